@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds MuPDF 1.25.1 as static libraries from Debian's own source package (trixie), against
+# bookworm's system libraries, and installs it into $MUPDF_PREFIX with a mupdf.pc.
+# Nothing happens when that prefix already holds a finished build.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/common.sh"
+
+[ -f "$MUPDF_PREFIX/lib/pkgconfig/mupdf.pc" ] && exit 0
+
+echo "Building MuPDF $MUPDF_VERSION into $MUPDF_PREFIX (once per machine, about two minutes)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Debian's source package through a private apt configuration; /etc/apt stays untouched.
+mirror=$(grep -h -m1 -E '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}' || true)
+[ -n "$mirror" ] || mirror=$(grep -h -m1 -E '^deb ' /etc/apt/sources.list 2>/dev/null | awk '{print $2}' || true)
+[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+apt_dir="$work/apt"
+mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+cat > "$apt_dir/sources/trixie-src.sources" <<SRC
+Types: deb-src
+URIs: $mirror
+Suites: trixie trixie-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+apt_opts=(-o APT::Sandbox::User=root -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources"
+          -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -qq)
+apt-get "${apt_opts[@]}" update
+(cd "$work" && apt-get "${apt_opts[@]}" source --download-only "mupdf=$MUPDF_DEBIAN_VERSION" >/dev/null)
+# apt has checked the files against the signed Release file; dpkg-source only lacks the uploader's key.
+(cd "$work" && dpkg-source -q -x mupdf_*.dsc src >/dev/null 2>&1)
+src="$work/src"
+
+# The +ds source lacks two generated things that Debian's rules make: the base-14 fonts (the URW
+# part of debian/replace-fonts.sh, which also links system fonts we leave out with TOFU) and the CMap headers.
+urw="$src/resources/fonts/urw"
+mkdir -p "$urw/input"
+for f in /usr/share/fonts/type1/urw-base35/*; do ln -sf "$f" "$urw/input/$(basename "$f")"; done
+mv "$urw/input/D050000L.afm" "$urw/input/Dingbats.afm"
+mv "$urw/input/D050000L.t1" "$urw/input/Dingbats.t1"
+(cd "$urw" && PATH="$PATH:/usr/libexec/afdko" bash tocff.sh >/dev/null 2>&1)
+mv "$urw/D050000L.cff" "$urw/Dingbats.cff"
+(cd "$src" && sh scripts/runcmapdump.sh >/dev/null)
+
+make -C "$src" -j"$(nproc)" -s build=release \
+  USE_SYSTEM_LIBS=yes USE_SYSTEM_MUJS=yes USE_SYSTEM_LCMS2=yes \
+  HAVE_X11=no HAVE_GLUT=no HAVE_CURL=no \
+  XCFLAGS="-fPIC -DTOFU -DTOFU_CJK -DFZ_ENABLE_ICC=0" \
+  prefix="$MUPDF_PREFIX.part" install-libs >"$work/make.log" 2>&1 || {
+  tail -30 "$work/make.log" >&2; echo "MuPDF build failed" >&2; exit 1; }
+
+mkdir -p "$MUPDF_PREFIX.part/lib/pkgconfig"
+cat > "$MUPDF_PREFIX.part/lib/pkgconfig/mupdf.pc" <<PC
+prefix=$MUPDF_PREFIX
+includedir=\${prefix}/include
+libdir=\${prefix}/lib
+
+Name: mupdf
+Description: MuPDF $MUPDF_VERSION built from Debian's source package
+Version: $MUPDF_VERSION
+Cflags: -I\${includedir}
+Libs: -L\${libdir} -lmupdf -lmupdf-third -ljbig2dec -lmujs -lm -lfreetype -lharfbuzz -lopenjp2 -ljpeg -lz -lgumbo
+PC
+rm -rf "$MUPDF_PREFIX"
+mv "$MUPDF_PREFIX.part" "$MUPDF_PREFIX"
+echo "MuPDF $MUPDF_VERSION installed in $MUPDF_PREFIX"

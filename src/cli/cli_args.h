@@ -1,0 +1,57 @@
+#pragma once
+// The command line of one velumo-cli command: positional arguments, options with a value
+// ("--page 2", "-o out.pdf") and flags ("--json"). Values are parsed without the locale.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/geometry.h"
+
+namespace velumo::cli {
+
+// A malformed command line: exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct OptionSpec {
+    std::vector<std::string_view> with_value;  // names without dashes; "o" stands for -o
+    std::vector<std::string_view> flags;
+};
+
+class Args {
+public:
+    // Throws UsageError for an unknown option, a missing value or a wrong number of positionals.
+    Args(const std::vector<std::string>& tokens, const OptionSpec& spec, std::size_t positionals);
+
+    const std::string& positional(std::size_t i) const { return positionals_.at(i); }
+    bool has(std::string_view flag) const { return flags_.count(std::string(flag)) != 0; }
+    std::optional<std::string> value(std::string_view name) const;
+    std::string require(std::string_view name) const;
+
+    // Typed options; each throws UsageError naming the option when it is missing or malformed.
+    int page_index(int page_count) const;  // --page N, counted from 1, returned from 0
+    double number(std::string_view name) const;
+    int integer(std::string_view name) const;
+    Point point(std::string_view name) const;           // "x,y"
+    Rect rect(std::string_view name) const;             // "x0,y0,x1,y1"
+    std::vector<Point> points(std::string_view name) const;  // "x,y;x,y;..."
+    std::vector<int> integers(std::string_view name) const;  // "3,1,2"
+    Rgb color(std::string_view name) const;             // "r,g,b", each 0-1
+
+private:
+    std::vector<std::string> positionals_;
+    std::map<std::string, std::string> values_;
+    std::set<std::string> flags_;
+};
+
+// Parses a number the way PDF and the command line write it ("1.5"), whatever the locale.
+std::optional<double> parse_number(std::string_view text);
+
+}  // namespace velumo::cli

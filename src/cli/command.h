@@ -1,0 +1,25 @@
+#pragma once
+// One velumo-cli command: its name, usage line, options and handler. Commands are listed in
+// commands.cpp; each lives in its own file.
+
+#include <string_view>
+#include <vector>
+
+#include "cli_args.h"
+
+namespace velumo::cli {
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;        // shown after "velumo-cli "
+    std::size_t positionals = 1;   // FILE, usually
+    OptionSpec options;            // --password-stdin is added to every command
+    int (*run)(const Args& args);  // returns the exit status; throws on failure
+};
+
+const std::vector<Command>& commands();
+
+// Declared here, defined in each command's file.
+Command info_command();
+
+}  // namespace velumo::cli

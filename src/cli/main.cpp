@@ -1,0 +1,84 @@
+// velumo-cli: the engine's operations without the window, for scripts and checks.
+// Exit status: 0 done, 1 failed (one Turkish line on standard error), 2 malformed command line.
+
+#include <clocale>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "core/errors.h"
+#include "mupdf/context.h"
+#include "mupdf/error.h"
+
+namespace {
+
+using velumo::cli::Command;
+
+void print_usage(std::ostream& out) {
+    out << "Kullanım:\n";
+    for (const Command& c : velumo::cli::commands())
+        out << "  velumo-cli " << c.usage << "\n";
+    out << "Parola korumalı belgelerde parola VELUMO_PASSWORD ortam değişkeninden ya da --password-stdin ile\n"
+           "standart girdiden okunur.\n";
+}
+
+// A message on one line, whatever MuPDF put into it.
+std::string one_line(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+const Command* find_command(const std::string& name) {
+    for (const Command& c : velumo::cli::commands())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+int run(int argc, char** argv) {
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        print_usage(argc < 2 ? std::cerr : std::cout);
+        return argc < 2 ? 2 : 0;
+    }
+    const Command* command = find_command(argv[1]);
+    if (!command) {
+        std::cerr << "Bilinmeyen komut: " << argv[1] << "\n";
+        print_usage(std::cerr);
+        return 2;
+    }
+    velumo::cli::OptionSpec options = command->options;
+    options.flags.push_back("password-stdin");
+    try {
+        velumo::cli::Args args(std::vector<std::string>(argv + 2, argv + argc), options, command->positionals);
+        velumo::mu::Context context;
+        return command->run(args);
+    } catch (const velumo::cli::UsageError& e) {
+        std::cerr << e.what() << "\nKullanım: velumo-cli " << command->usage << "\n";
+        return 2;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Numbers in PDF syntax must never get a decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
+    try {
+        return run(argc, argv);
+    } catch (const velumo::Failure& e) {
+        std::cerr << one_line(e.what()) << "\n";
+    } catch (const velumo::mu::Error& e) {
+        std::cerr << "İşlem tamamlanamadı: " << one_line(e.what()) << "\n";
+    } catch (const velumo::Cancelled&) {
+        std::cerr << "İşlem iptal edildi.\n";
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Bellek yetmedi.\n";
+    } catch (const std::exception& e) {
+        std::cerr << "İşlem tamamlanamadı: " << one_line(e.what()) << "\n";
+    }
+    return 1;
+}

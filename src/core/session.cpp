@@ -1,0 +1,137 @@
+#include "session.h"
+
+#include <numeric>
+
+namespace velumo {
+
+namespace {
+const char* const kNoDocument = "Açık belge yok.";
+const char* const kUndoOff = "Belge çok büyük olduğu için geri alma kapatıldı.";
+const char* const kNothingToUndo = "Geri alınacak işlem yok.";
+const char* const kNothingToRedo = "Yinelenecek işlem yok.";
+}  // namespace
+
+void Session::adopt(mu::Document doc, std::optional<std::string> path, const std::string& password) {
+    doc_ = std::move(doc);  // the previous document, if any, is closed here
+    path_ = std::move(path);
+    dirty_ = false;
+    undo_stack_.clear();
+    redo_stack_.clear();
+    undo_note_.clear();
+    if (password.empty())
+        protect_.reset();
+    else
+        protect_ = Protection{"aes-256", password, password, 4095};
+}
+
+mu::Document& Session::doc() {
+    if (!doc_)
+        throw Failure(kNoDocument);
+    return *doc_;
+}
+
+const mu::Document& Session::doc() const {
+    if (!doc_)
+        throw Failure(kNoDocument);
+    return *doc_;
+}
+
+// Snapshots are reopened without a password, so they are never encrypted; no compression keeps
+// taking them cheap, and the kept identifier makes a restored document serialise byte for byte
+// as before.
+mu::Bytes Session::snapshot() const {
+    mu::WriteOptions options;
+    options.keep_id = true;
+    return doc().write(options);
+}
+
+mu::WriteOptions Session::save_options() const {
+    mu::WriteOptions options;
+    options.garbage = 4;
+    options.compress = true;
+    if (protect_)
+        options.aes256 = mu::WriteOptions::Encryption{protect_->user_pw, protect_->owner_pw, protect_->permissions};
+    return options;
+}
+
+mu::Bytes Session::pdf_bytes() const { return doc().write(save_options()); }
+
+// The new bytes are opened before anything is recorded, so bytes that do not open leave the
+// document and both histories as they were.
+void Session::replace_bytes(const mu::Bytes& data) {
+    doc();
+    mu::Document fresh = mu::Document::open_bytes(data);
+    _push_undo(snapshot());
+    doc_ = std::move(fresh);
+    dirty_ = true;
+}
+
+void Session::undo() {
+    doc();
+    if (undo_stack_.empty())
+        throw Failure(undo_note_.empty() ? kNothingToUndo : undo_note_);
+    mu::Bytes current = snapshot();
+    mu::Bytes previous = std::move(undo_stack_.back());
+    undo_stack_.pop_back();
+    redo_stack_.push_back(std::move(current));
+    try {
+        _swap(previous);
+    } catch (...) {
+        undo_stack_.push_back(std::move(previous));
+        redo_stack_.pop_back();
+        throw;
+    }
+    dirty_ = true;
+}
+
+void Session::redo() {
+    doc();
+    if (redo_stack_.empty())
+        throw Failure(kNothingToRedo);
+    mu::Bytes current = snapshot();
+    mu::Bytes next = std::move(redo_stack_.back());
+    redo_stack_.pop_back();
+    undo_stack_.push_back(std::move(current));
+    try {
+        _swap(next);
+    } catch (...) {
+        redo_stack_.push_back(std::move(next));
+        undo_stack_.pop_back();
+        throw;
+    }
+    dirty_ = true;
+}
+
+void Session::close() {
+    doc_.reset();
+    path_.reset();
+    protect_.reset();
+    dirty_ = false;
+    undo_stack_.clear();
+    redo_stack_.clear();
+    undo_note_.clear();
+}
+
+void Session::_swap(const mu::Bytes& data) {
+    mu::Document fresh = mu::Document::open_bytes(data);
+    doc_ = std::move(fresh);
+}
+
+void Session::_push_undo(mu::Bytes snapshot) {
+    redo_stack_.clear();
+    if (snapshot.size() > limits_.max_single_bytes) {
+        undo_stack_.clear();
+        undo_note_ = kUndoOff;
+        return;
+    }
+    undo_note_.clear();
+    undo_stack_.push_back(std::move(snapshot));
+    auto total = [this] {
+        return std::accumulate(undo_stack_.begin(), undo_stack_.end(), std::size_t{0},
+                               [](std::size_t sum, const mu::Bytes& s) { return sum + s.size(); });
+    };
+    while (!undo_stack_.empty() && (undo_stack_.size() > limits_.max_count || total() > limits_.max_total_bytes))
+        undo_stack_.erase(undo_stack_.begin());
+}
+
+}  // namespace velumo

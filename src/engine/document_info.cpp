@@ -1,0 +1,99 @@
+#include "document_info.h"
+
+#include "mupdf/guard.h"
+
+namespace velumo::engine {
+
+namespace {
+
+std::string lookup_metadata(const mu::Document& doc, const char* key) {
+    fz_document* d = doc.fz();
+    int needed = mu::call([&](fz_context* ctx) noexcept { return fz_lookup_metadata(ctx, d, key, nullptr, 0); });
+    if (needed <= 1)
+        return {};
+    std::string value(static_cast<std::size_t>(needed), '\0');
+    char* buffer = value.data();
+    mu::call([&](fz_context* ctx) noexcept { fz_lookup_metadata(ctx, d, key, buffer, needed); });
+    value.resize(value.find('\0'));
+    return value;
+}
+
+// MuPDF's own snapping of /Rotate to a quarter turn, so the reported rotation is the displayed one.
+int normalized_rotation(int rotate) {
+    int r = ((rotate % 360) + 360) % 360;
+    r = 90 * ((r + 45) / 90);
+    return r >= 360 ? 0 : r;
+}
+
+void flatten(const mu::Document& doc, fz_outline* node, int level, std::vector<OutlineEntry>& out) {
+    for (; node; node = node->next) {
+        int page = -1;
+        if (node->page.page >= 0) {
+            fz_document* d = doc.fz();
+            fz_location loc = node->page;
+            page = mu::call([&](fz_context* ctx) noexcept { return fz_page_number_from_location(ctx, d, loc); });
+            page = page >= 0 ? page + 1 : -1;
+        }
+        out.push_back({level, node->title ? node->title : "", page});
+        flatten(doc, node->down, level + 1, out);
+    }
+}
+
+}  // namespace
+
+std::vector<PageGeometry> page_geometry(const mu::Document& doc) {
+    const int count = doc.page_count();
+    pdf_document* d = doc.pdf();
+    std::vector<PageGeometry> pages;
+    pages.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        struct Facts {
+            fz_rect bounds;
+            int rotate;
+        };
+        Facts facts = mu::call([&](fz_context* ctx) noexcept {
+            pdf_obj* page = pdf_lookup_page_obj(ctx, d, i);
+            fz_rect box;
+            fz_matrix ctm;
+            pdf_page_obj_transform(ctx, page, &box, &ctm);
+            return Facts{fz_transform_rect(box, ctm),
+                         pdf_dict_get_inheritable_int(ctx, page, PDF_NAME(Rotate))};
+        });
+        pages.push_back({facts.bounds.x1 - facts.bounds.x0, facts.bounds.y1 - facts.bounds.y0,
+                         normalized_rotation(facts.rotate)});
+    }
+    return pages;
+}
+
+std::vector<std::pair<std::string, std::string>> metadata_dict(const mu::Document& doc) {
+    static constexpr std::pair<const char*, const char*> keys[] = {
+        {"format", FZ_META_FORMAT},
+        {"title", FZ_META_INFO_TITLE},
+        {"author", FZ_META_INFO_AUTHOR},
+        {"subject", FZ_META_INFO_SUBJECT},
+        {"keywords", FZ_META_INFO_KEYWORDS},
+        {"creator", FZ_META_INFO_CREATOR},
+        {"producer", FZ_META_INFO_PRODUCER},
+        {"creationDate", FZ_META_INFO_CREATIONDATE},
+        {"modDate", FZ_META_INFO_MODIFICATIONDATE},
+    };
+    std::vector<std::pair<std::string, std::string>> record;
+    for (const auto& [name, key] : keys)
+        record.emplace_back(name, lookup_metadata(doc, key));
+    return record;
+}
+
+std::string encryption_method(const mu::Document& doc) {
+    std::string method = lookup_metadata(doc, FZ_META_ENCRYPTION);
+    return method.empty() ? "None" : method;
+}
+
+std::vector<OutlineEntry> read_outline(const mu::Document& doc) {
+    fz_document* d = doc.fz();
+    auto outline = mu::OutlineHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_load_outline(ctx, d); }));
+    std::vector<OutlineEntry> entries;
+    flatten(doc, outline.get(), 1, entries);
+    return entries;
+}
+
+}  // namespace velumo::engine

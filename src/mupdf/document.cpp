@@ -1,0 +1,125 @@
+#include "document.h"
+
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+
+namespace velumo::mu {
+
+namespace {
+
+std::uint64_t next_document_id() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
+// Clears memory that held a password; volatile so the compiler cannot skip it.
+void wipe(void* memory, std::size_t size) noexcept {
+    auto* p = static_cast<volatile unsigned char*>(memory);
+    while (size--)
+        *p++ = 0;
+}
+
+// The write options hold the passwords in clear; they are wiped however the write ends.
+struct WipedOptions {
+    pdf_write_options opts = pdf_default_write_options;
+    WipedOptions() = default;
+    WipedOptions(const WipedOptions&) = delete;
+    WipedOptions& operator=(const WipedOptions&) = delete;
+    ~WipedOptions() { wipe(&opts, sizeof opts); }
+};
+
+void copy_password(char (&target)[128], const std::string& password) {
+    if (password.size() >= sizeof target)
+        throw std::invalid_argument("Parola çok uzun.");
+    std::memcpy(target, password.c_str(), password.size() + 1);
+}
+
+}  // namespace
+
+Document::Document(pdf_document* doc) : ctx_(current_context()), doc_(doc), id_(next_document_id()) {}
+
+Document::Document(Document&& other) noexcept
+    : ctx_(other.ctx_), doc_(std::exchange(other.doc_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+
+Document& Document::operator=(Document&& other) noexcept {
+    if (this != &other) {
+        drop();
+        ctx_ = other.ctx_;
+        doc_ = std::exchange(other.doc_, nullptr);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+Document::~Document() { drop(); }
+
+void Document::drop() noexcept {
+    if (pdf_document* d = std::exchange(doc_, nullptr))
+        call_quietly_in(ctx_, [d](fz_context* c) noexcept { pdf_drop_document(c, d); });
+}
+
+Document Document::open_file(const std::string& path) {
+    const char* name = path.c_str();
+    return Document(call([&](fz_context* ctx) noexcept { return pdf_open_document(ctx, name); }));
+}
+
+Document Document::open_bytes(const Bytes& data) {
+    auto buffer = BufferHolder::adopt(call([&](fz_context* ctx) noexcept {
+        return fz_new_buffer_from_copied_data(ctx, data.data(), data.size());
+    }));
+    auto stream = StreamHolder::adopt(call([&](fz_context* ctx) noexcept { return fz_open_buffer(ctx, buffer.get()); }));
+    return Document(call([&](fz_context* ctx) noexcept { return pdf_open_document_with_stream(ctx, stream.get()); }));
+}
+
+Document Document::create() {
+    return Document(call([](fz_context* ctx) noexcept { return pdf_create_document(ctx); }));
+}
+
+bool Document::needs_password() const {
+    return call([&](fz_context* ctx) noexcept { return pdf_needs_password(ctx, doc_); }) != 0;
+}
+
+bool Document::authenticate(const std::string& password) {
+    const char* pw = password.c_str();
+    return call([&](fz_context* ctx) noexcept { return pdf_authenticate_password(ctx, doc_, pw); }) != 0;
+}
+
+int Document::page_count() const {
+    return call([&](fz_context* ctx) noexcept { return pdf_count_pages(ctx, doc_); });
+}
+
+PageHolder Document::load_page(int index) const {
+    return PageHolder::adopt(call([&](fz_context* ctx) noexcept { return pdf_load_page(ctx, doc_, index); }));
+}
+
+Bytes Document::write(const WriteOptions& options) const {
+    WipedOptions wiped;
+    pdf_write_options& opts = wiped.opts;
+    opts.do_garbage = options.garbage;
+    opts.do_compress = options.compress ? 1 : 0;
+    opts.do_compress_images = opts.do_compress;
+    opts.do_compress_fonts = opts.do_compress;
+    opts.dont_regenerate_id = options.keep_id ? 1 : 0;
+    if (options.aes256) {
+        opts.do_encrypt = PDF_ENCRYPT_AES_256;
+        opts.permissions = options.aes256->permissions;
+        copy_password(opts.upwd_utf8, options.aes256->user_password);
+        copy_password(opts.opwd_utf8, options.aes256->owner_password);
+    } else {
+        opts.do_encrypt = PDF_ENCRYPT_NONE;
+    }
+
+    auto buffer = BufferHolder::adopt(call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 64 * 1024); }));
+    auto out = OutputHolder::adopt(
+        call([&](fz_context* ctx) noexcept { return fz_new_output_with_buffer(ctx, buffer.get()); }));
+    call([&](fz_context* ctx) noexcept {
+        pdf_write_document(ctx, doc_, out.get(), &opts);
+        fz_close_output(ctx, out.get());
+    });
+    unsigned char* data = nullptr;
+    std::size_t size = call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
+    return Bytes(data, data + size);
+}
+
+}  // namespace velumo::mu

@@ -1,0 +1,61 @@
+#pragma once
+// An open PDF document. Owns its pdf_document reference; has a program-wide identity that is
+// never reused during a run, so caches can key on it instead of on an address.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "bytes.h"
+#include "holders.h"
+
+namespace velumo::mu {
+
+// How a document is serialised.
+struct WriteOptions {
+    struct Encryption {
+        std::string user_password;
+        std::string owner_password;
+        int permissions = 0;
+    };
+    int garbage = 0;  // MuPDF's garbage collection level, 0-4
+    bool compress = false;
+    bool keep_id = false;  // keep the file identifier instead of refreshing its second half
+    std::optional<Encryption> aes256;  // nothing: written unencrypted
+};
+
+class Document {
+public:
+    // All of these throw mu::Error when MuPDF cannot open or make the document.
+    static Document open_file(const std::string& path);
+    static Document open_bytes(const Bytes& data);
+    static Document create();
+
+    Document(Document&& other) noexcept;
+    Document& operator=(Document&& other) noexcept;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    ~Document();
+
+    std::uint64_t id() const noexcept { return id_; }
+    pdf_document* pdf() const noexcept { return doc_; }
+    fz_document* fz() const noexcept { return reinterpret_cast<fz_document*>(doc_); }
+
+    bool needs_password() const;
+    // True when MuPDF accepts the password as user or owner password.
+    bool authenticate(const std::string& password);
+    int page_count() const;
+    PageHolder load_page(int index) const;
+    // Writes a full rewrite of the document. Throws mu::Error, and std::invalid_argument for a
+    // password that does not fit MuPDF's 127-byte limit.
+    Bytes write(const WriteOptions& options) const;
+
+private:
+    explicit Document(pdf_document* doc);
+    void drop() noexcept;
+    fz_context* ctx_ = nullptr;
+    pdf_document* doc_ = nullptr;
+    std::uint64_t id_ = 0;
+};
+
+}  // namespace velumo::mu

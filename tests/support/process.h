@@ -1,0 +1,21 @@
+#pragma once
+// Runs another program as a separate process: velumo-cli as scripts use it, and independent
+// readers (qpdf, poppler) that check what the program wrote.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velumo::test {
+
+struct ProcessResult {
+    int exit_code = -1;
+    bool crashed = false;  // ended by a signal or did not finish in time
+    std::string out;
+    std::string err;
+};
+
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& stdin_text = {}, const std::map<std::string, std::string>& env = {});
+
+}  // namespace velumo::test

@@ -1,0 +1,26 @@
+#pragma once
+// Small PDFs made inside a test. Page content is written as PDF operators; the font resource
+// /F1 is Helvetica (WinAnsi), so content like "BT /F1 12 Tf 72 700 Td (Merhaba) Tj ET" works.
+
+#include <string>
+#include <vector>
+
+#include "mupdf/bytes.h"
+#include "mupdf/document.h"
+
+namespace velumo::test {
+
+struct PageSpec {
+    double width = 595;
+    double height = 842;
+    std::string content;
+    int rotate = 0;
+};
+
+mu::Document make_document(const std::vector<PageSpec>& pages);
+// A document of n empty A4 pages.
+mu::Document blank_document(int pages);
+// Serialised plainly and repeatably (no compression, no encryption, identifier kept).
+mu::Bytes bytes_of(const mu::Document& doc);
+
+}  // namespace velumo::test
