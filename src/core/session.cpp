@@ -70,33 +70,30 @@ void Session::undo() {
     doc();
     if (undo_stack_.empty())
         throw Failure(undo_note_.empty() ? kNothingToUndo : undo_note_);
-    mu::Bytes current = snapshot();
-    mu::Bytes previous = std::move(undo_stack_.back());
-    undo_stack_.pop_back();
-    redo_stack_.push_back(std::move(current));
-    try {
-        _swap(previous);
-    } catch (...) {
-        undo_stack_.push_back(std::move(previous));
-        redo_stack_.pop_back();
-        throw;
-    }
-    dirty_ = true;
+    step_through_history(undo_stack_, redo_stack_);
 }
 
+// Redo appends to the undo stack directly: the limits are not applied and the rest of the redo
+// stack stays.
 void Session::redo() {
     doc();
     if (redo_stack_.empty())
         throw Failure(kNothingToRedo);
+    step_through_history(redo_stack_, undo_stack_);
+}
+
+// Moves the current document onto `to` and opens the newest snapshot of `from`; a snapshot that
+// fails to open leaves both stacks as they were.
+void Session::step_through_history(std::vector<mu::Bytes>& from, std::vector<mu::Bytes>& to) {
     mu::Bytes current = snapshot();
-    mu::Bytes next = std::move(redo_stack_.back());
-    redo_stack_.pop_back();
-    undo_stack_.push_back(std::move(current));
+    mu::Bytes target = std::move(from.back());
+    from.pop_back();
+    to.push_back(std::move(current));
     try {
-        _swap(next);
+        _swap(target);
     } catch (...) {
-        redo_stack_.push_back(std::move(next));
-        undo_stack_.pop_back();
+        from.push_back(std::move(target));
+        to.pop_back();
         throw;
     }
     dirty_ = true;

@@ -75,6 +75,7 @@ public:
 
 private:
     mu::Bytes snapshot() const;
+    void step_through_history(std::vector<mu::Bytes>& from, std::vector<mu::Bytes>& to);
 
     SnapshotLimits limits_;
     std::optional<mu::Document> doc_;
