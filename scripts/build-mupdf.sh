@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds MuPDF 1.25.1 as static libraries from Debian's own source package (trixie), against
-# bookworm's system libraries, and installs it into $MUPDF_PREFIX with a mupdf.pc.
+# bookworm's system libraries, and installs it into $MUPDF_PREFIX with a mupdf.pc, together with
+# MuPDF's own command-line tool (bin/mutool) that the benchmarks compare against.
 # Nothing happens when that prefix already holds a finished build.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/common.sh"
 
-[ -f "$MUPDF_PREFIX/lib/pkgconfig/mupdf.pc" ] && exit 0
+[ -f "$MUPDF_PREFIX/lib/pkgconfig/mupdf.pc" ] && [ -x "$MUPDF_PREFIX/bin/mutool" ] && exit 0
 
 echo "Building MuPDF $MUPDF_VERSION into $MUPDF_PREFIX (once per machine, about two minutes)"
 work=$(mktemp -d)
@@ -48,10 +49,11 @@ make -C "$src" -j"$(nproc)" -s build=release \
   USE_SYSTEM_LIBS=yes USE_SYSTEM_MUJS=yes USE_SYSTEM_LCMS2=yes \
   HAVE_X11=no HAVE_GLUT=no HAVE_CURL=no \
   XCFLAGS="-fPIC -DTOFU -DTOFU_CJK -DFZ_ENABLE_ICC=0" \
-  prefix="$MUPDF_PREFIX.part" install-libs >"$work/make.log" 2>&1 || {
+  prefix="$MUPDF_PREFIX.part" install-libs tools >"$work/make.log" 2>&1 || {
   tail -30 "$work/make.log" >&2; echo "MuPDF build failed" >&2; exit 1; }
 
-mkdir -p "$MUPDF_PREFIX.part/lib/pkgconfig"
+mkdir -p "$MUPDF_PREFIX.part/lib/pkgconfig" "$MUPDF_PREFIX.part/bin"
+cp "$src/build/release/mutool" "$MUPDF_PREFIX.part/bin/mutool"
 cat > "$MUPDF_PREFIX.part/lib/pkgconfig/mupdf.pc" <<PC
 prefix=$MUPDF_PREFIX
 includedir=\${prefix}/include
