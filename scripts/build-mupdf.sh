@@ -7,7 +7,14 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/common.sh"
 
-[ -f "$MUPDF_PREFIX/lib/pkgconfig/mupdf.pc" ] && [ -x "$MUPDF_PREFIX/bin/mutool" ] && exit 0
+installed() { [ -f "$MUPDF_PREFIX/lib/pkgconfig/mupdf.pc" ] && [ -x "$MUPDF_PREFIX/bin/mutool" ]; }
+installed && exit 0
+
+# Two checkouts setting up at once build it once.
+mkdir -p "$VELUMO_DEPS"
+exec 9>"$VELUMO_DEPS/.mupdf.lock"
+flock 9
+installed && exit 0
 
 echo "Building MuPDF $MUPDF_VERSION into $MUPDF_PREFIX (once per machine, about two minutes)"
 work=$(mktemp -d)
