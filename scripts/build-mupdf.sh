@@ -7,7 +7,10 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/common.sh"
 
-installed() { [ -f "$MUPDF_PREFIX/lib/pkgconfig/mupdf.pc" ] && [ -x "$MUPDF_PREFIX/bin/mutool" ]; }
+installed() {
+  [ -f "$MUPDF_PREFIX/lib/pkgconfig/mupdf.pc" ] && [ -f "$MUPDF_PREFIX/include/mupdf/fitz.h" ] &&
+    [ -x "$MUPDF_PREFIX/bin/mutool" ]
+}
 installed && exit 0
 
 # Two checkouts setting up at once build it once.
@@ -18,6 +21,7 @@ installed && exit 0
 
 echo "Building MuPDF $MUPDF_VERSION into $MUPDF_PREFIX (once per machine, about two minutes)"
 work=$(mktemp -d)
+part="$work/prefix"
 trap 'rm -rf "$work"' EXIT
 
 # Debian's source package through a private apt configuration; /etc/apt stays untouched.
@@ -56,12 +60,12 @@ make -C "$src" -j"$(nproc)" -s build=release \
   USE_SYSTEM_LIBS=yes USE_SYSTEM_MUJS=yes USE_SYSTEM_LCMS2=yes \
   HAVE_X11=no HAVE_GLUT=no HAVE_CURL=no \
   XCFLAGS="-fPIC -DTOFU -DTOFU_CJK -DFZ_ENABLE_ICC=0" \
-  prefix="$MUPDF_PREFIX.part" install-libs tools >"$work/make.log" 2>&1 || {
+  prefix="$part" install-libs tools >"$work/make.log" 2>&1 || {
   tail -30 "$work/make.log" >&2; echo "MuPDF build failed" >&2; exit 1; }
 
-mkdir -p "$MUPDF_PREFIX.part/lib/pkgconfig" "$MUPDF_PREFIX.part/bin"
-cp "$src/build/release/mutool" "$MUPDF_PREFIX.part/bin/mutool"
-cat > "$MUPDF_PREFIX.part/lib/pkgconfig/mupdf.pc" <<PC
+mkdir -p "$part/lib/pkgconfig" "$part/bin"
+cp "$src/build/release/mutool" "$part/bin/mutool"
+cat > "$part/lib/pkgconfig/mupdf.pc" <<PC
 prefix=$MUPDF_PREFIX
 includedir=\${prefix}/include
 libdir=\${prefix}/lib
@@ -73,5 +77,5 @@ Cflags: -I\${includedir}
 Libs: -L\${libdir} -lmupdf -lmupdf-third -ljbig2dec -lmujs -lm -lfreetype -lharfbuzz -lopenjp2 -ljpeg -lz -lgumbo
 PC
 rm -rf "$MUPDF_PREFIX"
-mv "$MUPDF_PREFIX.part" "$MUPDF_PREFIX"
+mv "$part" "$MUPDF_PREFIX"
 echo "MuPDF $MUPDF_VERSION installed in $MUPDF_PREFIX"
