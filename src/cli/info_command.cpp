@@ -11,6 +11,7 @@
 
 #include "command.h"
 #include "engine/document_info.h"
+#include "engine/outline.h"
 #include "input.h"
 #include "output.h"
 

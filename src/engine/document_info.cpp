@@ -25,20 +25,6 @@ int normalized_rotation(int rotate) {
     return r >= 360 ? 0 : r;
 }
 
-void flatten(const mu::Document& doc, fz_outline* node, int level, std::vector<OutlineEntry>& out) {
-    for (; node; node = node->next) {
-        int page = -1;
-        if (node->page.page >= 0) {
-            fz_document* d = doc.fz();
-            fz_location loc = node->page;
-            page = mu::call([&](fz_context* ctx) noexcept { return fz_page_number_from_location(ctx, d, loc); });
-            page = page >= 0 ? page + 1 : -1;
-        }
-        out.push_back({level, node->title ? node->title : "", page});
-        flatten(doc, node->down, level + 1, out);
-    }
-}
-
 }  // namespace
 
 std::vector<PageGeometry> page_geometry(const mu::Document& doc) {
@@ -86,14 +72,6 @@ std::vector<std::pair<std::string, std::string>> metadata_dict(const mu::Documen
 std::string encryption_method(const mu::Document& doc) {
     std::string method = lookup_metadata(doc, FZ_META_ENCRYPTION);
     return method.empty() ? "None" : method;
-}
-
-std::vector<OutlineEntry> read_outline(const mu::Document& doc) {
-    fz_document* d = doc.fz();
-    auto outline = mu::OutlineHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_load_outline(ctx, d); }));
-    std::vector<OutlineEntry> entries;
-    flatten(doc, outline.get(), 1, entries);
-    return entries;
 }
 
 }  // namespace velumo::engine

@@ -1,5 +1,5 @@
 #pragma once
-// Read-only facts about a whole document: page sizes, document information, the flat outline.
+// Read-only facts about a whole document: page sizes and document information.
 
 #include <string>
 #include <utility>
@@ -15,14 +15,6 @@ struct PageGeometry {
     int rotation = 0;   // 0, 90, 180 or 270
 };
 
-// One entry of the flat table of contents: level from 1, page number from 1 (-1 without target).
-struct OutlineEntry {
-    int level = 1;
-    std::string title;
-    int page = -1;
-    friend bool operator==(const OutlineEntry&, const OutlineEntry&) = default;
-};
-
 std::vector<PageGeometry> page_geometry(const mu::Document& doc);
 
 // The information entries in this order, each the document's text or empty: format, title,
@@ -31,7 +23,5 @@ std::vector<std::pair<std::string, std::string>> metadata_dict(const mu::Documen
 
 // MuPDF's description of the encryption ("None" when there is none).
 std::string encryption_method(const mu::Document& doc);
-
-std::vector<OutlineEntry> read_outline(const mu::Document& doc);
 
 }  // namespace velumo::engine

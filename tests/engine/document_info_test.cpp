@@ -22,7 +22,7 @@ TEST(DocumentInfo, PagesReportTheirDisplayedSizeAndRotation) {
     EXPECT_EQ(pages[3].rotation, 90);  // snapped to the quarter turn MuPDF displays
 }
 
-TEST(DocumentInfo, MetadataAndOutlineOfARealDocument) {
+TEST(DocumentInfo, MetadataOfARealDocument) {
     auto doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr/lo-rapor.pdf").string());
     auto metadata = metadata_dict(doc);
     ASSERT_EQ(metadata.size(), 9u);
@@ -30,15 +30,6 @@ TEST(DocumentInfo, MetadataAndOutlineOfARealDocument) {
     EXPECT_EQ(metadata[0].second.rfind("PDF ", 0), 0u);
     EXPECT_EQ(metadata[5].first, "creator");
     EXPECT_NE(metadata[5].second.find("Writer"), std::string::npos);
-
-    auto outline = read_outline(doc);
-    ASSERT_EQ(outline.size(), 4u);  // the four headings
-    for (const auto& entry : outline) {
-        EXPECT_GE(entry.level, 1);
-        EXPECT_GE(entry.page, 1);
-        EXPECT_LE(entry.page, 2);
-        EXPECT_FALSE(entry.title.empty());
-    }
     EXPECT_EQ(encryption_method(doc), "None");
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// Rendering a page to pixels, for the viewer, thumbnails, printing and export.
+
+#include <cstdint>
+#include <vector>
+
+#include "mupdf/document.h"
+
+namespace velumo::engine {
+
+// Pixels of a rendered page, rows top to bottom, `stride` bytes apart; RGB unless `components`
+// says otherwise (1 grey, 3 RGB, 4 RGBA with `alpha`).
+struct PagePixels {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int components = 3;
+    bool alpha = false;
+    std::vector<std::uint8_t> samples;
+};
+
+// The page as displayed (rotation and crop box applied) at `scale` pixels per point, RGB without
+// alpha on a white background. Throws mu::Error when MuPDF cannot render it.
+PagePixels render_page(const mu::Document& doc, int page_index, double scale);
+
+}  // namespace velumo::engine
