@@ -49,6 +49,9 @@ public:
     void redo();
     // The document serialised with the save options (what saving writes).
     mu::Bytes pdf_bytes() const;
+    // The document serialised plainly: no encryption, no compression. What undo keeps, and what
+    // work on a copy of the document (another thread, a second open copy) receives.
+    mu::Bytes snapshot() const;
     void close();
 
     bool has_document() const { return doc_.has_value(); }
@@ -74,7 +77,6 @@ public:
     void _push_undo(mu::Bytes snapshot);
 
 private:
-    mu::Bytes snapshot() const;
     void step_through_history(std::vector<mu::Bytes>& from, std::vector<mu::Bytes>& to);
 
     SnapshotLimits limits_;

@@ -27,27 +27,28 @@ int normalized_rotation(int rotate) {
 
 }  // namespace
 
+PageGeometry page_geometry(const mu::Document& doc, int page_index) {
+    pdf_document* d = doc.pdf();
+    struct Facts {
+        fz_rect bounds;
+        int rotate;
+    };
+    Facts facts = mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* page = pdf_lookup_page_obj(ctx, d, page_index);
+        fz_rect box;
+        fz_matrix ctm;
+        pdf_page_obj_transform(ctx, page, &box, &ctm);
+        return Facts{fz_transform_rect(box, ctm), pdf_dict_get_inheritable_int(ctx, page, PDF_NAME(Rotate))};
+    });
+    return {facts.bounds.x1 - facts.bounds.x0, facts.bounds.y1 - facts.bounds.y0, normalized_rotation(facts.rotate)};
+}
+
 std::vector<PageGeometry> page_geometry(const mu::Document& doc) {
     const int count = doc.page_count();
-    pdf_document* d = doc.pdf();
     std::vector<PageGeometry> pages;
     pages.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        struct Facts {
-            fz_rect bounds;
-            int rotate;
-        };
-        Facts facts = mu::call([&](fz_context* ctx) noexcept {
-            pdf_obj* page = pdf_lookup_page_obj(ctx, d, i);
-            fz_rect box;
-            fz_matrix ctm;
-            pdf_page_obj_transform(ctx, page, &box, &ctm);
-            return Facts{fz_transform_rect(box, ctm),
-                         pdf_dict_get_inheritable_int(ctx, page, PDF_NAME(Rotate))};
-        });
-        pages.push_back({facts.bounds.x1 - facts.bounds.x0, facts.bounds.y1 - facts.bounds.y0,
-                         normalized_rotation(facts.rotate)});
-    }
+    for (int i = 0; i < count; ++i)
+        pages.push_back(page_geometry(doc, i));
     return pages;
 }
 

@@ -16,6 +16,7 @@ struct PageGeometry {
 };
 
 std::vector<PageGeometry> page_geometry(const mu::Document& doc);
+PageGeometry page_geometry(const mu::Document& doc, int page_index);
 
 // The information entries in this order, each the document's text or empty: format, title,
 // author, subject, keywords, creator, producer, creationDate, modDate.

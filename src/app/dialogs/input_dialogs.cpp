@@ -1,0 +1,68 @@
+#include "input_dialogs.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/brand.h"
+#include "text_box_dialog.h"
+
+namespace velumo::app {
+
+QString color_hex(const Rgb& color) {
+    auto channel = [](double v) { return std::clamp(static_cast<int>(v * 255), 0, 255); };
+    return QColor(channel(color[0]), channel(color[1]), channel(color[2])).name();
+}
+
+int initial_point_size(double size) {
+    if (size == 0)
+        size = 12;
+    return std::clamp(static_cast<int>(std::nearbyint(size)), 6, 96);
+}
+
+std::optional<QString> ask_password(QWidget* parent, const QString& path) {
+    bool ok = false;
+    QString password = QInputDialog::getText(parent, "Parola", "Bu dosya parola istiyor:\n" + path,
+                                             QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return password;
+}
+
+std::optional<TextBoxInput> ask_text(QWidget* parent, const QString& title, const QString& text, double size,
+                                     Rgb color) {
+    TextBoxDialog dialog(parent, title, text, size, color);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QString typed = dialog.text_edit()->text();
+    if (typed.trimmed().isEmpty())
+        return std::nullopt;
+    return TextBoxInput{typed, static_cast<double>(dialog.size_box()->value()), dialog.color()};
+}
+
+std::optional<QString> ask_note(QWidget* parent) {
+    bool ok = false;
+    QString text = QInputDialog::getMultiLineText(parent, "Not", "Not metni:", QString(), &ok).trimmed();
+    if (!ok || text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> ask_field_name(QWidget* parent, const QString& proposed) {
+    bool ok = false;
+    QString name = QInputDialog::getText(parent, "Form alanı", "Alan adı:", QLineEdit::Normal, proposed, &ok).trimmed();
+    if (!ok || name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+bool confirm(QWidget* parent, const QString& question) {
+    return QMessageBox::question(parent, brand::APP_NAME, question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+}  // namespace velumo::app

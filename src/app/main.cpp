@@ -1,0 +1,77 @@
+// Velumo Pro: start-up in the order the product needs: names, look, window, terms, then files.
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QStyleHints>
+#include <QTimer>
+
+#include <clocale>
+
+#include "core/brand.h"
+#include "core/paths.h"
+#include "dialogs/terms_dialogs.h"
+#include "engine/images.h"
+#include "main_window.h"
+#include "mupdf/context.h"
+#include "theme.h"
+#include "velumo_app.h"
+
+namespace {
+
+void apply_light_palette(QApplication& app) {
+    QPalette palette = app.palette();
+    const std::pair<QPalette::ColorRole, const char*> colours[] = {
+        {QPalette::Window, "#f7f8fa"},     {QPalette::WindowText, "#1c2430"}, {QPalette::Base, "#ffffff"},
+        {QPalette::AlternateBase, "#f4f6f9"}, {QPalette::Text, "#1c2430"},   {QPalette::Button, "#f7f8fa"},
+        {QPalette::ButtonText, "#1c2430"}, {QPalette::Highlight, "#c41e3a"}, {QPalette::HighlightedText, "#ffffff"},
+        {QPalette::PlaceholderText, "#6b7280"},
+    };
+    for (const auto& [role, colour] : colours)
+        palette.setColor(role, QColor(colour));
+    app.setPalette(palette);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace velumo;
+    app::VelumoApp application(argc, argv);
+    // Qt has just set the numeric locale to the user's; PDF syntax needs decimal points.
+    std::setlocale(LC_NUMERIC, "C");
+    mu::Context mupdf;
+    engine::ImageLibrary images(argv[0]);
+
+    application.setApplicationName(brand::APP_NAME);
+    application.setApplicationVersion(brand::VERSION);
+    application.setOrganizationName(brand::ORG_NAME);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    application.styleHints()->setColorScheme(Qt::ColorScheme::Light);
+#endif
+    application.setStyle(QStyleFactory::create("Fusion"));
+    application.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    apply_light_palette(application);
+    application.setStyleSheet(app::STYLESHEET);
+    const QString icon = QString::fromStdString(paths::icon_file().string());
+    const bool has_icon = QFile::exists(icon);
+    if (has_icon)
+        application.setWindowIcon(QIcon(icon));
+
+    app::MainWindow window;
+    if (has_icon)
+        window.setWindowIcon(QIcon(icon));
+    QObject::connect(&application, &app::VelumoApp::openRequested, &window, &app::MainWindow::open_external_target);
+    if (!app::ask_terms_acceptance(&window))
+        return 0;
+    window.show();
+    QTimer::singleShot(1200, &window, [&window] { window.check_updates(true); });
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-')
+            continue;
+        window.open_external_target(QString::fromLocal8Bit(argv[i]));
+        break;
+    }
+    return application.exec();
+}

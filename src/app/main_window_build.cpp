@@ -1,0 +1,510 @@
+// The widget tree and the three command surfaces: menu bar, ribbon and quick bar.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/brand.h"
+#include "main_window.h"
+#include "mode_help.h"
+#include "viewer/viewer.h"
+
+namespace velumo::app {
+
+namespace {
+
+// A horizontal strip of buttons inside a frameless, horizontally scrolling area of fixed height.
+QScrollArea* scrolling_strip(QWidget* content, const char* scroll_name, int height) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(scroll_name);
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedHeight(height);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setAutoFillBackground(true);
+    scroll->viewport()->setAutoFillBackground(true);
+    return scroll;
+}
+
+QWidget* filled(const char* name) {
+    auto* widget = new QWidget;
+    widget->setObjectName(name);
+    widget->setAutoFillBackground(true);
+    return widget;
+}
+
+}  // namespace
+
+void MainWindow::_build() {
+    _build_menus();
+
+    ribbon = new QTabWidget;
+    ribbon->setDocumentMode(true);
+    ribbon->hide();
+    _build_ribbon();
+
+    search_edit = new QLineEdit;
+    search_edit->setPlaceholderText("Belgede ara");
+    search_edit->setClearButtonEnabled(true);
+    search_edit->setMinimumWidth(140);
+    search_edit->setMaximumWidth(240);
+    search_edit->setToolTip("Belgede ara (⌘F)");
+    connect(search_edit, &QLineEdit::returnPressed, this, [this] { run_search(true); });
+    connect(search_edit, &QLineEdit::textChanged, this, [this] { _search_cleared(); });
+    doc_widgets << search_edit;
+    search_label = new QLabel;
+    search_label->setMinimumWidth(52);
+    page_spin = new QSpinBox;
+    page_spin->setMinimum(1);
+    page_spin->setMinimumWidth(64);
+    page_spin->setAlignment(Qt::AlignCenter);
+    page_spin->setToolTip("Sayfa numarası");
+    connect(page_spin, &QSpinBox::valueChanged, this, [this](int value) { go_page(value - 1); });
+    page_total = new QLabel("/ 1");
+    zoom_label = new QLabel("115%");
+    zoom_label->setMinimumWidth(44);
+    zoom_label->setAlignment(Qt::AlignCenter);
+
+    thumbs = new QListWidget;
+    thumbs->setViewMode(QListView::ListMode);
+    thumbs->setIconSize(QSize(96, 128));
+    thumbs->setSpacing(4);
+    thumbs->setDragDropMode(QAbstractItemView::InternalMove);
+    thumbs->setDefaultDropAction(Qt::MoveAction);
+    thumbs->setToolTip("Sayfayı sürükleyerek sıralayın. Sağ tık: döndür, ekle, çıkar, ayır.");
+    thumbs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(thumbs, &QListWidget::currentRowChanged, this, &MainWindow::_thumb_changed);
+    connect(thumbs, &QWidget::customContextMenuRequested, this, &MainWindow::_thumb_menu);
+    connect(thumbs->model(), &QAbstractItemModel::rowsMoved, this, [this] { _thumbs_reordered(); });
+    connect(thumbs->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::_thumbs_scrolled);
+
+    doc_tabs = new QTabBar;
+    doc_tabs->setObjectName("docTabs");
+    doc_tabs->setTabsClosable(true);
+    doc_tabs->setMovable(true);
+    doc_tabs->setExpanding(false);
+    doc_tabs->setDocumentMode(true);
+    doc_tabs->setDrawBase(false);
+    connect(doc_tabs, &QTabBar::currentChanged, this, &MainWindow::_doc_tab_changed);
+    connect(doc_tabs, &QTabBar::tabCloseRequested, this, &MainWindow::_close_doc_tab);
+    connect(doc_tabs, &QTabBar::tabMoved, this, &MainWindow::_doc_tab_moved);
+
+    viewer = new viewer::Viewer;
+    connect(viewer, &viewer::Viewer::gesture, this, &MainWindow::_gesture);
+    connect(viewer, &viewer::Viewer::zoom_step, this, &MainWindow::bump_zoom);
+    connect(viewer, &viewer::Viewer::line_committed, this, &MainWindow::_commit_line_edit);
+    connect(viewer, &viewer::Viewer::line_cancelled, this, &MainWindow::_cancel_line_edit);
+    connect(viewer, &viewer::Viewer::visible_pages_changed, this, &MainWindow::_viewer_pages_visible);
+
+    QWidget* side = _build_side_panel();
+    QWidget* pages = _build_page_panel();
+
+    main_splitter = new QSplitter(Qt::Horizontal);
+    main_splitter->addWidget(pages);
+    main_splitter->addWidget(viewer);
+    main_splitter->addWidget(side);
+    main_splitter->setStretchFactor(0, 0);
+    main_splitter->setStretchFactor(1, 1);
+    main_splitter->setStretchFactor(2, 0);
+    main_splitter->setSizes({188, 800, 280});
+
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(ribbon);
+    column->addWidget(_build_quick_bar());
+    column->addWidget(doc_tabs);
+    column->addWidget(main_splitter, 1);
+    setCentralWidget(central);
+
+    status = statusBar();
+}
+
+QWidget* MainWindow::_build_side_panel() {
+    info_label = new QLabel("Belge açık değil.");
+    info_label->setWordWrap(true);
+    help_label = new QLabel(MODE_HELP.value("select"));
+    help_label->setWordWrap(true);
+    help_label->setObjectName("muted");
+
+    form_box = new QGroupBox("Seçim");
+    form_name = new QLabel;
+    form_name->setWordWrap(true);
+    form_value = new QLineEdit;
+    form_check = new QCheckBox("İşaretli");
+    form_apply = new QPushButton("Değeri kaydet");
+    form_delete = new QPushButton("Seçimi sil");
+    connect(form_apply, &QPushButton::clicked, this, &MainWindow::apply_form);
+    connect(form_delete, &QPushButton::clicked, this, &MainWindow::delete_selection);
+    auto* form_layout = new QVBoxLayout(form_box);
+    for (QWidget* w : std::initializer_list<QWidget*>{form_name, form_value, form_check, form_apply, form_delete})
+        form_layout->addWidget(w);
+    form_box->hide();
+
+    auto* bookmark_box = new QGroupBox("Yer imleri");
+    bookmarks = new QListWidget;
+    connect(bookmarks, &QListWidget::itemDoubleClicked, this, &MainWindow::_open_bookmark);
+    auto* add = new QPushButton("Bu sayfaya yer imi");
+    auto* remove = new QPushButton("Yer imini sil");
+    connect(add, &QPushButton::clicked, this, &MainWindow::add_bookmark);
+    connect(remove, &QPushButton::clicked, this, &MainWindow::remove_bookmark);
+    doc_widgets << add << remove;
+    auto* bookmark_layout = new QVBoxLayout(bookmark_box);
+    bookmark_layout->addWidget(bookmarks, 1);
+    bookmark_layout->addWidget(add);
+    bookmark_layout->addWidget(remove);
+
+    auto* inner = new QWidget;
+    inner->setObjectName("sideInner");
+    auto* layout = new QVBoxLayout(inner);
+    layout->addWidget(info_label);
+    layout->addWidget(help_label);
+    layout->addWidget(form_box);
+    layout->addWidget(bookmark_box, 1);
+
+    side_panel = new QScrollArea;
+    side_panel->setObjectName("sideScroll");
+    side_panel->setWidget(inner);
+    side_panel->setWidgetResizable(true);
+    side_panel->setFrameShape(QFrame::NoFrame);
+    side_panel->setMinimumWidth(250);
+    side_panel->setMaximumWidth(340);
+    return side_panel;
+}
+
+QWidget* MainWindow::_build_page_panel() {
+    thumb_wrap = new QWidget;
+    thumb_wrap->setFixedWidth(188);
+    auto* layout = new QVBoxLayout(thumb_wrap);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    layout->addWidget(new QLabel("Sayfalar"));
+    layout->addWidget(thumbs, 1);
+    auto* hint = new QLabel("Sürükle: sırala. Sağ tık: ekle, çıkar, döndür, ayır.");
+    hint->setWordWrap(true);
+    hint->setObjectName("muted");
+    layout->addWidget(hint);
+    return thumb_wrap;
+}
+
+QAction* MainWindow::_action(QMenu* menu, const QString& label, std::function<void()> handler,
+                             const QKeySequence& shortcut, bool needs_doc) {
+    QAction* action = menu->addAction(label);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    if (needs_doc)
+        doc_widgets << action;
+    return action;
+}
+
+void MainWindow::_build_menus() {
+    QMenuBar* bar = menuBar();
+    const bool doc = true;
+
+    QMenu* file = bar->addMenu("Dosya");
+    _action(file, "Aç…", [this] { open_file(); }, QKeySequence::Open);
+    _action(file, "Boş sayfa", [this] { new_blank(); });
+    _action(file, "Resimlerden PDF…", [this] { new_from_images(); });
+    file->addSeparator();
+    _action(file, "Kaydet", [this] { save(); }, QKeySequence::Save, doc);
+    _action(file, "Farklı kaydet…", [this] { save_as(); }, QKeySequence::SaveAs, doc);
+    _action(file, "E-posta ile gönder…", [this] { email_document(); }, {}, doc);
+    _action(file, "Yazdır…", [this] { print_doc(); }, QKeySequence::Print, doc);
+    file->addSeparator();
+    _action(file, "PNG olarak kaydet…", [this] { export_png(); }, {}, doc);
+    _action(file, "Tüm sayfaları PNG…", [this] { export_png_all(); }, {}, doc);
+    _action(file, "Metin olarak kaydet…", [this] { export_text(); }, {}, doc);
+    _action(file, "Word olarak kaydet…", [this] { export_docx(); }, {}, doc);
+    file->addSeparator();
+    recent_menu = file->addMenu("Son belgeler");
+    rebuild_recent();
+    file->addSeparator();
+    _action(file, "Çıkış", [this] { close(); }, QKeySequence::Quit);
+
+    QMenu* edit = bar->addMenu("Düzen");
+    _action(edit, "Geri al", [this] { undo(); }, QKeySequence::Undo, doc);
+    _action(edit, "Yinele", [this] { redo(); }, QKeySequence::Redo, doc);
+    _action(edit, "Seçimi sil", [this] { delete_selection(); }, QKeySequence::Delete, doc);
+    find_action = _action(edit, "Ara", [this] {
+        search_edit->setFocus();
+        search_edit->selectAll();
+    }, QKeySequence::Find);
+
+    QMenu* page = bar->addMenu("Sayfa");
+    _action(page, "Sağa döndür", [this] { rotate_current(90); }, {}, doc);
+    _action(page, "Sola döndür", [this] { rotate_current(-90); }, {}, doc);
+    _action(page, "Tümünü sağa döndür", [this] { rotate_all(); }, {}, doc);
+    _action(page, "Sayfayı sil", [this] { delete_current(); }, {}, doc);
+    _action(page, "Sayfayı çoğalt", [this] { duplicate_current(); }, {}, doc);
+    _action(page, "Boş sayfa ekle", [this] { add_blank(); }, {}, doc);
+    _action(page, "Dosyadan sayfa ekle…", [this] { insert_from_file(); }, {}, doc);
+    _action(page, "Birleştir…", [this] { merge_files(); }, {}, doc);
+    _action(page, "Ayır…", [this] { split_pages(); }, {}, doc);
+    _action(page, "Sırayı değiştir…", [this] { reorder_pages(); }, {}, doc);
+    _action(page, "Üstbilgi ve sayfa no…", [this] { header_footer(); }, {}, doc);
+
+    QMenu* view_menu = bar->addMenu("Görünüm");
+    QMenu* rotate = view_menu->addMenu("Görünümü döndür");
+    _action(rotate, "Saat yönünde 90°", [this] { rotate_view(90); });
+    _action(rotate, "Saat yönünün tersine 90°", [this] { rotate_view(-90); });
+    _action(rotate, "180°", [this] { rotate_view(180); });
+    _action(rotate, "Döndürmeyi sıfırla", [this] { rotate_view(0, true); });
+    QMenu* navigate = view_menu->addMenu("Sayfada gezinme");
+    _action(navigate, "İlk sayfa", [this] { go_page(0); }, QKeySequence("Ctrl+Home"), doc);
+    _action(navigate, "Önceki sayfa", [this] { step_page(-1); }, QKeySequence("PgUp"), doc);
+    _action(navigate, "Sonraki sayfa", [this] { step_page(1); }, QKeySequence("PgDown"), doc);
+    _action(navigate, "Son sayfa", [this] { go_page(has_pages() ? session().doc().page_count() - 1 : 0); },
+            QKeySequence("Ctrl+End"), doc);
+    auto checkable = [](QAction* action, bool checked) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+        return action;
+    };
+    QMenu* display = view_menu->addMenu("Sayfa görüntüleme");
+    single_page_action = checkable(_action(display, "Tek sayfa görünümü", [this] { set_facing_pages(false); }),
+                                   !view.facing_pages);
+    facing_action = checkable(_action(display, "İki sayfa görünümü", [this] { set_facing_pages(true); }),
+                              view.facing_pages);
+    cover_action = checkable(_action(display, "Kapak sayfasını göster", [this] { toggle_cover_page(); }), view.cover_page);
+    cover_action->setEnabled(view.facing_pages);
+    display->addSeparator();
+    continuous_action = checkable(_action(display, "Kaydırmayı etkinleştir", [this] { toggle_continuous(); }),
+                                  view.continuous_scroll);
+    gutter_action = checkable(_action(display, "Sayfa cilt payını göster", [this] { toggle_gutter(); }), view.show_gutter);
+    auto_scroll_action = checkable(
+        _action(display, "Otomatik kaydırma", [this] { toggle_auto_scroll(); }, QKeySequence("Shift+Ctrl+H")), false);
+    QMenu* zoom_menu = view_menu->addMenu("Yakınlaştır");
+    _action(zoom_menu, "Yakınlaştır", [this] { bump_zoom(1); }, QKeySequence::ZoomIn, doc);
+    _action(zoom_menu, "Uzaklaştır", [this] { bump_zoom(-1); }, QKeySequence::ZoomOut, doc);
+    zoom_menu->addSeparator();
+    _action(zoom_menu, "Gerçek boyut (%100)", [this] { zoom_actual(); }, {}, doc);
+    _action(zoom_menu, "Sayfaya sığdır", [this] { fit_page(); }, {}, doc);
+    _action(zoom_menu, "Genişliğe sığdır", [this] { fit_width(); }, {}, doc);
+    _action(view_menu, "Okuma modu", [this] { toggle_reading_mode(); }, QKeySequence("Ctrl+H"));
+    _action(view_menu, "Tam ekran", [this] { toggle_fullscreen(); }, QKeySequence("Ctrl+L"));
+    QMenu* show = view_menu->addMenu("Göster / gizle");
+    show_thumbs_action = checkable(_action(show, "Sayfa paneli", [this] { toggle_thumbs_panel(); }), true);
+    show_side_action = checkable(_action(show, "Yan panel", [this] { toggle_side_panel(); }), true);
+    show_toolbar_action = checkable(_action(show, "Araç çubuğu", [this] { toggle_toolbar(); }), true);
+    show_tabs_action = checkable(_action(show, "Belge sekmeleri", [this] { toggle_doc_tabs(); }), true);
+    QMenu* theme = view_menu->addMenu("Görünüm teması");
+    dark_ui_action = checkable(_action(theme, "Karanlık arayüz", [this] { toggle_dark_ui(); }), view.dark_ui);
+    page_invert_action =
+        checkable(_action(theme, "Belgeyi karart (sayfa tersine)", [this] { toggle_page_invert(); }), view.page_invert);
+    QMenu* speak = view_menu->addMenu("Yüksek sesle oku");
+    _action(speak, "Bu sayfayı oku", [this] { speak_current_page(); });
+    _action(speak, "Belgeyi oku", [this] { speak_document(); });
+    _action(speak, "Durdur", [this] { stop_speaking(); });
+    view_menu->addSeparator();
+    _action(view_menu, "Yeni sekme", [this] { new_tab(); }, QKeySequence("Ctrl+T"));
+    _action(view_menu, "Sekmeyi kapat", [this] { close_current_tab(); }, QKeySequence("Ctrl+W"));
+
+    QMenu* tools = bar->addMenu("Araçlar");
+    _action(tools, "Filigran…", [this] { watermark(); }, {}, doc);
+    _action(tools, "Metin tanıma (OCR)…", [this] { run_ocr(); }, {}, doc);
+    _action(tools, "Karşılaştır…", [this] { compare_pdf(); }, {}, doc);
+    _action(tools, "PDF küçült…", [this] { compress(); }, {}, doc);
+    _action(tools, "Parola koy…", [this] { set_password(); }, {}, doc);
+    _action(tools, "Parolayı kaldır", [this] { clear_password(); }, {}, doc);
+    _action(tools, "Belge bilgisi…", [this] { edit_metadata(); }, {}, doc);
+    _action(tools, "Sertifika ile imzala…", [this] { sign_certificate(); }, {}, doc);
+
+    QMenu* help = bar->addMenu("Yardım");
+    _action(help, QString(brand::APP_NAME) + " hakkında", [this] { about(); });
+    _action(help, "Web sitesi…", [this] { open_website(); });
+    _action(help, "Yardım merkezi…", [this] { open_help(); });
+    _action(help, "Kullanım koşulları…", [this] { show_terms(); });
+    _action(help, "Kullanım koşulları (web)…", [this] { open_terms_page(); });
+    _action(help, "İndirmeler…", [this] { open_downloads(); });
+    _action(help, "Güncellemeleri denetle…", [this] { check_updates(false); });
+    _action(help, "Kaynak kod", [this] { show_source(); });
+}
+
+QToolButton* MainWindow::_mode_button(const QString& label, const QString& mode_name) {
+    auto* button = new QToolButton;
+    button->setText(label);
+    button->setCheckable(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setObjectName("modeButton");
+    button->setToolTip(MODE_HELP.value(mode_name, label));
+    connect(button, &QToolButton::clicked, this, [this, mode_name] { set_mode(mode_name); });
+    mode_buttons[mode_name] << button;
+    doc_widgets << button;
+    return button;
+}
+
+QToolButton* MainWindow::_action_button(const QString& label, std::function<void()> handler, bool needs_doc) {
+    auto* button = new QToolButton;
+    button->setText(label);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(button, &QToolButton::clicked, this, [handler = std::move(handler)] { handler(); });
+    if (needs_doc)
+        doc_widgets << button;
+    return button;
+}
+
+QFrame* MainWindow::_bar_rule() {
+    auto* rule = new QFrame;
+    rule->setObjectName("barRule");
+    rule->setFrameShape(QFrame::VLine);
+    return rule;
+}
+
+void MainWindow::_build_ribbon() {
+    struct Entry {
+        QString label;
+        QString mode;  // a mode button when set
+        std::function<void()> handler;
+        bool needs_doc = true;
+    };
+    auto tab = [this](const QString& title, const std::vector<Entry>& entries) {
+        QWidget* host = filled("ribbonHost");
+        auto* row = new QHBoxLayout(host);
+        row->setContentsMargins(8, 4, 8, 4);
+        for (const Entry& e : entries)
+            row->addWidget(e.mode.isEmpty() ? _action_button(e.label, e.handler, e.needs_doc) : _mode_button(e.label, e.mode));
+        row->addStretch(1);
+        ribbon->addTab(scrolling_strip(host, "ribbonScroll", 52), title);
+    };
+    const bool free = false;
+    tab("Dosya", {{"Aç", {}, [this] { open_file(); }, free},
+                  {"Kaydet", {}, [this] { save(); }},
+                  {"Farklı kaydet", {}, [this] { save_as(); }},
+                  {"E-posta", {}, [this] { email_document(); }},
+                  {"Küçült", {}, [this] { compress(); }},
+                  {"Yazdır", {}, [this] { print_doc(); }},
+                  {"Boş sayfa", {}, [this] { new_blank(); }, free},
+                  {"Resimlerden PDF", {}, [this] { new_from_images(); }, free}});
+    tab("Sayfa", {{"Sağa döndür", {}, [this] { rotate_current(90); }},
+                  {"Sola döndür", {}, [this] { rotate_current(-90); }},
+                  {"Sil", {}, [this] { delete_current(); }},
+                  {"Çoğalt", {}, [this] { duplicate_current(); }},
+                  {"Boş ekle", {}, [this] { add_blank(); }},
+                  {"Dosyadan ekle", {}, [this] { insert_from_file(); }},
+                  {"Birleştir", {}, [this] { merge_files(); }},
+                  {"Ayır", {}, [this] { split_pages(); }},
+                  {"Sırala", {}, [this] { reorder_pages(); }},
+                  {"Kırp", "crop", {}},
+                  {"Üstbilgi", {}, [this] { header_footer(); }}});
+    tab("Düzen", {{"Seç", "select", {}},
+                  {"Kaydır", "hand", {}},
+                  {"Metni düzenle", "text", {}},
+                  {"Metin ekle", "add_text", {}},
+                  {"Resim ekle", "image", {}},
+                  {"Karart", "redact", {}},
+                  {"Geri al", {}, [this] { undo(); }},
+                  {"Yinele", {}, [this] { redo(); }}});
+    tab("Yorum", {{"Vurgula", "highlight", {}},
+                  {"Altını çiz", "underline", {}},
+                  {"Üstünü çiz", "strike", {}},
+                  {"Not", "note", {}},
+                  {"Dikdörtgen", "rect", {}},
+                  {"Çiz", "ink", {}}});
+    tab("Form", {{"Metin alanı", "field", {}}, {"Onay kutusu", "check", {}}});
+    tab("İmza", {{"İmza yerleştir", "sign", {}}, {"Sertifika ile imzala", {}, [this] { sign_certificate(); }}});
+    tab("Koruma", {{"Parola", {}, [this] { set_password(); }},
+                   {"Parolayı kaldır", {}, [this] { clear_password(); }},
+                   {"Bilgi", {}, [this] { edit_metadata(); }},
+                   {"Küçült", {}, [this] { compress(); }}});
+    tab("Araçlar", {{"Filigran", {}, [this] { watermark(); }},
+                    {"OCR", {}, [this] { run_ocr(); }},
+                    {"Karşılaştır", {}, [this] { compare_pdf(); }}});
+}
+
+QWidget* MainWindow::_build_quick_bar() {
+    auto tipped = [](QToolButton* button, const QString& tip) {
+        button->setToolTip(tip);
+        return button;
+    };
+
+    QWidget* commands = filled("quickBar");
+    auto* row = new QHBoxLayout(commands);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(4);
+    row->addWidget(tipped(_action_button("Aç", [this] { open_file(); }, false), "PDF aç"));
+    QToolButton* save_button = tipped(_action_button("Kaydet", [this] { save(); }, true), "Kaydet (⌘S)");
+    save_button->setObjectName("primaryButton");
+    row->addWidget(save_button);
+    row->addWidget(tipped(_action_button("Farklı kaydet", [this] { save_as(); }, true), "Farklı kaydet (⌘⇧S)"));
+    row->addWidget(tipped(_action_button("E-posta", [this] { email_document(); }, true),
+                          "Düzenlenen PDF'yi Mail veya Outlook ile gönder"));
+    row->addWidget(tipped(_action_button("Küçült", [this] { compress(); }, true), "PDF dosyasını küçült"));
+    row->addWidget(tipped(_action_button("Yazdır", [this] { print_doc(); }, true), "Yazdır (⌘P)"));
+    row->addWidget(_bar_rule());
+    row->addWidget(_mode_button("Seç", "select"));
+    row->addWidget(_mode_button("Düzenle", "text"));
+    row->addWidget(_mode_button("Metin", "add_text"));
+    row->addWidget(_mode_button("Resim", "image"));
+    row->addWidget(_mode_button("İmza", "sign"));
+    row->addWidget(tipped(_action_button("Sertifika", [this] { sign_certificate(); }, true),
+                          "PFX dosyasıyla imzalar. Nitelikli akıllı kart e-imzası bu sürümde yok."));
+    row->addWidget(_bar_rule());
+    row->addWidget(tipped(_action_button("Geri al", [this] { undo(); }, true), "Geri al (⌘Z)"));
+    row->addWidget(tipped(_action_button("Yinele", [this] { redo(); }, true), "Yinele (⌘⇧Z)"));
+    row->addWidget(_bar_rule());
+    more_button = new QToolButton;
+    more_button->setText("Daha fazla");
+    more_button->setCheckable(true);
+    more_button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    more_button->setObjectName("modeButton");
+    more_button->setToolTip("Yorum, form, kırpma, OCR ve diğer komutlar");
+    connect(more_button, &QToolButton::toggled, this, &MainWindow::_toggle_ribbon);
+    row->addWidget(more_button);
+    row->addStretch(1);
+
+    QWidget* navigation = filled("quickBar");
+    auto* nav = new QHBoxLayout(navigation);
+    nav->setContentsMargins(4, 4, 8, 4);
+    nav->setSpacing(4);
+    auto nav_item = [this, nav](QWidget* widget) {
+        nav->addWidget(widget);
+        if (!doc_widgets.contains(widget))
+            doc_widgets << widget;
+    };
+    nav_item(tipped(_action_button("‹", [this] { step_page(-1); }, false), "Önceki sayfa"));
+    nav_item(page_spin);
+    nav_item(page_total);
+    nav_item(tipped(_action_button("›", [this] { step_page(1); }, false), "Sonraki sayfa"));
+    nav->addWidget(_bar_rule());
+    nav_item(tipped(_action_button("−", [this] { bump_zoom(-1); }, false), "Uzaklaş"));
+    nav_item(zoom_label);
+    nav_item(tipped(_action_button("+", [this] { bump_zoom(1); }, false), "Yakınlaş"));
+    nav_item(tipped(_action_button("Sığdır", [this] { fit_width(); }, false), "Sayfayı genişliğe sığdır"));
+    nav->addWidget(_bar_rule());
+    nav_item(search_edit);
+    nav_item(tipped(_action_button("Önceki", [this] { run_search(false); }, false), "Önceki arama sonucu"));
+    nav_item(tipped(_action_button("Sonraki", [this] { run_search(true); }, false), "Sonraki arama sonucu"));
+    nav_item(search_label);
+
+    quick_bar_host = new QWidget;
+    auto* host = new QHBoxLayout(quick_bar_host);
+    host->setContentsMargins(0, 0, 0, 0);
+    host->setSpacing(0);
+    host->addWidget(scrolling_strip(commands, "quickScroll", 46), 1);
+    host->addWidget(navigation, 0);
+    return quick_bar_host;
+}
+
+void MainWindow::_toggle_ribbon(bool checked) { ribbon->setVisible(checked); }
+
+}  // namespace velumo::app

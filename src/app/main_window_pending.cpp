@@ -1,0 +1,32 @@
+// Commands whose work arrives with later parts of the program. Each is already wired to its menu
+// entry and buttons, so the surfaces are complete; until then it does nothing.
+
+#include "main_window.h"
+
+namespace velumo::app {
+
+void MainWindow::header_footer() {}
+void MainWindow::watermark() {}
+void MainWindow::run_ocr() {}
+void MainWindow::compare_pdf() {}
+void MainWindow::compress() {}
+void MainWindow::set_password() {}
+void MainWindow::clear_password() {}
+void MainWindow::edit_metadata() {}
+void MainWindow::sign_certificate() {}
+void MainWindow::email_document() {}
+void MainWindow::print_doc() {}
+void MainWindow::export_png() {}
+void MainWindow::export_png_all() {}
+void MainWindow::export_text() {}
+void MainWindow::export_docx() {}
+void MainWindow::check_updates(bool) {}
+void MainWindow::_gesture(const viewer::GestureRecord&) {}
+void MainWindow::_commit_line_edit(const QString&) {}
+void MainWindow::_cancel_line_edit() {}
+void MainWindow::delete_selection() {}
+void MainWindow::apply_form() {}
+void MainWindow::run_search(bool) {}
+void MainWindow::_search_cleared() {}
+
+}  // namespace velumo::app

@@ -1,0 +1,41 @@
+#pragma once
+// Rendered page images, at most 24, dropped oldest-inserted first. The key names the document
+// object by its identity (never its address), so an image of an older object is never returned
+// for a newer one, and carries everything that changes the pixels.
+
+#include <QImage>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <utility>
+
+namespace velumo::app {
+
+struct PageCacheKey {
+    std::uint64_t document = 0;
+    int page = 0;
+    long zoom_milli = 0;   // zoom rounded to 3 decimals
+    long ratio_centi = 0;  // device pixel ratio rounded to 2 decimals
+    bool invert = false;
+    bool changed = false;  // the session's unsaved-changes mark
+    friend bool operator==(const PageCacheKey&, const PageCacheKey&) = default;
+
+    static PageCacheKey make(std::uint64_t document, int page, double zoom, double ratio, bool invert, bool changed);
+};
+
+class PageCache {
+public:
+    static constexpr std::size_t kCapacity = 24;
+
+    // A lookup does not refresh the entry's age.
+    std::optional<QImage> find(const PageCacheKey& key) const;
+    void insert(const PageCacheKey& key, QImage image);
+    void clear() { entries_.clear(); }
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    std::deque<std::pair<PageCacheKey, QImage>> entries_;
+};
+
+}  // namespace velumo::app

@@ -1,0 +1,13 @@
+#pragma once
+// Bringing the pages of another document into a document.
+
+#include "mupdf/document.h"
+
+namespace velumo::engine {
+
+// Copies every page of `source` into `target`, in order, so that the first lands at index `at`
+// (0 to target's page count). Resources shared between the copied pages are copied once.
+// `source` is not changed. Throws mu::Error.
+void insert_document_pages(mu::Document& target, const mu::Document& source, int at);
+
+}  // namespace velumo::engine
