@@ -1,0 +1,2 @@
+add_executable(velumo_viewer_bench page_layout_bench.cpp)
+target_link_libraries(velumo_viewer_bench PRIVATE velumo_viewer benchmark::benchmark)

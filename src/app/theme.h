@@ -1,0 +1,23 @@
+#pragma once
+// The program's look: the light and the dark application style sheet, and the viewer colours
+// that style sheets cannot reach because the canvas paints itself. Colours are colour texts.
+
+#include <QString>
+
+namespace velumo::app {
+
+// Set during static initialisation; read them only once main() runs.
+extern const QString STYLESHEET;
+extern const QString DARK_STYLESHEET;
+
+// The scroll area around the canvas.
+inline constexpr const char* VIEWPORT_BG_LIGHT = "#d5d8de";
+inline constexpr const char* VIEWPORT_BG_DARK = "#0f1115";
+// A page rectangle before or under its image.
+inline constexpr const char* PAGE_BG_LIGHT = "white";
+inline constexpr const char* PAGE_BG_DARK = "#1a1d23";
+// The canvas behind the pages, and the empty canvas.
+inline constexpr const char* EMPTY_BG_LIGHT = "#d5d8de";
+inline constexpr const char* EMPTY_BG_DARK = "#2a3038";
+
+}  // namespace velumo::app

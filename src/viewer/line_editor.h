@@ -1,0 +1,34 @@
+#pragma once
+// The inline paragraph editor laid over a page: a plain-text box that hands its text back on
+// Enter or focus loss and drops it on Esc.
+
+#include <QPlainTextEdit>
+
+namespace velumo::viewer {
+
+// Emits exactly one committed or cancelled per edit: the busy flag and the hidden state turn the
+// nested commit from the focus loss that hiding causes into a no-op.
+class LineEditor : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit LineEditor(QWidget* parent);
+
+    bool is_open() const { return !isHidden(); }
+    // Both do nothing unless the editor is open and not already finishing.
+    void commit();
+    void cancel();
+
+signals:
+    void committed(const QString& text);  // line breaks as "\n"
+    void cancelled();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool busy_ = false;
+};
+
+}  // namespace velumo::viewer
