@@ -1,6 +1,7 @@
 #include "document_info.h"
 
 #include "mupdf/guard.h"
+#include "rotation.h"
 
 namespace velumo::engine {
 
@@ -16,13 +17,6 @@ std::string lookup_metadata(const mu::Document& doc, const char* key) {
     mu::call([&](fz_context* ctx) noexcept { fz_lookup_metadata(ctx, d, key, buffer, needed); });
     value.resize(value.find('\0'));
     return value;
-}
-
-// MuPDF's own snapping of /Rotate to a quarter turn, so the reported rotation is the displayed one.
-int normalized_rotation(int rotate) {
-    int r = ((rotate % 360) + 360) % 360;
-    r = 90 * ((r + 45) / 90);
-    return r >= 360 ? 0 : r;
 }
 
 void flatten(const mu::Document& doc, fz_outline* node, int level, std::vector<OutlineEntry>& out) {
@@ -60,7 +54,7 @@ std::vector<PageGeometry> page_geometry(const mu::Document& doc) {
                          pdf_dict_get_inheritable_int(ctx, page, PDF_NAME(Rotate))};
         });
         pages.push_back({facts.bounds.x1 - facts.bounds.x0, facts.bounds.y1 - facts.bounds.y0,
-                         normalized_rotation(facts.rotate)});
+                         quarter_turn(facts.rotate)});
     }
     return pages;
 }
