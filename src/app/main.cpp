@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     // Qt has just set the numeric locale to the user's; PDF syntax needs decimal points.
     std::setlocale(LC_NUMERIC, "C");
     mu::Context mupdf;
-    engine::ImageLibrary images(argv[0]);
+    engine::images::ImageLibrary images(argv[0]);
 
     application.setApplicationName(brand::APP_NAME);
     application.setApplicationVersion(brand::VERSION);

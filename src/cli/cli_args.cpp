@@ -62,7 +62,8 @@ std::optional<double> parse_number(std::string_view text) {
     return value;
 }
 
-Args::Args(const std::vector<std::string>& tokens, const OptionSpec& spec, std::size_t positionals) {
+Args::Args(const std::vector<std::string>& tokens, const OptionSpec& spec, std::size_t positionals,
+           bool more_positionals) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
         bool long_option = token.size() > 2 && token.compare(0, 2, "--") == 0;
@@ -82,9 +83,9 @@ Args::Args(const std::vector<std::string>& tokens, const OptionSpec& spec, std::
             throw UsageError("Bilinmeyen seçenek: " + token);
         }
     }
-    if (positionals_.size() != positionals)
-        throw UsageError("Beklenen " + std::to_string(positionals) + " argüman, verilen " +
-                         std::to_string(positionals_.size()) + ".");
+    if (more_positionals ? positionals_.size() < positionals : positionals_.size() != positionals)
+        throw UsageError((more_positionals ? "En az " : "Beklenen ") + std::to_string(positionals) +
+                         " argüman, verilen " + std::to_string(positionals_.size()) + ".");
 }
 
 std::optional<std::string> Args::value(std::string_view name) const {

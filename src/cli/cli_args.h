@@ -27,10 +27,13 @@ struct OptionSpec {
 
 class Args {
 public:
-    // Throws UsageError for an unknown option, a missing value or a wrong number of positionals.
-    Args(const std::vector<std::string>& tokens, const OptionSpec& spec, std::size_t positionals);
+    // Throws UsageError for an unknown option, a missing value or a wrong number of positionals
+    // (exactly `positionals`, or at least that many with more_positionals).
+    Args(const std::vector<std::string>& tokens, const OptionSpec& spec, std::size_t positionals,
+         bool more_positionals = false);
 
     const std::string& positional(std::size_t i) const { return positionals_.at(i); }
+    const std::vector<std::string>& positionals() const { return positionals_; }
     bool has(std::string_view flag) const { return flags_.count(std::string(flag)) != 0; }
     std::optional<std::string> value(std::string_view name) const;
     std::string require(std::string_view name) const;

@@ -15,11 +15,21 @@ struct Command {
     std::size_t positionals = 1;   // FILE, usually
     OptionSpec options;            // --password-stdin is added to every command
     int (*run)(const Args& args);  // returns the exit status; throws on failure
+    bool more_positionals = false; // positionals is the least number
 };
 
 const std::vector<Command>& commands();
 
 // Declared here, defined in each command's file.
 Command info_command();
+Command rotate_command();
+Command delete_pages_command();
+Command insert_blank_command();
+Command duplicate_command();
+Command reorder_command();
+Command crop_command();
+Command extract_command();
+Command from_images_command();
+Command new_blank_command();
 
 }  // namespace velumo::cli

@@ -46,4 +46,12 @@ void write_output(const Args& args, const Session& session) {
     write_file_atomically(args.require("o"), session.pdf_bytes());
 }
 
+int write_new_document(const Args& args, mu::Document doc, std::optional<Protection> protect) {
+    Session session;
+    session.adopt(std::move(doc), std::nullopt, "");
+    session.set_protect(std::move(protect));
+    write_output(args, session);
+    return 0;
+}
+
 }  // namespace velumo::cli

@@ -3,7 +3,9 @@
 // a protected file is opened with the password from VELUMO_PASSWORD or standard input
 // (--password-stdin) and written back with the protection record the session builds.
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "cli_args.h"
 #include "core/session.h"
@@ -15,5 +17,20 @@ void open_input(const Args& args, Session& session);
 
 // Writes the session's document with the save options to -o OUT, through a temporary file.
 void write_output(const Args& args, const Session& session);
+
+// The editing commands: FILE is opened, op(document) runs as the session's one change, and the
+// result is written to -o OUT with the session's save options. Returns the exit status.
+template <class Op>
+int edit_file(const Args& args, Op&& op) {
+    args.require("o");
+    Session session;
+    open_input(args, session);
+    session.mutate(std::forward<Op>(op));
+    write_output(args, session);
+    return 0;
+}
+
+// Writes a document the command made to -o OUT, protected with `protect` when given.
+int write_new_document(const Args& args, mu::Document doc, std::optional<Protection> protect = std::nullopt);
 
 }  // namespace velumo::cli

@@ -9,6 +9,7 @@
 
 #include "command.h"
 #include "core/errors.h"
+#include "engine/images.h"
 #include "mupdf/context.h"
 #include "mupdf/error.h"
 
@@ -53,8 +54,10 @@ int run(int argc, char** argv) {
     velumo::cli::OptionSpec options = command->options;
     options.flags.push_back("password-stdin");
     try {
-        velumo::cli::Args args(std::vector<std::string>(argv + 2, argv + argc), options, command->positionals);
+        velumo::cli::Args args(std::vector<std::string>(argv + 2, argv + argc), options, command->positionals,
+                               command->more_positionals);
         velumo::mu::Context context;
+        velumo::engine::images::ImageLibrary images(argv[0]);
         return command->run(args);
     } catch (const velumo::cli::UsageError& e) {
         std::cerr << e.what() << "\nKullanım: velumo-cli " << command->usage << "\n";

@@ -1,6 +1,7 @@
 #include "document_info.h"
 
 #include "mupdf/guard.h"
+#include "rotation.h"
 
 namespace velumo::engine {
 
@@ -18,13 +19,6 @@ std::string lookup_metadata(const mu::Document& doc, const char* key) {
     return value;
 }
 
-// MuPDF's own snapping of /Rotate to a quarter turn, so the reported rotation is the displayed one.
-int normalized_rotation(int rotate) {
-    int r = ((rotate % 360) + 360) % 360;
-    r = 90 * ((r + 45) / 90);
-    return r >= 360 ? 0 : r;
-}
-
 }  // namespace
 
 PageGeometry page_geometry(const mu::Document& doc, int page_index) {
@@ -40,7 +34,7 @@ PageGeometry page_geometry(const mu::Document& doc, int page_index) {
         pdf_page_obj_transform(ctx, page, &box, &ctm);
         return Facts{fz_transform_rect(box, ctm), pdf_dict_get_inheritable_int(ctx, page, PDF_NAME(Rotate))};
     });
-    return {facts.bounds.x1 - facts.bounds.x0, facts.bounds.y1 - facts.bounds.y0, normalized_rotation(facts.rotate)};
+    return {facts.bounds.x1 - facts.bounds.x0, facts.bounds.y1 - facts.bounds.y0, quarter_turn(facts.rotate)};
 }
 
 std::vector<PageGeometry> page_geometry(const mu::Document& doc) {

@@ -47,11 +47,15 @@ public:
     int page_count() const;
     PageHolder load_page(int index) const;
     // Writes a full rewrite of the document. Throws mu::Error, and std::invalid_argument for a
-    // password that does not fit MuPDF's 127-byte limit.
+    // password that does not fit MuPDF's 127-byte limit. MuPDF's merging of equal objects
+    // (garbage 3 and 4) would also merge two equal page objects into one listed twice in the page
+    // tree; a document with such pages is written with garbage 2 instead.
     Bytes write(const WriteOptions& options) const;
 
 private:
     explicit Document(pdf_document* doc);
+    // True when two page objects compare equal as MuPDF's merging compares them.
+    bool has_equal_pages(bool compare_streams) const;
     void drop() noexcept;
     fz_context* ctx_ = nullptr;
     pdf_document* doc_ = nullptr;

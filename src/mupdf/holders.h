@@ -7,13 +7,16 @@
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
+#include <type_traits>
 #include <utility>
 
 #include "guard.h"
 
 namespace velumo::mu {
 
-template <class T, T* (*Keep)(fz_context*, T*), void (*Drop)(fz_context*, T*)>
+// Keep is MuPDF's keep function, or nullptr for a type that has none. Its type, not its value,
+// tells them apart: GCC's UBSan makes comparing a function's address with null non-constant.
+template <class T, auto Keep, void (*Drop)(fz_context*, T*)>
 class Holder {
 public:
     Holder() = default;
@@ -21,7 +24,7 @@ public:
     static Holder adopt(T* ptr) { return Holder(current_context(), ptr); }
     // Adds a reference to a borrowed pointer and holds it.
     static Holder keep(T* ptr) {
-        static_assert(Keep != nullptr, "this MuPDF type has no keep function");
+        static_assert(!std::is_null_pointer_v<decltype(Keep)>, "this MuPDF type has no keep function");
         fz_context* ctx = current_context();
         return Holder(ctx, call_in(ctx, [&](fz_context* c) noexcept { return Keep(c, ptr); }));
     }

@@ -42,4 +42,27 @@ mu::Bytes bytes_of(const mu::Document& doc) {
     return doc.write(plain);
 }
 
+std::string page_text(const mu::Document& doc, int index) {
+    fz_document* d = doc.fz();
+    auto buffer = mu::BufferHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_buffer_from_page_number(ctx, d, index, nullptr); }));
+    unsigned char* data = nullptr;
+    std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
+    std::string text(reinterpret_cast<const char*>(data), size);
+    auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && blank(text[start]))
+        ++start;
+    return text.substr(start);
+}
+
+std::vector<std::string> page_texts(const mu::Document& doc) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < doc.page_count(); ++i)
+        texts.push_back(page_text(doc, i));
+    return texts;
+}
+
 }  // namespace velumo::test

@@ -22,5 +22,9 @@ mu::Document make_document(const std::vector<PageSpec>& pages);
 mu::Document blank_document(int pages);
 // Serialised plainly and repeatably (no compression, no encryption, identifier kept).
 mu::Bytes bytes_of(const mu::Document& doc);
+// The page's text as MuPDF extracts it, white space at both ends removed.
+std::string page_text(const mu::Document& doc, int index);
+// page_text of every page.
+std::vector<std::string> page_texts(const mu::Document& doc);
 
 }  // namespace velumo::test

@@ -1,0 +1,24 @@
+// velumo-cli reorder FILE --order 3,1,2 -o OUT: the new page sequence as old page numbers.
+
+#include "command.h"
+#include "engine/pages.h"
+#include "input.h"
+
+namespace velumo::cli {
+
+namespace {
+
+int run(const Args& args) {
+    std::vector<int> order = args.integers("order");
+    for (int& page : order)
+        page -= 1;
+    return edit_file(args, [&](mu::Document& doc) { engine::reorder_pages(doc, order); });
+}
+
+}  // namespace
+
+Command reorder_command() {
+    return {"reorder", "reorder FILE --order 3,1,2 -o OUT", 1, {{"order", "o"}, {}}, run};
+}
+
+}  // namespace velumo::cli

@@ -1,0 +1,141 @@
+#include "images.h"
+
+#include <vips/vips8>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "core/errors.h"
+
+namespace velumo::engine::images {
+
+namespace {
+
+// libvips keeps its messages in one buffer that only grows; take them and start afresh.
+Failure library_failure() {
+    std::string message = vips_error_buffer();
+    vips_error_clear();
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    return Failure(message.empty() ? "Resim okunamadı." : message);
+}
+
+bool starts_with_bmp_signature(const std::string& path) {
+    char head[2] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::size_t read = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return read == 2 && head[0] == 'B' && head[1] == 'M';
+}
+
+// The loader libvips picks by content decides the format. libvips reads BMP only through
+// ImageMagick, which would also take PostScript, SVG and more, so it is used for BMP alone.
+Format format_of(const std::string& path) {
+    const char* loader = vips_foreign_find_load(path.c_str());
+    if (!loader)
+        throw library_failure();
+    std::string_view name(loader);
+    if (name.starts_with("VipsForeignLoadJpeg"))
+        return Format::jpeg;
+    if (name.starts_with("VipsForeignLoadPng"))
+        return Format::png;
+    if (name.starts_with("VipsForeignLoadWebp"))
+        return Format::webp;
+    if (name.starts_with("VipsForeignLoadTiff"))
+        return Format::tiff;
+    if (name.starts_with("VipsForeignLoadNsgif") || name.starts_with("VipsForeignLoadGif"))
+        return Format::gif;
+    if (name.starts_with("VipsForeignLoadMagick") && starts_with_bmp_signature(path))
+        return Format::bmp;
+    throw Failure("Desteklenmeyen resim biçimi: " + path);
+}
+
+}  // namespace
+
+ImageLibrary::ImageLibrary(const char* argv0) {
+    if (VIPS_INIT(argv0))
+        throw std::runtime_error(vips_error_buffer());
+    // libvips 8.14 caches loads by file name and would hand back the old pixels of a file that
+    // was changed since; the program reads each file once per command anyway.
+    vips_cache_set_max(0);
+}
+
+ImageLibrary::~ImageLibrary() { vips_shutdown(); }
+
+struct Picture::Impl {
+    vips::VImage image;
+    Format format;
+};
+
+Picture::Picture(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Picture::Picture(Picture&&) noexcept = default;
+Picture& Picture::operator=(Picture&&) noexcept = default;
+Picture::~Picture() = default;
+
+Picture Picture::open_file(const std::string& path) {
+    Format format = format_of(path);
+    try {
+        return Picture(std::make_unique<Impl>(Impl{vips::VImage::new_from_file(path.c_str()), format}));
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+int Picture::width() const { return impl_->image.width(); }
+int Picture::height() const { return impl_->image.height(); }
+int Picture::bands() const { return impl_->image.bands(); }
+bool Picture::has_alpha() const { return impl_->image.has_alpha(); }
+Format Picture::format() const { return impl_->format; }
+
+Picture Picture::to_8bit() const {
+    try {
+        const vips::VImage& in = impl_->image;
+        VipsInterpretation kind = in.guess_interpretation();
+        bool gray = kind == VIPS_INTERPRETATION_B_W || kind == VIPS_INTERPRETATION_GREY16;
+        vips::VImage out = in.colourspace(gray ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
+        if (out.format() != VIPS_FORMAT_UCHAR)
+            out = out.cast(VIPS_FORMAT_UCHAR);
+        int colour_bands = gray ? 1 : 3;
+        vips::VImage colour = out.extract_band(0, vips::VImage::option()->set("n", colour_bands));
+        if (in.has_alpha() && out.bands() > colour_bands)
+            colour = colour.bandjoin(out.extract_band(out.bands() - 1));
+        return Picture(std::make_unique<Impl>(Impl{colour, impl_->format}));
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+Picture Picture::colour() const {
+    const vips::VImage& image = impl_->image;
+    int bands = image.bands() - (image.has_alpha() ? 1 : 0);
+    return Picture(std::make_unique<Impl>(
+        Impl{image.extract_band(0, vips::VImage::option()->set("n", bands)), impl_->format}));
+}
+
+Picture Picture::alpha() const {
+    const vips::VImage& image = impl_->image;
+    if (!image.has_alpha())
+        throw std::logic_error("Picture::alpha: the picture has no alpha band");
+    return Picture(std::make_unique<Impl>(Impl{image.extract_band(image.bands() - 1), impl_->format}));
+}
+
+void Picture::write_samples(unsigned char* target, std::size_t size) const {
+    const vips::VImage& image = impl_->image;
+    if (image.format() != VIPS_FORMAT_UCHAR ||
+        size != static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) *
+                    static_cast<std::size_t>(image.bands()))
+        throw std::invalid_argument("write_samples: target does not fit the picture");
+    try {
+        vips::VImage sink = vips::VImage::new_from_memory(target, size, image.width(), image.height(),
+                                                          image.bands(), VIPS_FORMAT_UCHAR);
+        image.write(sink);
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+}  // namespace velumo::engine::images

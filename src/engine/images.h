@@ -1,0 +1,56 @@
+#pragma once
+// The image library layer (libvips): reading the image files the program accepts and turning a
+// picture into 8-bit samples. Knows nothing about PDF.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace velumo::engine::images {
+
+// libvips for the life of the program: made once at start (main), before any Picture.
+// Throws std::runtime_error when libvips cannot start.
+class ImageLibrary {
+public:
+    explicit ImageLibrary(const char* argv0);
+    ~ImageLibrary();
+    ImageLibrary(const ImageLibrary&) = delete;
+    ImageLibrary& operator=(const ImageLibrary&) = delete;
+};
+
+enum class Format { jpeg, png, webp, tiff, gif, bmp };
+
+// A picture of the image library. Decoding is lazy: pixels are read when samples are written.
+class Picture {
+public:
+    // Opens an image file of one of the formats above, recognised by its content. Throws Failure
+    // with the library's message when the file cannot be read, and for other kinds of file the
+    // library could open too (PDF, SVG, ...), which the program does not take as images.
+    static Picture open_file(const std::string& path);
+
+    Picture(Picture&&) noexcept;
+    Picture& operator=(Picture&&) noexcept;
+    ~Picture();
+
+    int width() const;
+    int height() const;
+    int bands() const;
+    bool has_alpha() const;  // the last band is alpha (not premultiplied)
+    Format format() const;   // of the file it came from
+
+    // The picture as 8-bit gray or sRGB (1 or 3 bands), plus its alpha band when it has one.
+    Picture to_8bit() const;
+    // The bands without the alpha band, and the alpha band alone (has_alpha() must hold).
+    Picture colour() const;
+    Picture alpha() const;
+    // Decodes into target: rows top-down, bands() interleaved bytes a pixel, no padding; size must
+    // be width × height × bands. Throws Failure with the library's message.
+    void write_samples(unsigned char* target, std::size_t size) const;
+
+private:
+    struct Impl;
+    explicit Picture(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velumo::engine::images

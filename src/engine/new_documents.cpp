@@ -1,0 +1,181 @@
+#include "new_documents.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/brand.h"
+#include "core/errors.h"
+#include "images.h"
+#include "mupdf/guard.h"
+#include "page_copy.h"
+#include "page_ranges.h"
+
+namespace velumo::engine {
+
+namespace {
+
+constexpr fz_rect kA4Portrait = {0, 0, 595, 842};
+constexpr fz_rect kA4Landscape = {0, 0, 842, 595};
+constexpr double kImageMargin = 24;
+
+void set_document_info(mu::Document& doc, const char* title) {
+    fz_document* d = doc.fz();
+    mu::call([&](fz_context* ctx) noexcept {
+        fz_set_metadata(ctx, d, FZ_META_INFO_TITLE, title);
+        fz_set_metadata(ctx, d, FZ_META_INFO_CREATOR, brand::APP_NAME);
+        fz_set_metadata(ctx, d, FZ_META_INFO_PRODUCER, brand::APP_NAME);
+    });
+}
+
+// Appends a page with the given media box, resources and content stream text.
+void append_page(mu::Document& doc, fz_rect media, pdf_obj* resources, fz_buffer* contents) {
+    pdf_document* d = doc.pdf();
+    auto page = mu::ObjHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_add_page(ctx, d, media, 0, resources, contents); }));
+    mu::call([&](fz_context* ctx) noexcept { pdf_insert_page(ctx, d, -1, page.get()); });
+}
+
+// MuPDF keeps a JPEG file's own data (DCT), so a photo is neither decoded nor recompressed.
+mu::ImageHolder jpeg_image(const std::string& path) {
+    const char* name = path.c_str();
+    auto data = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_read_file(ctx, name); }));
+    return mu::ImageHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_buffer(ctx, data.get()); }));
+}
+
+// An image of the picture's 8-bit samples; an alpha band becomes the image's soft mask.
+mu::ImageHolder image_from_samples(const images::Picture& picture, const mu::ImageHolder& mask) {
+    const int w = picture.width();
+    const int h = picture.height();
+    const int n = picture.bands();
+    auto pixmap = mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_pixmap(ctx, n == 1 ? fz_device_gray(ctx) : fz_device_rgb(ctx), w, h, nullptr, 0);
+    }));
+    fz_pixmap* pix = pixmap.get();
+    unsigned char* samples = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_samples(ctx, pix); });
+    picture.write_samples(samples, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(n));
+    return mu::ImageHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_pixmap(ctx, pix, mask.get()); }));
+}
+
+mu::ImageHolder decoded_image(const images::Picture& picture) {
+    images::Picture pixels = picture.to_8bit();
+    mu::ImageHolder mask;
+    if (pixels.has_alpha())
+        mask = image_from_samples(pixels.alpha(), mu::ImageHolder());
+    return image_from_samples(pixels.colour(), mask);
+}
+
+void append_image_page(mu::Document& doc, const std::string& path, const images::Picture& picture) {
+    const double w = picture.width();
+    const double h = picture.height();
+    const fz_rect media = w > h ? kA4Landscape : kA4Portrait;
+    const double area_w = media.x1 - 2 * kImageMargin;
+    const double area_h = media.y1 - 2 * kImageMargin;
+    const double scale = std::min(area_w / w, area_h / h);
+    const double shown_w = w * scale;
+    const double shown_h = h * scale;
+    const double left = kImageMargin + (area_w - shown_w) / 2;
+    const double bottom = kImageMargin + (area_h - shown_h) / 2;  // PDF space: y up, centred anyway
+
+    mu::ImageHolder image = picture.format() == images::Format::jpeg ? jpeg_image(path) : decoded_image(picture);
+    pdf_document* d = doc.pdf();
+    auto image_ref = mu::ObjHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, d, image.get()); }));
+    auto resources = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, d, 1); }));
+    auto contents = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 64); }));
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources.get(), PDF_NAME(XObject), 1);
+        pdf_dict_puts(ctx, xobjects, "Im0", image_ref.get());
+        fz_append_printf(ctx, contents.get(), "q %g 0 0 %g %g %g cm /Im0 Do Q\n", shown_w, shown_h, left, bottom);
+    });
+    append_page(doc, media, resources.get(), contents.get());
+}
+
+// The fields whose widgets are on the document's pages stay listed in the form; MuPDF's page
+// rearranging leaves the form out.
+void keep_form_of_kept_pages(pdf_document* d, pdf_obj* form) {
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root));
+        pdf_obj* fields = pdf_dict_get(ctx, form, PDF_NAME(Fields));
+        int pages = pdf_count_pages(ctx, d);
+        for (int f = pdf_array_len(ctx, fields) - 1; f >= 0; --f) {
+            int field = pdf_to_num(ctx, pdf_array_get(ctx, fields, f));
+            int used = 0;
+            for (int p = 0; p < pages && !used; ++p) {
+                pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, p), PDF_NAME(Annots));
+                for (int a = 0; a < pdf_array_len(ctx, annots) && !used; ++a) {
+                    pdf_obj* top = pdf_array_get(ctx, annots, a);
+                    for (int depth = 0; depth < 32 && pdf_dict_get(ctx, top, PDF_NAME(Parent)); ++depth)
+                        top = pdf_dict_get(ctx, top, PDF_NAME(Parent));
+                    used = pdf_to_num(ctx, top) == field && field != 0;
+                }
+            }
+            if (!used)
+                pdf_array_delete(ctx, fields, f);
+        }
+        pdf_dict_put(ctx, root, PDF_NAME(AcroForm), form);
+    });
+}
+
+}  // namespace
+
+mu::Document new_blank_document() {
+    mu::Document doc = mu::Document::create();
+    append_page(doc, kA4Portrait, nullptr, nullptr);
+    set_document_info(doc, "Adsız");
+    return doc;
+}
+
+mu::Document pages_from_images(const std::vector<std::string>& paths) {
+    mu::Document doc = mu::Document::create();
+    int made = 0;
+    for (const std::string& path : paths) {
+        images::Picture picture = images::Picture::open_file(path);
+        if (picture.width() == 0 || picture.height() == 0)
+            continue;
+        append_image_page(doc, path, picture);
+        ++made;
+    }
+    if (made == 0)
+        throw Failure("Seçilen resimler okunamadı.");
+    set_document_info(doc, "Resimlerden PDF");
+    return doc;
+}
+
+mu::Document extract_pages(const mu::Document& doc, const std::vector<int>& indexes) {
+    const int count = doc.page_count();
+    for (int index : indexes)
+        if (index < 0 || index >= count)
+            throw missing_page(std::to_string(static_cast<long long>(index) + 1));
+    if (indexes.empty())
+        throw Failure("Geçerli sayfa seçilmedi.");
+
+    // A copy of the whole document, cut down to the pages: MuPDF then keeps the outline entries,
+    // links and fields that lead to kept pages and drops the rest.
+    mu::Document result = mu::Document::open_bytes(doc.write(mu::WriteOptions{}));
+    std::vector<int> order;
+    std::set<int> seen;
+    for (int index : indexes) {
+        if (seen.insert(index).second) {
+            order.push_back(index);
+        } else {
+            int at = result.page_count();
+            copy_page(result, index, at);
+            order.push_back(at);
+        }
+    }
+    pdf_document* d = result.pdf();
+    auto form = mu::ObjHolder::keep(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/AcroForm"); }));
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_rearrange_pages(ctx, d, static_cast<int>(order.size()), order.data());
+        // A new document: the source's information does not come along.
+        pdf_dict_del(ctx, pdf_trailer(ctx, d), PDF_NAME(Info));
+    });
+    if (form)
+        keep_form_of_kept_pages(d, form.get());
+    return result;
+}
+
+}  // namespace velumo::engine
