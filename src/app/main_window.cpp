@@ -1,6 +1,8 @@
 #include "main_window.h"
+#include "thumbnail_list.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 
 #include "core/brand.h"

@@ -48,6 +48,7 @@ class Viewer;
 namespace velumo::app {
 
 class FunctionThread;
+class ThumbnailList;
 
 // The window-wide view switches, stored in the settings under these names.
 struct ViewSettings {
@@ -250,7 +251,7 @@ public:
     QSpinBox* page_spin = nullptr;
     QLabel* page_total = nullptr;
     QLabel* zoom_label = nullptr;
-    QListWidget* thumbs = nullptr;
+    ThumbnailList* thumbs = nullptr;
     QTabBar* doc_tabs = nullptr;
     viewer::Viewer* viewer = nullptr;
     QLabel* info_label = nullptr;

@@ -23,6 +23,7 @@
 #include "core/brand.h"
 #include "main_window.h"
 #include "mode_help.h"
+#include "thumbnail_list.h"
 #include "viewer/viewer.h"
 
 namespace velumo::app {
@@ -83,7 +84,7 @@ void MainWindow::_build() {
     zoom_label->setMinimumWidth(44);
     zoom_label->setAlignment(Qt::AlignCenter);
 
-    thumbs = new QListWidget;
+    thumbs = new ThumbnailList;
     thumbs->setViewMode(QListView::ListMode);
     thumbs->setIconSize(QSize(96, 128));
     thumbs->setSpacing(4);

@@ -19,6 +19,7 @@
 #include "engine/page_ranges.h"
 #include "engine/pages.h"
 #include "main_window.h"
+#include "thumbnail_list.h"
 
 namespace velumo::app {
 

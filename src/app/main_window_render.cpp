@@ -17,6 +17,7 @@
 #include "engine/outline.h"
 #include "engine/page_render.h"
 #include "main_window.h"
+#include "thumbnail_list.h"
 #include "qtutil.h"
 #include "viewer/page_layout.h"
 #include "viewer/viewer.h"
@@ -142,7 +143,7 @@ void MainWindow::go_page(int index) {
 void MainWindow::step_page(int delta) { go_page(page_index() + delta); }
 
 void MainWindow::_thumb_changed(int row) {
-    if (_sorting_pages || row < 0 || thumbs->state() == QAbstractItemView::DraggingState)
+    if (_sorting_pages || row < 0 || thumbs->dragging())
         return;
     go_page(row);
 }

@@ -15,6 +15,7 @@
 
 #include "engine/document_info.h"
 #include "main_window.h"
+#include "thumbnail_list.h"
 #include "theme.h"
 #include "viewer/page_layout.h"
 #include "viewer/viewer.h"

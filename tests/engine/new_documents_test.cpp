@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "engine/document_info.h"
 #include "engine/new_documents.h"
+#include "engine/outline.h"
 #include "engine/page_ranges.h"
 #include "mupdf/guard.h"
 #include "support/process.h"
