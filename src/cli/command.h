@@ -21,5 +21,8 @@ const std::vector<Command>& commands();
 
 // Declared here, defined in each command's file.
 Command info_command();
+Command paragraph_command();
+Command replace_paragraph_command();
+Command words_command();
 
 }  // namespace velumo::cli
