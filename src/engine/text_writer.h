@@ -51,7 +51,9 @@ std::string text_operators(const ProgramFont& font, std::string_view font_name, 
 std::string pdf_number(double value);
 
 // The program font as a Type0 Identity-H font with a ToUnicode map, embedded whole. Embedded once
-// per document: a copy already registered on one of its pages (under brand::FONT_NAME) is reused.
+// per document: a copy already registered on one of its pages (under brand::FONT_NAME) is reused,
+// and within one open document MuPDF's font table returns the copy it made before. A copy used
+// only inside XObject resources is not looked for after the document is reopened.
 mu::ObjHolder embed_program_font(pdf_document* doc, const ProgramFont& font);
 
 // Puts the font into the page's resources under brand::FONT_NAME, or under that name with a

@@ -268,10 +268,22 @@ TEST(VectorText, FourPathsUnderThePointAreOutlinedText) {
         auto page = doc.load_page(0);
         EXPECT_FALSE(paragraph_at(page.get(), {200, 175})) << file;
     }
-    auto doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr/vektor-lo-rapor-s1.pdf").string());
-    auto page = doc.load_page(0);
-    EXPECT_TRUE(vector_text_at(page.get(), {200, 175}));  // a body line drawn as glyph outlines
-    EXPECT_FALSE(vector_text_at(page.get(), {300, 520}));  // the blank band below the table
+    struct Probe {
+        const char* file;
+        Point at;
+        bool outlines;
+    };
+    const Probe probes[] = {
+        {"fixtures-tr/vektor-lo-rapor-s1.pdf", {200, 175}, true},           // a body line
+        {"fixtures-tr/vektor-lo-rapor-s1.pdf", {20, 400}, false},           // the margin
+        {"corpus/fonts/outlined-text-tr-inkscape.pdf", {60, 20}, true},     // "X-ray kaynağı"
+        {"corpus/fonts/outlined-text-tr-inkscape.pdf", {10, 420}, false},   // an empty corner
+    };
+    for (const Probe& p : probes) {
+        auto doc = mu::Document::open_file((test::shared_dir() / p.file).string());
+        auto page = doc.load_page(0);
+        EXPECT_EQ(vector_text_at(page.get(), p.at), p.outlines) << p.file << " " << p.at.x;
+    }
 }
 
 TEST(PlaceRect, GrowsFromTheCornerAndStaysOnThePage) {

@@ -181,6 +181,36 @@ TEST(TextWriter, TheFontIsEmbeddedOnceAndNeverTakesAnotherFontsName) {
     EXPECT_EQ(type0_fonts(reopened), 1);
 }
 
+TEST(TextWriter, AFormXObjectCarriesTheTextWithItsOwnResources) {
+    // The recipe for appearance streams: the box laid out in its own space, y flipped into the
+    // XObject's /BBox [0 0 w h], the font under a name in the XObject's own resources.
+    mu::Document doc = test::blank_document(1);
+    const ProgramFont font = ProgramFont::load();
+    const Rect box{0, 0, 200, 60};
+    const auto layout = fill_box(font, box, TURKISH, 12, Align::left);
+    const std::string ops = text_operators(font, "F0", layout.lines, {12, {0, 0, 0}}, Affine::flip_y(60));
+    pdf_document* d = doc.pdf();
+    auto font_object = embed_program_font(d, font);
+    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(ops.data()), ops.size());
+    }));
+    auto page = doc.load_page(0);
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* res = pdf_new_dict(ctx, d, 1);
+        pdf_dict_putp(ctx, res, "Font/F0", font_object.get());
+        pdf_obj* xobject = pdf_new_xobject(ctx, d, fz_make_rect(0, 0, 200, 60), fz_identity, res, buffer.get());
+        pdf_dict_putp_drop(ctx, page.get()->obj, "Resources/XObject/X0", xobject);
+        pdf_drop_obj(ctx, res);
+    });
+    // Its box's top-left corner at page point (100, 50): user space (100, 842 - 50 - 60).
+    append_page_content(page.get(), "q 1 0 0 1 100 732 cm /X0 Do Q\n");
+    auto spans = visible_spans(page.get());
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].text, TURKISH);
+    EXPECT_NEAR(spans[0].origin.x, 100, 0.01);
+    EXPECT_NEAR(spans[0].origin.y, 50 + font.ascender() * 12, 0.01);
+}
+
 TEST(TextWriter, GeneratedContentHasNoDecimalCommasUnderATurkishLocale) {
     ASSERT_NE(std::setlocale(LC_NUMERIC, "tr_TR.UTF-8"), nullptr) << "tr_TR.UTF-8 is not installed";
     const bool comma = std::strtod("1,5", nullptr) == 1.5;
