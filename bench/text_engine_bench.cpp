@@ -87,27 +87,42 @@ BENCHMARK(mupdf_structured_text)->Unit(benchmark::kMillisecond);
 BENCHMARK(paragraph_at)->Unit(benchmark::kMillisecond);
 BENCHMARK(replace_paragraph)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then each of ours as a multiple of MuPDF's own extraction.
+// Prints the usual table, then each of ours as a multiple of MuPDF's own extraction (the median
+// of repetitions when there are any).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            Times& t = times_[run.run_name.function_name];
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                t.median = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                t.sum += run.GetAdjustedRealTime(), ++t.count;
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto base = seconds_.find("mupdf_structured_text");
-        if (base == seconds_.end() || base->second <= 0)
+        const auto base = times_.find("mupdf_structured_text");
+        if (base == times_.end() || base->second.value() <= 0)
             return;
-        for (const auto& [name, time] : seconds_)
+        for (const auto& [name, time] : times_)
             if (name != base->first)
-                std::printf("%s / mupdf_structured_text = %.2f\n", name.c_str(), time / base->second);
+                std::printf("%s / mupdf_structured_text = %.2f\n", name.c_str(), time.value() / base->second.value());
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    struct Times {
+        double median = -1;
+        double sum = 0;
+        int count = 0;
+        double value() const { return median >= 0 ? median : (count ? sum / count : 0); }
+    };
+    std::map<std::string, Times> times_;
 };
 
 }  // namespace
