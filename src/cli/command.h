@@ -31,5 +31,8 @@ Command crop_command();
 Command extract_command();
 Command from_images_command();
 Command new_blank_command();
+Command paragraph_command();
+Command replace_paragraph_command();
+Command words_command();
 
 }  // namespace velumo::cli

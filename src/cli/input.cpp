@@ -42,6 +42,10 @@ void open_input(const Args& args, Session& session) {
     }
 }
 
+mu::PageHolder open_page(const Args& args, const mu::Document& doc) {
+    return doc.load_page(args.page_index(doc.page_count()));
+}
+
 void write_output(const Args& args, const Session& session) {
     write_file_atomically(args.require("o"), session.pdf_bytes());
 }

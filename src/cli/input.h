@@ -15,6 +15,9 @@ namespace velumo::cli {
 // Opens FILE (positional 0) into a session. Throws Failure with a Turkish message.
 void open_input(const Args& args, Session& session);
 
+// The page that --page N names (counted from 1). Throws UsageError outside the document.
+mu::PageHolder open_page(const Args& args, const mu::Document& doc);
+
 // Writes the session's document with the save options to -o OUT, through a temporary file.
 void write_output(const Args& args, const Session& session);
 

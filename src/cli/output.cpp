@@ -20,4 +20,12 @@ void print_json(const QJsonObject& object) {
     std::cout << QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
 }
 
+void print_json(const QJsonArray& array) {
+    std::cout << QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
+}
+
+QJsonArray json_of(const Rect& rect) { return {rect.x0, rect.y0, rect.x1, rect.y1}; }
+QJsonArray json_of(const Point& point) { return {point.x, point.y}; }
+QJsonArray json_of(const Rgb& color) { return {color[0], color[1], color[2]}; }
+
 }  // namespace velumo::cli

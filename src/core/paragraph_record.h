@@ -17,8 +17,14 @@ struct ParagraphRecord {
     Rgb color{0, 0, 0};
     double width = 0;    // wrapping width for rewriting
     double leading = 0;  // baseline-to-baseline distance for rewriting
-    double limit = 0;    // lowest y a rewritten baseline may reach
+    double limit = 0;    // lowest y a rewritten baseline may reach (see direction)
     int cursor = 0;      // code points into text where the clicked line begins
+    // Which way the text runs on the displayed page, degrees clockwise: 0, 90, 180 or 270 (a page
+    // turned by /Rotate whose content was not shows its text sideways). Width and leading are
+    // measured along the text; limit is a page coordinate on the axis along which lines follow
+    // each other: baselines keep y <= limit for 0, x >= limit for 90, y >= limit for 180 and
+    // x <= limit for 270.
+    int direction = 0;
 };
 
 }  // namespace velumo

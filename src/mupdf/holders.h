@@ -24,7 +24,10 @@ public:
     static Holder adopt(T* ptr) { return Holder(current_context(), ptr); }
     // Adds a reference to a borrowed pointer and holds it.
     static Holder keep(T* ptr) {
-        static_assert(!std::is_null_pointer_v<decltype(Keep)>, "this MuPDF type has no keep function");
+        // Compared as template arguments: GCC cannot fold "Keep != nullptr" under the sanitizers.
+        static_assert(!std::is_same_v<std::integral_constant<decltype(Keep), Keep>,
+                                      std::integral_constant<decltype(Keep), nullptr>>,
+                      "this MuPDF type has no keep function");
         fz_context* ctx = current_context();
         return Holder(ctx, call_in(ctx, [&](fz_context* c) noexcept { return Keep(c, ptr); }));
     }

@@ -1,0 +1,150 @@
+// paragraph_at and replace_paragraph on a dense two-column page, beside MuPDF's own structured text
+// extraction of the same page, so that the cost of our grouping shows as a ratio.
+//
+//   bench_text_engine [PDF PAGE X Y] [--benchmark_* options]
+//
+// Defaults: corpus/multicolumn/tracemonkey-2col-14p.pdf, page 4, a point in the left column.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "engine/text_geometry.h"
+#include "engine/text_rewrite.h"
+#include "mupdf/context.h"
+#include "mupdf/document.h"
+
+namespace {
+
+using namespace velumo;
+
+struct Subject {
+    std::string file = std::string(VELUMO_SHARED_DIR) + "/corpus/multicolumn/tracemonkey-2col-14p.pdf";
+    int page = 3;  // from 0
+    Point at{150, 345};
+};
+
+Subject& subject() {
+    static Subject s;
+    return s;
+}
+
+mu::Bytes& subject_bytes() {
+    static mu::Bytes bytes = [] {
+        mu::Document doc = mu::Document::open_file(subject().file);
+        return doc.write({});
+    }();
+    return bytes;
+}
+
+void mupdf_structured_text(benchmark::State& state) {
+    mu::Document doc = mu::Document::open_file(subject().file);
+    for (auto _ : state) {
+        auto page = doc.load_page(subject().page);
+        auto text = mu::STextPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+            fz_stext_options options{};
+            options.flags = FZ_STEXT_PRESERVE_WHITESPACE;
+            return fz_new_stext_page_from_page(ctx, &page.get()->super, &options);
+        }));
+        benchmark::DoNotOptimize(text.get());
+    }
+}
+
+void paragraph_at(benchmark::State& state) {
+    mu::Document doc = mu::Document::open_file(subject().file);
+    for (auto _ : state) {
+        auto page = doc.load_page(subject().page);
+        auto paragraph = engine::paragraph_at(page.get(), subject().at);
+        if (!paragraph)
+            state.SkipWithError("no paragraph at the point");
+        benchmark::DoNotOptimize(paragraph);
+    }
+}
+
+// Each round rewrites a fresh copy; opening it is left out of the time.
+void replace_paragraph(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        mu::Document doc = mu::Document::open_bytes(subject_bytes());
+        auto page = doc.load_page(subject().page);
+        auto paragraph = engine::paragraph_at(page.get(), subject().at);
+        state.ResumeTiming();
+        if (!paragraph) {
+            state.SkipWithError("no paragraph at the point");
+            break;
+        }
+        auto result = engine::replace_paragraph(page.get(), *paragraph, paragraph->text);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+BENCHMARK(mupdf_structured_text)->Unit(benchmark::kMillisecond);
+BENCHMARK(paragraph_at)->Unit(benchmark::kMillisecond);
+BENCHMARK(replace_paragraph)->Unit(benchmark::kMillisecond);
+
+// Prints the usual table, then each of ours as a multiple of MuPDF's own extraction (the median
+// of repetitions when there are any).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            Times& t = times_[run.run_name.function_name];
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                t.median = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                t.sum += run.GetAdjustedRealTime(), ++t.count;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto base = times_.find("mupdf_structured_text");
+        if (base == times_.end() || base->second.value() <= 0)
+            return;
+        for (const auto& [name, time] : times_)
+            if (name != base->first)
+                std::printf("%s / mupdf_structured_text = %.2f\n", name.c_str(), time.value() / base->second.value());
+    }
+
+private:
+    struct Times {
+        double median = -1;
+        double sum = 0;
+        int count = 0;
+        double value() const { return median >= 0 ? median : (count ? sum / count : 0); }
+    };
+    std::map<std::string, Times> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc == 5) {
+        subject().file = argv[1];
+        subject().page = std::atoi(argv[2]) - 1;
+        subject().at = {std::atof(argv[3]), std::atof(argv[4])};
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: bench_text_engine [PDF PAGE X Y] [--benchmark_* options]\n");
+        return 2;
+    }
+    mu::Context context;
+    try {
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,38 @@
+// velumo-cli replace-paragraph FILE --page N --at X,Y --text T -o OUT: rewrites the paragraph
+// under a point in place and prints the result: ok, squeezed or overflow.
+
+#include <iostream>
+
+#include "command.h"
+#include "engine/text_rewrite.h"
+#include "input.h"
+#include "paragraph_lookup.h"
+
+namespace velumo::cli {
+
+namespace {
+
+int run(const Args& args) {
+    const std::string text = args.require("text");
+    const Point at = args.point("at");
+    args.require("o");  // a missing -o is reported before any work
+    Session session;
+    open_input(args, session);
+    const int index = args.page_index(session.doc().page_count());
+    const auto result = session.mutate([&](mu::Document& doc) {
+        auto page = doc.load_page(index);
+        return engine::replace_paragraph(page.get(), require_paragraph(page.get(), at), text);
+    });
+    write_output(args, session);
+    std::cout << engine::result_name(result) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+Command replace_paragraph_command() {
+    return {"replace-paragraph", "replace-paragraph FILE --page N --at X,Y --text T -o OUT", 1,
+            {{"page", "at", "text", "o"}, {}}, run};
+}
+
+}  // namespace velumo::cli

@@ -1,0 +1,18 @@
+#pragma once
+// Small UTF-8 helpers shared by the text layer. Malformed UTF-8 is read as U+FFFD.
+
+#include <string>
+#include <string_view>
+
+namespace velumo::engine {
+
+// True for the white space that separates words (Unicode spaces, tabs, line ends).
+bool is_blank(char32_t c);
+// True when the text is empty or white space only.
+bool is_blank_text(std::string_view text);
+std::string trimmed(std::string_view text);
+int code_point_count(std::string_view text);
+std::u32string code_points(std::string_view text);
+void append_utf8(std::string& out, char32_t c);
+
+}  // namespace velumo::engine
