@@ -474,6 +474,7 @@ QWidget* MainWindow::_build_quick_bar() {
     row->addStretch(1);
 
     QWidget* navigation = filled("quickBar");
+    navigation->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // never scrolls, never grows
     auto* nav = new QHBoxLayout(navigation);
     nav->setContentsMargins(4, 4, 8, 4);
     nav->setSpacing(4);

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/atomic_write.h"
+#include "file_size.h"
+#include "main_window.h"
+#include "support/modal.h"
+#include "support/test_paths.h"
+#include "support/test_pdf.h"
+#include "thumbnail_list.h"
+#include "viewer/viewer.h"
+
+namespace velumo::app {
+namespace {
+
+using test::when_modal;
+
+std::filesystem::path fixture(const char* name) { return test::shared_dir() / "fixtures-tr" / name; }
+
+// A PDF file of `pages` A4 pages, each with its number as text.
+std::filesystem::path pdf_file(const std::filesystem::path& dir, const std::string& name, int pages) {
+    std::vector<test::PageSpec> specs;
+    for (int i = 0; i < pages; ++i)
+        specs.push_back({595, 842, "BT /F1 24 Tf 72 700 Td (Sayfa " + std::to_string(i + 1) + ") Tj ET"});
+    auto path = dir / name;
+    write_file_atomically(path, test::bytes_of(test::make_document(specs)));
+    return path;
+}
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override {
+        QSettings().clear();
+        window = std::make_unique<MainWindow>();
+        window->resize(1280, 820);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        for (int i = 0; i < window->doc_count(); ++i)
+            window->doc_at(i).session.set_dirty(false);  // nothing to ask on close
+        window->close();
+        window.reset();
+    }
+    void open(const std::filesystem::path& path) {
+        window->open_path(QString::fromStdString(path.string()));
+        QTest::qWait(20);  // the queued fit to width
+    }
+    QString status() const { return window->status->currentMessage(); }
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST(FileSize, KilobytesThenMegabytesWithADecimalComma) {
+    EXPECT_EQ(_file_size(1'024'000), "1000 KB");
+    EXPECT_EQ(_file_size(1'048'576), "1,0 MB");
+    EXPECT_EQ(_file_size(2'516'582), "2,4 MB");
+    EXPECT_EQ(_file_size(512), "0 KB");  // half a kilobyte rounds to the even neighbour
+}
+
+TEST(PageCacheTest, KeepsTheNewest24AndKeysOnEverythingThatChangesPixels) {
+    PageCache cache;
+    for (int page = 0; page < 25; ++page)
+        cache.insert(PageCacheKey::make(1, page, 1.15, 1.0, false, false), QImage(1, 1, QImage::Format_RGB32));
+    EXPECT_EQ(cache.size(), 24u);
+    EXPECT_FALSE(cache.find(PageCacheKey::make(1, 0, 1.15, 1.0, false, false)));
+    EXPECT_TRUE(cache.find(PageCacheKey::make(1, 24, 1.1504, 1.0, false, false)));  // zoom to 3 decimals
+    EXPECT_FALSE(cache.find(PageCacheKey::make(2, 24, 1.15, 1.0, false, false)));   // another document object
+    EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 2.0, false, false)));
+    EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 1.0, true, false)));
+    EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 1.0, false, true)));
+}
+
+TEST_F(Window, StartsEmptyWithDocumentCommandsDisabled) {
+    EXPECT_EQ(window->windowTitle(), "Velumo Pro 2.2.0");
+    EXPECT_EQ(window->info_label->text(), "Belge açık değil.");
+    EXPECT_EQ(window->page_total->text(), "/ 0");
+    EXPECT_EQ(window->zoom_label->text(), "115%");
+    EXPECT_FALSE(window->page_spin->isEnabled());
+    EXPECT_FALSE(window->search_edit->isEnabled());
+    for (auto* button : window->mode_buttons.value("text"))
+        EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(window->more_button->isEnabled());
+    EXPECT_EQ(window->doc_tabs->tabText(0), "Boş");
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"Dosya", "Düzen", "Sayfa", "Görünüm", "Araçlar", "Yardım"}));
+    EXPECT_EQ(window->ribbon->count(), 8);
+    EXPECT_FALSE(window->ribbon->isVisible());
+    window->more_button->click();
+    EXPECT_TRUE(window->ribbon->isVisible());
+}
+
+TEST_F(Window, OpeningShowsTheFileFittedToTheWidth) {
+    open(fixture("lo-rapor.pdf"));
+    EXPECT_EQ(window->windowTitle(), "lo-rapor.pdf — Velumo Pro 2.2.0");
+    EXPECT_EQ(window->thumbs->count(), 2);
+    EXPECT_EQ(window->thumbs->item(1)->text(), "2");
+    EXPECT_EQ(window->page_total->text(), "/ 2");
+    EXPECT_EQ(window->info_label->text(), "lo-rapor.pdf\nSayfa 1 / 2\n210 × 297 mm");
+    EXPECT_NE(window->zoom_label->text(), "115%");  // fitted
+    EXPECT_TRUE(window->search_edit->isEnabled());
+    const auto& placed = window->viewer->canvas()->page_slots();
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_FALSE(placed[0].pixmap.isNull());
+    window->grab().save(QString::fromStdString((test::scratch_dir() / "window.png").string()));
+}
+
+TEST_F(Window, OpeningTheSameFileAgainSwitchesToItsTab) {
+    auto dir = test::scratch_dir();
+    auto a = pdf_file(dir, "a.pdf", 2);
+    auto b = pdf_file(dir, "b.pdf", 3);
+    open(a);
+    window->session().mutate([](mu::Document&) { return std::string(); });  // an unsaved change
+    open(b);
+    ASSERT_EQ(window->doc_count(), 2);
+    EXPECT_EQ(window->doc_index(), 1);
+    open(dir / "." / "a.pdf");
+    EXPECT_EQ(window->doc_count(), 2);
+    EXPECT_EQ(window->doc_index(), 0);
+    EXPECT_TRUE(window->session().dirty());
+    EXPECT_EQ(window->doc_tabs->tabText(0), "a.pdf •");
+}
+
+TEST_F(Window, ManyPagesRenderOnlyWhatIsInView) {
+    auto path = pdf_file(test::scratch_dir(), "uzun.pdf", 1000);
+    open(path);
+    EXPECT_EQ(window->thumbs->count(), 1000);
+    EXPECT_LE(window->_page_cache.size(), 6u);
+    int with_icons = 0;
+    for (int i = 0; i < window->thumbs->count(); ++i)
+        with_icons += window->thumbs->item(i)->icon().isNull() ? 0 : 1;
+    EXPECT_GT(with_icons, 0);
+    EXPECT_LT(with_icons, 40);
+}
+
+TEST_F(Window, RunOpReportsOverflowAndFailure) {
+    open(pdf_file(test::scratch_dir(), "x.pdf", 1));
+    EXPECT_TRUE(window->run_op("Metin güncellendi", [](mu::Document&) { return std::string("overflow"); }));
+    EXPECT_EQ(status(), "Metin güncellendi Paragraf sonraki bloğun üstüne taştı.");
+    EXPECT_EQ(window->windowTitle(), "x.pdf • — Velumo Pro 2.2.0");
+
+    when_modal([](QWidget* box) {
+        EXPECT_EQ(static_cast<QMessageBox*>(box)->text(), "İşlem tamamlanamadı.\n\nolmadı");
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    EXPECT_FALSE(window->run_op("Hiç", [](mu::Document&) -> std::string { throw Failure("olmadı"); }));
+    EXPECT_FALSE(window->run_op("Hiç", [](mu::Document&) -> std::string { throw Cancelled(); }));
+
+    window->undo();
+    window->undo();
+    EXPECT_EQ(status(), "Geri alınacak işlem yok.");
+}
+
+TEST_F(Window, SaveFailureKeepsTheOldFileAndNoTemporary) {
+    auto dir = test::scratch_dir();
+    auto path = pdf_file(dir, "belge.pdf", 1);
+    open(path);
+    window->session().mutate([](mu::Document&) { return std::string(); });
+    std::filesystem::create_directories(dir / "klasor" / "dolu");
+    when_modal([](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
+    EXPECT_FALSE(window->_write(QString::fromStdString((dir / "klasor").string())));
+    EXPECT_FALSE(std::filesystem::exists(dir / "klasor.melvadoc.tmp"));
+    EXPECT_TRUE(window->session().dirty());
+
+    EXPECT_TRUE(window->_write(QString::fromStdString((dir / "yeni.pdf").string())));
+    EXPECT_EQ(window->windowTitle(), "yeni.pdf — Velumo Pro 2.2.0");
+    EXPECT_EQ(window->doc_tabs->tabText(0), "yeni.pdf");
+    EXPECT_EQ(status(), "Kaydedildi");
+}
+
+TEST_F(Window, APasswordIsAskedUntilRightAndKeptForSaving) {
+    int attempts = 0;
+    std::function<void(QWidget*)> answer = [&](QWidget* dialog) {
+        ++attempts;
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            EXPECT_EQ(box->text(), "Parola yanlış.");
+            box->accept();
+        } else {
+            auto* input = static_cast<QInputDialog*>(dialog);
+            input->setTextValue(attempts < 3 ? "yanlis" : "kullanici");
+            input->accept();
+        }
+        if (attempts < 4)
+            when_modal(answer);
+    };
+    when_modal(answer);
+    open(fixture("enc-aes256-kullanici-sahip.pdf"));
+    ASSERT_TRUE(window->session().has_document());
+    ASSERT_TRUE(window->session().protect());
+    EXPECT_EQ(window->session().protect()->user_pw, "kullanici");
+    EXPECT_EQ(window->session().protect()->owner_pw, "kullanici");
+}
+
+TEST_F(Window, ClosingTabsAndTheRecentList) {
+    auto dir = test::scratch_dir();
+    for (int i = 0; i < 10; ++i)
+        window->remember(QString("/belge-%1.pdf").arg(i));
+    window->remember("/belge-3.pdf");
+    const QStringList recent = QSettings().value("recent").toStringList();
+    EXPECT_EQ(recent.size(), 8);
+    EXPECT_EQ(recent.front(), "/belge-3.pdf");
+    EXPECT_EQ(recent.count("/belge-3.pdf"), 1);
+
+    open(pdf_file(dir, "a.pdf", 1));
+    open(pdf_file(dir, "b.pdf", 1));
+    open(pdf_file(dir, "c.pdf", 1));
+    window->doc_tabs->setCurrentIndex(2);
+    window->doc_tabs->tabCloseRequested(0);  // not the current tab
+    EXPECT_EQ(window->doc_count(), 2);
+    EXPECT_EQ(window->doc_index(), 0);  // the tab that moved into its place
+    EXPECT_EQ(window->doc_tabs->tabText(0), "b.pdf");
+    window->close_current_tab();
+    window->close_current_tab();
+    EXPECT_EQ(window->doc_count(), 1);
+    EXPECT_EQ(window->doc_tabs->tabText(0), "Boş");
+    EXPECT_EQ(window->windowTitle(), "Velumo Pro 2.2.0");
+}
+
+TEST_F(Window, ZoomAndFitFollowTheirRules) {
+    open(pdf_file(test::scratch_dir(), "a4.pdf", 3));
+    window->set_zoom(1.15);
+    window->bump_zoom(1);
+    EXPECT_EQ(window->zoom_label->text(), "129%");
+    window->set_zoom(4.9);
+    window->bump_zoom(1);
+    EXPECT_EQ(window->zoom_label->text(), "500%");
+    window->set_zoom(0.27);
+    window->bump_zoom(-1);
+    EXPECT_EQ(window->zoom_label->text(), "25%");
+    window->zoom_actual();
+    EXPECT_EQ(window->zoom_label->text(), "100%");
+
+    window->rotate_view(-90);
+    EXPECT_EQ(window->view.view_rotation, 270);
+    window->rotate_view(0, true);
+    EXPECT_EQ(QSettings().value("view_rotation").toInt(), 0);
+}
+
+TEST_F(Window, DarkInterfaceTurnsInversionOnAndStaysInverted) {
+    window->dark_ui_action->trigger();
+    EXPECT_TRUE(window->view.dark_ui);
+    EXPECT_TRUE(window->view.page_invert);
+    EXPECT_TRUE(QSettings().value("page_invert").toBool());
+    window->dark_ui_action->trigger();
+    EXPECT_FALSE(window->view.dark_ui);
+    EXPECT_TRUE(window->view.page_invert);
+}
+
+TEST_F(Window, ReadingModeHidesPanelsUntilItEnds) {
+    window->show_thumbs_action->trigger();  // unchecked
+    window->toggle_reading_mode();
+    EXPECT_FALSE(window->thumb_wrap->isVisible());
+    EXPECT_FALSE(window->side_panel->isVisible());
+    window->show_thumbs_action->trigger();  // checked again, but reading mode is on
+    EXPECT_FALSE(window->thumb_wrap->isVisible());
+    window->toggle_reading_mode();
+    EXPECT_TRUE(window->thumb_wrap->isVisible());
+    EXPECT_EQ(status(), "Okuma modu kapalı");
+}
+
+}  // namespace
+}  // namespace velumo::app
