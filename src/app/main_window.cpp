@@ -194,23 +194,14 @@ void MainWindow::update_title() {
     setWindowTitle(file_name_of(session()) + (session().dirty() ? " •" : "") + " — " + product);
 }
 
-void MainWindow::undo() {
-    if (!session().has_document())
-        return;
-    try {
-        session().undo();
-    } catch (const std::exception& e) {
-        _show_status(QString::fromUtf8(e.what()), 3000);
-        return;
-    }
-    refresh_view(true);
-}
+void MainWindow::undo() { _step_history(true); }
+void MainWindow::redo() { _step_history(false); }
 
-void MainWindow::redo() {
+void MainWindow::_step_history(bool back) {
     if (!session().has_document())
         return;
     try {
-        session().redo();
+        back ? session().undo() : session().redo();
     } catch (const std::exception& e) {
         _show_status(QString::fromUtf8(e.what()), 3000);
         return;

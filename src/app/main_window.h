@@ -327,10 +327,13 @@ private:
     void _make_current_tab_for_new_document();
     void _commit_open_line_edit();
 
+    void _step_history(bool back);
+
     // view internals
     void _auto_scroll_step();
     void _apply_panel_visibility();
     QTextToSpeech* _speech();
+    QTextToSpeech* _speech_or_tell();
     void _store_setting(const char* key, const QVariant& value);
     void _show_status(const QString& text, int ms);
 };

@@ -22,6 +22,7 @@
 #include "engine/insert_pages.h"
 #include "engine/new_documents.h"
 #include "function_thread.h"
+#include "file_names.h"
 #include "main_window.h"
 #include "mupdf/error.h"
 
@@ -31,25 +32,10 @@ namespace {
 
 constexpr int kMaxRecent = 8;
 
-std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// Absolute, with links resolved where the file exists: two names of one file compare equal.
-QString canonical(const QString& path) {
-    QFileInfo info(path);
-    QString resolved = info.canonicalFilePath();
-    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
-}
-
-QString with_pdf_extension(QString name) {
-    if (!name.endsWith(".pdf", Qt::CaseInsensitive))
-        name += ".pdf";
-    return name;
-}
-
 std::vector<std::string> local_paths(const QStringList& paths) {
     std::vector<std::string> result;
     for (const QString& p : paths)
-        result.push_back(local(p));
+        result.push_back(local_name(p));
     return result;
 }
 
@@ -63,14 +49,14 @@ void MainWindow::open_file() {
 }
 
 void MainWindow::open_path(const QString& path, bool new_tab) {
-    if (engine::is_image_path(local(path))) {
+    if (engine::is_image_path(local_name(path))) {
         _new_from_paths({path});
         return;
     }
     for (;;) {
         std::optional<mu::Document> doc;
         try {
-            doc.emplace(mu::Document::open_file(local(path)));
+            doc.emplace(mu::Document::open_file(local_name(path)));
         } catch (const std::exception& e) {
             QMessageBox::warning(this, brand::APP_NAME, QString("Dosya açılamadı.\n\n%1").arg(QString::fromUtf8(e.what())));
             return;
@@ -211,7 +197,7 @@ bool MainWindow::save_as() {
 
 bool MainWindow::_write(const QString& path) {
     try {
-        write_file_atomically(local(path), session().pdf_bytes());
+        write_file_atomically(local_name(path), session().pdf_bytes());
     } catch (const std::exception& e) {
         std::cerr << "Kaydedilemedi: " << path.toStdString() << ": " << e.what() << std::endl;
         QMessageBox::warning(this, brand::APP_NAME, QString("Kaydedilemedi.\n\n%1").arg(QString::fromUtf8(e.what())));
@@ -297,9 +283,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
         const QString path = url.toLocalFile();
         if (path.isEmpty())
             continue;
-        if (engine::is_pdf_path(local(path)))
+        if (engine::is_pdf_path(local_name(path)))
             pdfs << path;
-        else if (engine::is_image_path(local(path)))
+        else if (engine::is_image_path(local_name(path)))
             images << path;
     }
     if (!pdfs.isEmpty() && !images.isEmpty()) {

@@ -18,6 +18,7 @@
 #include "engine/new_documents.h"
 #include "engine/page_ranges.h"
 #include "engine/pages.h"
+#include "file_names.h"
 #include "main_window.h"
 #include "thumbnail_list.h"
 
@@ -27,26 +28,12 @@ namespace {
 
 const std::string kNoResult;
 
-std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-QString canonical(const QString& path) {
-    QFileInfo info(path);
-    QString resolved = info.canonicalFilePath();
-    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
-}
-
-QString with_pdf_extension(QString name) {
-    if (!name.endsWith(".pdf", Qt::CaseInsensitive))
-        name += ".pdf";
-    return name;
-}
-
 // Saved as the program saves documents of its own: garbage collected and compressed.
 void save_pages(const mu::Document& doc, const std::vector<int>& pages, const QString& path) {
     mu::WriteOptions options;
     options.garbage = 4;
     options.compress = true;
-    write_file_atomically(local(path), engine::extract_pages(doc, pages).write(options));
+    write_file_atomically(local_name(path), engine::extract_pages(doc, pages).write(options));
 }
 
 }  // namespace
@@ -241,7 +228,7 @@ std::optional<mu::Document> MainWindow::_open_companion(const QString& path) {
     for (;;) {
         std::optional<mu::Document> doc;
         try {
-            doc.emplace(mu::Document::open_file(local(path)));
+            doc.emplace(mu::Document::open_file(local_name(path)));
             if (!doc->needs_password()) {
                 if (doc->page_count() == 0) {
                     QMessageBox::warning(this, brand::APP_NAME, "Dosyada sayfa yok.");

@@ -28,14 +28,20 @@ QTextToSpeech* MainWindow::_speech() {
     return _tts;
 }
 
+// The engine, or nothing after telling the user that there is no speech here.
+QTextToSpeech* MainWindow::_speech_or_tell() {
+    QTextToSpeech* speech = _speech();
+    if (!speech)
+        QMessageBox::information(this, brand::APP_NAME, "Bu sistemde sesli okuma kullanılamıyor.");
+    return speech;
+}
+
 void MainWindow::speak_current_page() {
     if (!has_pages())
         return;
-    QTextToSpeech* speech = _speech();
-    if (!speech) {
-        QMessageBox::information(this, brand::APP_NAME, "Bu sistemde sesli okuma kullanılamıyor.");
+    QTextToSpeech* speech = _speech_or_tell();
+    if (!speech)
         return;
-    }
     QString text;
     try {
         text = QString::fromStdString(engine::page_plain_text(session().doc(), page_index())).trimmed();
@@ -53,11 +59,9 @@ void MainWindow::speak_current_page() {
 void MainWindow::speak_document() {
     if (!has_pages())
         return;
-    QTextToSpeech* speech = _speech();
-    if (!speech) {
-        QMessageBox::information(this, brand::APP_NAME, "Bu sistemde sesli okuma kullanılamıyor.");
+    QTextToSpeech* speech = _speech_or_tell();
+    if (!speech)
         return;
-    }
     QStringList pages;
     qsizetype collected = 0;
     const int count = session().doc().page_count();

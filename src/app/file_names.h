@@ -1,0 +1,17 @@
+#pragma once
+// File names as the window handles them.
+
+#include <QString>
+
+#include <string>
+
+namespace velumo::app {
+
+// The name as the file system wants it (bytes in the platform's file name encoding).
+std::string local_name(const QString& path);
+// Absolute, with links resolved where the file exists: two names of one file compare equal.
+QString canonical(const QString& path);
+// ".pdf" appended unless the name already ends in it, in any letter case.
+QString with_pdf_extension(QString name);
+
+}  // namespace velumo::app
