@@ -26,7 +26,6 @@ void MainWindow::_commit_line_edit(const QString&) {}
 void MainWindow::_cancel_line_edit() {}
 void MainWindow::delete_selection() {}
 void MainWindow::apply_form() {}
-void MainWindow::run_search(bool) {}
-void MainWindow::_search_cleared() {}
+
 
 }  // namespace velumo::app

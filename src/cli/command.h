@@ -34,5 +34,6 @@ Command new_blank_command();
 Command paragraph_command();
 Command replace_paragraph_command();
 Command words_command();
+Command search_command();
 
 }  // namespace velumo::cli

@@ -36,9 +36,9 @@ icu::UnicodeString folded(icu::UnicodeString text) {
     return text;
 }
 
-bool is_token_edge(char16_t c) { return std::find(TOKEN_EDGES.begin(), TOKEN_EDGES.end(), c) != TOKEN_EDGES.end(); }
-
 }  // namespace
+
+bool is_token_edge(char32_t c) { return std::find(TOKEN_EDGES.begin(), TOKEN_EDGES.end(), c) != TOKEN_EDGES.end(); }
 
 std::string loose(std::string_view text) { return to_utf8(folded(from_utf8(text))); }
 

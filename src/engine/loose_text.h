@@ -12,5 +12,7 @@ namespace velumo::engine {
 std::string loose(std::string_view text);
 // loose() after stripping surrounding punctuation and quotes: . , ; : ! ? ( ) [ ] " ' « » “ ” ‘ ’
 std::string loose_token(std::string_view text);
+// Whether loose_token strips this character from the ends of a word.
+bool is_token_edge(char32_t c);
 
 }  // namespace velumo::engine

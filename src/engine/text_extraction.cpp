@@ -111,12 +111,15 @@ std::vector<TextSpan> _text_spans(pdf_page* page) {
 std::vector<PageWord> page_words(pdf_page* page) {
     auto text = extract(page, TEXT_FLAGS);
     std::vector<PageWord> words;
+    int line_number = 0;
     for_each_text_line(text.get(), [&](const fz_stext_line* line) {
         PageWord word;
+        word.line = line_number;
         auto finish = [&] {
             if (!word.text.empty())
                 words.push_back(std::move(word));
             word = {};
+            word.line = line_number;
         };
         for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
             const auto c = static_cast<char32_t>(ch->c);
@@ -124,10 +127,13 @@ std::vector<PageWord> page_words(pdf_page* page) {
                 finish();
                 continue;
             }
-            word.bbox = word.text.empty() ? rect_of(ch->quad) : word.bbox.united(rect_of(ch->quad));
+            const Rect box = rect_of(ch->quad);
+            word.bbox = word.text.empty() ? box : word.bbox.united(box);
+            word.chars.push_back(box);
             append_utf8(word.text, c);
         }
         finish();
+        ++line_number;
     });
     return words;
 }

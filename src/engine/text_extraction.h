@@ -33,6 +33,8 @@ struct TextSpan {
 struct PageWord {
     std::string text;
     Rect bbox;
+    int line = 0;  // the extracted line it stands on, counted over the page from 0
+    std::vector<Rect> chars;  // one box per code point of text
 };
 
 // The page's spans with non-empty text, in extraction order (text blocks only).

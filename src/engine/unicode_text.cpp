@@ -48,4 +48,32 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+std::string compose_spacing_accents(std::string_view text) {
+    struct Composition {
+        char32_t base, accent, letter;
+    };
+    static constexpr Composition kLetters[] = {
+        {U's', 0x00B8, U'ş'}, {U'S', 0x00B8, U'Ş'}, {U'c', 0x00B8, U'ç'}, {U'C', 0x00B8, U'Ç'},
+        {U'g', 0x02D8, U'ğ'}, {U'G', 0x02D8, U'Ğ'}, {U'I', 0x02D9, U'İ'},
+        {U's', 0x0327, U'ş'}, {U'S', 0x0327, U'Ş'}, {U'c', 0x0327, U'ç'}, {U'C', 0x0327, U'Ç'},
+        {U'g', 0x0306, U'ğ'}, {U'G', 0x0306, U'Ğ'}, {U'I', 0x0307, U'İ'},
+    };
+    const std::u32string in = code_points(text);
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char32_t c = in[i];
+        if (i + 1 < in.size()) {
+            for (const auto& k : kLetters) {
+                if (k.base == c && k.accent == in[i + 1]) {
+                    c = k.letter;
+                    ++i;
+                    break;
+                }
+            }
+        }
+        append_utf8(out, c);
+    }
+    return out;
+}
+
 }  // namespace velumo::engine

@@ -277,5 +277,32 @@ TEST_F(Window, ReadingModeHidesPanelsUntilItEnds) {
     EXPECT_EQ(status(), "Okuma modu kapalı");
 }
 
+TEST_F(Window, SearchStepsThroughHitsWithWrapAround) {
+    open(fixture("lo-rapor.pdf"));
+    window->search_edit->setText("İSTANBUL");
+    window->run_search(false);  // backwards from a new query: the last hit
+    EXPECT_EQ(window->search_label->text(), "3 / 3");
+    window->run_search(true);
+    EXPECT_EQ(window->search_label->text(), "1 / 3");
+    EXPECT_EQ(window->page_index(), window->hits()[0].page);
+    const auto visible = window->viewer->visible_page_indexes();
+    int active = 0;
+    for (const auto& slot : window->viewer->canvas()->page_slots())
+        if (visible.contains(slot.index))
+            for (const auto& overlay : slot.overlays)
+                active += overlay.active ? 1 : 0;
+    EXPECT_EQ(active, 1);  // pages in view are tinted afresh; others when they come into view
+
+    window->run_op("Not eklendi", [](mu::Document&) { return std::string(); });  // any edit
+    EXPECT_TRUE(window->hits().empty());
+    EXPECT_EQ(window->search_label->text(), "");
+
+    window->search_edit->setText("bulunmayan");
+    window->run_search();
+    EXPECT_EQ(window->search_label->text(), "Sonuç yok");
+    window->search_edit->clear();
+    EXPECT_EQ(window->search_label->text(), "Sonuç yok");  // nothing to clear
+}
+
 }  // namespace
 }  // namespace velumo::app
