@@ -45,6 +45,11 @@ namespace velumo::viewer {
 class Viewer;
 }  // namespace velumo::viewer
 
+namespace velumo::engine {
+struct WidgetInfo;
+struct AnnotInfo;
+}  // namespace velumo::engine
+
 namespace velumo::app {
 
 class FunctionThread;
@@ -313,6 +318,16 @@ private:
     void _thumbs_scrolled();
     void _open_bookmark(QListWidgetItem* item);
     void _clear_render_caches();
+
+    // mode internals
+    void _arm_move(Point point);
+    void _finish_move(Point start, Point end);
+    void _click(Point point);
+    void _drag(Point p1, Point p2);
+    void _ink(const std::vector<Point>& points);
+    void _begin_line_edit(Point point);
+    void _show_widget(const engine::WidgetInfo& widget);
+    void _show_annot(const engine::AnnotInfo& annot);
 
     // page command internals
     bool _apply_order(const std::vector<int>& order, int new_page, int old_page, const QString& success);

@@ -21,11 +21,6 @@ void MainWindow::export_png_all() {}
 void MainWindow::export_text() {}
 void MainWindow::export_docx() {}
 void MainWindow::check_updates(bool) {}
-void MainWindow::_gesture(const viewer::GestureRecord&) {}
-void MainWindow::_commit_line_edit(const QString&) {}
-void MainWindow::_cancel_line_edit() {}
-void MainWindow::delete_selection() {}
-void MainWindow::apply_form() {}
 
 
 }  // namespace velumo::app
