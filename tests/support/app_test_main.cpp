@@ -1,10 +1,11 @@
 // Test entry for the application's windows: a QApplication (offscreen unless another platform is
 // chosen) with the program's names, a MuPDF context and the image library, the C numeric locale,
-// and a settings store of the tests' own that starts empty.
+// and a settings store of this test process's own (ctest runs tests side by side), empty at start.
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -16,7 +17,8 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir settings_home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings_home.path()));
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     app.setApplicationName(velumo::brand::APP_NAME);
