@@ -23,6 +23,7 @@
 #include "file_size.h"
 #include "main_window.h"
 #include "support/modal.h"
+#include "window_fixture.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 #include "thumbnail_list.h"
@@ -33,40 +34,9 @@ namespace {
 
 using test::when_modal;
 
-std::filesystem::path fixture(const char* name) { return test::shared_dir() / "fixtures-tr" / name; }
-
-// A PDF file of `pages` A4 pages, each with its number as text.
-std::filesystem::path pdf_file(const std::filesystem::path& dir, const std::string& name, int pages) {
-    std::vector<test::PageSpec> specs;
-    for (int i = 0; i < pages; ++i)
-        specs.push_back({595, 842, "BT /F1 24 Tf 72 700 Td (Sayfa " + std::to_string(i + 1) + ") Tj ET"});
-    auto path = dir / name;
-    write_file_atomically(path, test::bytes_of(test::make_document(specs)));
-    return path;
-}
-
-class Window : public testing::Test {
-protected:
-    void SetUp() override {
-        QSettings().clear();
-        window = std::make_unique<MainWindow>();
-        window->resize(1280, 820);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override {
-        for (int i = 0; i < window->doc_count(); ++i)
-            window->doc_at(i).session.set_dirty(false);  // nothing to ask on close
-        window->close();
-        window.reset();
-    }
-    void open(const std::filesystem::path& path) {
-        window->open_path(QString::fromStdString(path.string()));
-        QTest::qWait(20);  // the queued fit to width
-    }
-    QString status() const { return window->status->currentMessage(); }
-    std::unique_ptr<MainWindow> window;
-};
+using test::fixture;
+using test::pdf_file;
+using Window = test::WindowTest;
 
 TEST(FileSize, KilobytesThenMegabytesWithADecimalComma) {
     EXPECT_EQ(_file_size(1'024'000), "1000 KB");

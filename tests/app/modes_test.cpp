@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/atomic_write.h"
+#include "dialogs/text_box_dialog.h"
+#include "engine/annotation_lookup.h"
+#include "engine/object_info.h"
+#include "engine/plain_text.h"
+#include "support/modal.h"
+#include "support/process.h"
+#include "support/test_paths.h"
+#include "support/test_pdf.h"
+#include "viewer/pointer_events.h"
+#include "window_fixture.h"
+
+namespace velumo::app {
+namespace {
+
+using test::when_modal;
+
+class Modes : public test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        open(test::fixture("lo-rapor.pdf"));
+    }
+    void choose(const QString& mode) { window->mode_buttons.value(mode).front()->click(); }
+    void click_at(double x, double y) {
+        const QPointF p = on_canvas(0, x, y);
+        test::press(canvas(), p);
+        test::release(canvas(), p);
+    }
+    void drag_on_page(double x0, double y0, double x1, double y1) {
+        test::drag(canvas(), on_canvas(0, x0, y0), on_canvas(0, x1, y1));
+    }
+    std::optional<engine::AnnotInfo> annot_at(double x, double y) {
+        mu::PageHolder page = window->session().doc().load_page(0);
+        auto annot = engine::annot_at(page.get(), {x, y});
+        if (!annot)
+            return std::nullopt;
+        return engine::annot_info(annot.get());
+    }
+    std::optional<engine::WidgetInfo> widget_at(double x, double y) {
+        mu::PageHolder page = window->session().doc().load_page(0);
+        auto widget = engine::widget_at(page.get(), {x, y});
+        if (!widget)
+            return std::nullopt;
+        return engine::widget_info(widget.get());
+    }
+    std::string page_text() { return engine::page_plain_text(window->session().doc(), 0); }
+};
+
+TEST_F(Modes, ChoosingAModeChecksItsButtonsOnEverySurface) {
+    const auto& text_buttons = window->mode_buttons.value("text");
+    ASSERT_EQ(text_buttons.size(), 2);  // ribbon "Metni düzenle" and quick bar "Düzenle"
+    text_buttons[0]->click();
+    EXPECT_TRUE(text_buttons[1]->isChecked());
+    EXPECT_FALSE(window->mode_buttons.value("select").front()->isChecked());
+    EXPECT_EQ(window->help_label->text(),
+              "Metni düzenle: paragrafa tıklayın, tamamını yerinde değiştirin. Enter kaydeder, Esc vazgeçer.");
+}
+
+TEST_F(Modes, AParagraphIsRewrittenInPlaceAndUndone) {
+    const std::string old_start = "Çamlıköy Belediyesi Halk Kütüphanesi";
+    ASSERT_NE(page_text().find(old_start), std::string::npos);
+    choose("text");
+    click_at(300, 165);
+    auto* editor = canvas()->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(status(), "Paragrafı yerinde düzenleyin. Enter kaydeder, Esc vazgeçer.");
+    editor->selectAll();
+    QTest::keyClicks(editor, "Iğdır ve Şanlıurfa'da İZMİR ışığı");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(status(), "Metin güncellendi");
+    EXPECT_NE(page_text().find("Iğdır ve Şanlıurfa'da İZMİR ışığı"), std::string::npos);
+    EXPECT_EQ(page_text().find(old_start), std::string::npos);
+
+    window->undo();
+    EXPECT_NE(page_text().find(old_start), std::string::npos);
+    window->redo();
+    EXPECT_NE(page_text().find("Iğdır ve Şanlıurfa'da İZMİR ışığı"), std::string::npos);
+
+    auto file = test::scratch_dir() / "duzenlendi.pdf";
+    ASSERT_TRUE(window->_write(QString::fromStdString(file.string())));
+    auto text = test::run_process("pdftotext", {"-f", "1", "-l", "1", file.string(), "-"});
+    EXPECT_NE(text.out.find("Iğdır ve Şanlıurfa'da İZMİR ışığı"), std::string::npos) << text.out;
+}
+
+TEST_F(Modes, UnchangedTextOrEmptySpaceChangesNothing) {
+    choose("text");
+    click_at(300, 165);
+    auto* editor = canvas()->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(window->session().undo_count(), 0u);
+    click_at(30, 30);  // the page margin
+    EXPECT_EQ(status(), "Bu noktada düzenlenebilir yazı yok. Sayfa taranmışsa Araçlar menüsünden Metin tanıma kullanın.");
+}
+
+TEST_F(Modes, EveryModeAddsItsObject) {
+    choose("rect");
+    drag_on_page(60, 60, 120, 100);
+    EXPECT_EQ(status(), "Dikdörtgen eklendi");
+    ASSERT_TRUE(annot_at(90, 80));
+    EXPECT_EQ(annot_at(90, 80)->type, "Square");
+
+    choose("ink");
+    drag_on_page(60, 780, 200, 800);
+    EXPECT_EQ(status(), "Çizim eklendi");
+
+    choose("highlight");
+    drag_on_page(300, 160, 320, 168);
+    EXPECT_EQ(status(), "İşaret eklendi");
+
+    choose("note");
+    when_modal([](QWidget* d) {
+        static_cast<QInputDialog*>(d)->setTextValue("Bir not");
+        static_cast<QInputDialog*>(d)->accept();
+    });
+    click_at(500, 60);
+    EXPECT_EQ(status(), "Not eklendi");
+
+    choose("add_text");
+    when_modal([](QWidget* d) {
+        auto* box = static_cast<TextBoxDialog*>(d);
+        box->text_edit()->setText("Iğdır, Şanlıurfa, İzmir");
+        box->accept();
+    });
+    click_at(100, 700);
+    EXPECT_EQ(status(), "Metin eklendi. Seç aracıyla taşıyabilirsiniz.");
+    ASSERT_TRUE(annot_at(150, 710));
+    EXPECT_EQ(annot_at(150, 710)->type, "FreeText");
+
+    choose("field");
+    when_modal([](QWidget* d) { static_cast<QInputDialog*>(d)->accept(); });  // the proposed name
+    click_at(300, 790);
+    EXPECT_EQ(status(), "Form alanı eklendi");
+    ASSERT_TRUE(widget_at(310, 800));
+    EXPECT_EQ(widget_at(310, 800)->name, "alan");
+
+    choose("check");
+    when_modal([](QWidget* d) { static_cast<QInputDialog*>(d)->accept(); });
+    click_at(520, 790);
+    EXPECT_EQ(status(), "Onay kutusu eklendi");
+
+    choose("redact");
+    when_modal([](QWidget* d) { static_cast<QMessageBox*>(d)->button(QMessageBox::Yes)->click(); });
+    drag_on_page(290, 150, 560, 175);
+    EXPECT_EQ(status(), "İçerik karartıldı");
+
+    choose("crop");
+    when_modal([](QWidget* d) { static_cast<QMessageBox*>(d)->button(QMessageBox::Yes)->click(); });
+    drag_on_page(20, 20, 575, 822);
+    EXPECT_EQ(status(), "Sayfa kırpıldı");
+    EXPECT_GE(window->session().undo_count(), 8u);
+}
+
+TEST_F(Modes, TheSelectToolMovesObjectsByDragging) {
+    choose("rect");
+    drag_on_page(60, 60, 120, 100);
+    choose("add_text");
+    when_modal([](QWidget* d) {
+        static_cast<TextBoxDialog*>(d)->text_edit()->setText("Taşınacak kutu");
+        static_cast<TextBoxDialog*>(d)->accept();
+    });
+    click_at(100, 700);
+    choose("field");
+    when_modal([](QWidget* d) { static_cast<QInputDialog*>(d)->accept(); });
+    click_at(300, 790);
+
+    choose("select");
+    const std::size_t steps = window->session().undo_count();
+    drag_on_page(90, 80, 140, 120);  // the rectangle, by (50, 40)
+    EXPECT_EQ(status(), "Nesne taşındı");
+    EXPECT_FALSE(annot_at(65, 65));
+    ASSERT_TRUE(annot_at(160, 120));
+    drag_on_page(150, 710, 150, 600);  // the text box, up by 110
+    ASSERT_TRUE(annot_at(150, 600));
+    EXPECT_EQ(annot_at(150, 600)->type, "FreeText");
+    drag_on_page(310, 800, 310, 500);  // the field
+    ASSERT_TRUE(widget_at(310, 500));
+    EXPECT_EQ(window->session().undo_count(), steps + 3);
+
+    // Less than a point in each direction, though five pixels on screen, moves nothing.
+    window->set_zoom(5);
+    const QPointF from = on_canvas(0, 160, 120);
+    test::drag(canvas(), from, from + QPointF(4, 1));
+    EXPECT_EQ(window->session().undo_count(), steps + 3);
+}
+
+TEST_F(Modes, AClickInSelectModeShowsTheObjectInTheSelectionBox) {
+    choose("add_text");
+    when_modal([](QWidget* d) {
+        static_cast<TextBoxDialog*>(d)->text_edit()->setText("Eski metin");
+        static_cast<TextBoxDialog*>(d)->accept();
+    });
+    click_at(100, 700);
+    choose("select");
+    click_at(150, 710);
+    ASSERT_TRUE(window->form_box->isVisible());
+    EXPECT_EQ(window->form_name->text(), "Yazı kutusu — sürükleyerek taşıyın");
+    EXPECT_EQ(window->form_value->text(), "Eski metin");
+    window->form_value->setText("Yeni metin");
+    window->form_apply->click();
+    EXPECT_EQ(status(), "Yazı güncellendi");
+    EXPECT_EQ(annot_at(150, 710)->contents, "Yeni metin");
+
+    click_at(30, 30);
+    EXPECT_FALSE(window->form_box->isVisible());
+}
+
+TEST_F(Modes, APlacementThatDoesNotFitIsRefusedBeforeAnyDialog) {
+    window->set_zoom(1);
+    choose("image");
+    bool warned = false;
+    when_modal([&](QWidget* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        ASSERT_TRUE(box) << "a dialog other than the warning opened";
+        warned = box->text() == "İşlem tamamlanamadı.\n\nİşaretlenen alan sayfaya sığmıyor.";
+        box->accept();
+    });
+    // An 80 x 80 placement does not fit a page only 50 points high.
+    auto dir = test::scratch_dir();
+    std::vector<test::PageSpec> thin = {{595, 50, ""}};
+    write_file_atomically(dir / "ince.pdf", test::bytes_of(test::make_document(thin)));
+    open(dir / "ince.pdf");
+    choose("image");
+    click_at(10, 10);
+    EXPECT_TRUE(warned);
+}
+
+}  // namespace
+}  // namespace velumo::app

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QMessageBox>
+
+#include "core/atomic_write.h"
+#include "engine/plain_text.h"
+#include "support/modal.h"
+#include "support/test_paths.h"
+#include "support/test_pdf.h"
+#include "thumbnail_list.h"
+#include "window_fixture.h"
+
+namespace velumo::app {
+namespace {
+
+// A document whose page i reads "<name> <i + 1>".
+std::filesystem::path labelled(const std::filesystem::path& dir, const std::string& name, int pages) {
+    std::vector<test::PageSpec> specs;
+    for (int i = 0; i < pages; ++i)
+        specs.push_back({595, 842, "BT /F1 24 Tf 72 700 Td (" + name + " " + std::to_string(i + 1) + ") Tj ET"});
+    write_file_atomically(dir / (name + ".pdf"), test::bytes_of(test::make_document(specs)));
+    return dir / (name + ".pdf");
+}
+
+class PageCommands : public test::WindowTest {
+protected:
+    std::vector<std::string> page_labels() {
+        std::vector<std::string> labels;
+        const mu::Document& doc = window->session().doc();
+        for (int i = 0; i < doc.page_count(); ++i) {
+            std::string text = engine::page_plain_text(doc, i);
+            labels.push_back(text.substr(0, text.find('\n')));
+        }
+        return labels;
+    }
+};
+
+TEST_F(PageCommands, DraggingAThumbnailToTheTopReordersThePages) {
+    open(labelled(test::scratch_dir(), "A", 5));
+    window->go_page(2);
+    window->thumbs->model()->moveRows(QModelIndex(), 2, 1, QModelIndex(), 0);
+    EXPECT_EQ(page_labels(), (std::vector<std::string>{"A 3", "A 1", "A 2", "A 4", "A 5"}));
+    EXPECT_EQ(window->page_index(), 0);  // the page that was current moved along
+    EXPECT_EQ(status(), "Sayfa sırası değişti");
+    EXPECT_EQ(window->session().undo_count(), 1u);
+    EXPECT_EQ(window->thumbs->item(0)->data(Qt::UserRole).toInt(), 0);  // rebuilt in document order
+}
+
+TEST_F(PageCommands, MergedFilesFollowOneAnotherInOneUndoStep) {
+    auto dir = test::scratch_dir();
+    open(labelled(dir, "Ana", 4));
+    window->_merge_paths({QString::fromStdString(labelled(dir, "B", 3).string()),
+                          QString::fromStdString(labelled(dir, "C", 2).string())},
+                         1);
+    EXPECT_EQ(page_labels(),
+              (std::vector<std::string>{"Ana 1", "B 1", "B 2", "B 3", "C 1", "C 2", "Ana 2", "Ana 3", "Ana 4"}));
+    EXPECT_EQ(window->session().undo_count(), 1u);
+    window->undo();
+    EXPECT_EQ(page_labels().size(), 4u);
+}
+
+TEST_F(PageCommands, MergingTheOpenFileUsesItsUnsavedState) {
+    auto dir = test::scratch_dir();
+    auto path = labelled(dir, "Ana", 2);
+    open(path);
+    window->add_blank_at(1);  // unsaved: three pages now
+    window->_merge_paths({QString::fromStdString(path.string())}, -1);
+    EXPECT_EQ(page_labels().size(), 6u);
+}
+
+TEST_F(PageCommands, MovingDuplicatingAndDeletingFollowTheCurrentPage) {
+    open(labelled(test::scratch_dir(), "A", 3));
+    window->move_index(0, 1);
+    EXPECT_EQ(page_labels(), (std::vector<std::string>{"A 2", "A 1", "A 3"}));
+    EXPECT_EQ(window->page_index(), 1);
+    window->duplicate_index(1);
+    EXPECT_EQ(window->page_index(), 2);
+    EXPECT_EQ(page_labels()[2], "A 1");
+    test::when_modal([](QWidget* d) {
+        EXPECT_EQ(static_cast<QMessageBox*>(d)->text(), "Sayfa 1 silinsin mi?");
+        static_cast<QMessageBox*>(d)->button(QMessageBox::Yes)->click();
+    });
+    window->delete_index(0);
+    EXPECT_EQ(page_labels(), (std::vector<std::string>{"A 1", "A 1", "A 3"}));
+    EXPECT_EQ(status(), "Sayfa silindi");
+}
+
+}  // namespace
+}  // namespace velumo::app

@@ -1,0 +1,50 @@
+#include "window_fixture.h"
+
+#include <QSettings>
+
+#include "core/atomic_write.h"
+#include "support/test_paths.h"
+#include "support/test_pdf.h"
+
+namespace velumo::test {
+
+void WindowTest::SetUp() {
+    QSettings().clear();
+    window = std::make_unique<app::MainWindow>();
+    window->resize(1280, 820);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void WindowTest::TearDown() {
+    for (int i = 0; i < window->doc_count(); ++i)
+        window->doc_at(i).session.set_dirty(false);  // nothing to ask on close
+    window->close();
+    window.reset();
+}
+
+void WindowTest::open(const std::filesystem::path& path) {
+    window->open_path(QString::fromStdString(path.string()));
+    QTest::qWait(20);  // the queued fit to width
+}
+
+QPointF WindowTest::on_canvas(int page, double x, double y) const {
+    for (const auto& slot : window->viewer->canvas()->page_slots())
+        if (slot.index == page)
+            return {slot.x + x * window->zoom(), slot.y + y * window->zoom()};
+    ADD_FAILURE() << "page " << page << " has no slot";
+    return {};
+}
+
+std::filesystem::path fixture(const char* name) { return shared_dir() / "fixtures-tr" / name; }
+
+std::filesystem::path pdf_file(const std::filesystem::path& dir, const std::string& name, int pages) {
+    std::vector<PageSpec> specs;
+    for (int i = 0; i < pages; ++i)
+        specs.push_back({595, 842, "BT /F1 24 Tf 72 700 Td (Sayfa " + std::to_string(i + 1) + ") Tj ET"});
+    auto path = dir / name;
+    write_file_atomically(path, bytes_of(make_document(specs)));
+    return path;
+}
+
+}  // namespace velumo::test

@@ -1,0 +1,34 @@
+#pragma once
+// A shown main window for tests, with helpers to open files and act on pages as a user does.
+
+#include <QStatusBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "main_window.h"
+#include "viewer/viewer.h"
+
+namespace velumo::test {
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void open(const std::filesystem::path& path);
+    QString status() const { return window->status->currentMessage(); }
+    // Where a page point (PDF points) is on the canvas, in logical pixels.
+    QPointF on_canvas(int page, double x, double y) const;
+    QWidget* canvas() const { return window->viewer->canvas(); }
+
+    std::unique_ptr<app::MainWindow> window;
+};
+
+std::filesystem::path fixture(const char* name);
+// A PDF file of `pages` A4 pages, each with its number as text.
+std::filesystem::path pdf_file(const std::filesystem::path& dir, const std::string& name, int pages);
+
+}  // namespace velumo::test
