@@ -132,7 +132,9 @@ Rect Args::rect(std::string_view name) const {
 
 std::vector<Point> Args::points(std::string_view name) const {
     std::vector<Point> result;
-    for (auto pair : split(require(name), ';')) {
+    // The text outlives the views split makes into it; a temporary in the loop's head would not.
+    const std::string text = require(name);
+    for (auto pair : split(text, ';')) {
         if (trimmed(pair).empty())
             continue;
         auto v = numbers(pair, name, 2);

@@ -35,5 +35,22 @@ Command paragraph_command();
 Command replace_paragraph_command();
 Command words_command();
 Command search_command();
+Command highlight_command();
+Command underline_command();
+Command strike_command();
+Command note_command();
+Command text_box_command();
+Command update_text_box_command();
+Command image_command();
+Command rect_command();
+Command ink_command();
+Command redact_command();
+Command move_annot_command();
+Command delete_annot_command();
+Command add_field_command();
+Command add_checkbox_command();
+Command set_field_command();
+Command move_field_command();
+Command delete_field_command();
 
 }  // namespace velumo::cli

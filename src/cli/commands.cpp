@@ -7,7 +7,11 @@ const std::vector<Command>& commands() {
         info_command(),         paragraph_command(), replace_paragraph_command(), words_command(), search_command(),
         rotate_command(),       delete_pages_command(), insert_blank_command(),  duplicate_command(),
         reorder_command(),      crop_command(),         extract_command(),       from_images_command(),
-        new_blank_command(),
+        new_blank_command(),    highlight_command(),    underline_command(),     strike_command(),
+        note_command(),         text_box_command(),     update_text_box_command(), image_command(),
+        rect_command(),         ink_command(),          redact_command(),        move_annot_command(),
+        delete_annot_command(), add_field_command(),    add_checkbox_command(),  set_field_command(),
+        move_field_command(),   delete_field_command(),
     };
     return all;
 }

@@ -46,8 +46,10 @@ mu::PageHolder open_page(const Args& args, const mu::Document& doc) {
     return doc.load_page(args.page_index(doc.page_count()));
 }
 
-void write_output(const Args& args, const Session& session) {
-    write_file_atomically(args.require("o"), session.pdf_bytes());
+mu::Bytes write_output(const Args& args, const Session& session) {
+    mu::Bytes bytes = session.pdf_bytes();
+    write_file_atomically(args.require("o"), bytes);
+    return bytes;
 }
 
 int write_new_document(const Args& args, mu::Document doc, std::optional<Protection> protect) {

@@ -18,8 +18,9 @@ void open_input(const Args& args, Session& session);
 // The page that --page N names (counted from 1). Throws UsageError outside the document.
 mu::PageHolder open_page(const Args& args, const mu::Document& doc);
 
-// Writes the session's document with the save options to -o OUT, through a temporary file.
-void write_output(const Args& args, const Session& session);
+// Writes the session's document with the save options to -o OUT, through a temporary file, and
+// returns the bytes written.
+mu::Bytes write_output(const Args& args, const Session& session);
 
 // The editing commands: FILE is opened, op(document) runs as the session's one change, and the
 // result is written to -o OUT with the session's save options. Returns the exit status.

@@ -32,10 +32,15 @@ bool starts_with_bmp_signature(const std::string& path) {
     return read == 2 && head[0] == 'B' && head[1] == 'M';
 }
 
+bool starts_with_bmp_signature(const std::vector<unsigned char>& data) {
+    return data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
 // The loader libvips picks by content decides the format. libvips reads BMP only through
 // ImageMagick, which would also take PostScript, SVG and more, so it is used for BMP alone.
-Format format_of(const std::string& path) {
-    const char* loader = vips_foreign_find_load(path.c_str());
+// `what` names the file in the message for other kinds of file (empty: content in memory).
+template <class Source>
+Format format_of(const char* loader, const Source& source, const std::string& what) {
     if (!loader)
         throw library_failure();
     std::string_view name(loader);
@@ -49,9 +54,9 @@ Format format_of(const std::string& path) {
         return Format::tiff;
     if (name.starts_with("VipsForeignLoadNsgif") || name.starts_with("VipsForeignLoadGif"))
         return Format::gif;
-    if (name.starts_with("VipsForeignLoadMagick") && starts_with_bmp_signature(path))
+    if (name.starts_with("VipsForeignLoadMagick") && starts_with_bmp_signature(source))
         return Format::bmp;
-    throw Failure("Desteklenmeyen resim biçimi: " + path);
+    throw Failure(what.empty() ? std::string("Desteklenmeyen resim biçimi.") : "Desteklenmeyen resim biçimi: " + what);
 }
 
 }  // namespace
@@ -69,6 +74,8 @@ ImageLibrary::~ImageLibrary() { vips_shutdown(); }
 struct Picture::Impl {
     vips::VImage image;
     Format format;
+    // The encoded image a picture opened from memory reads its pixels from, lazily.
+    std::shared_ptr<const std::vector<unsigned char>> source;
 };
 
 Picture::Picture(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -77,9 +84,20 @@ Picture& Picture::operator=(Picture&&) noexcept = default;
 Picture::~Picture() = default;
 
 Picture Picture::open_file(const std::string& path) {
-    Format format = format_of(path);
+    Format format = format_of(vips_foreign_find_load(path.c_str()), path, path);
     try {
-        return Picture(std::make_unique<Impl>(Impl{vips::VImage::new_from_file(path.c_str()), format}));
+        return Picture(std::make_unique<Impl>(Impl{vips::VImage::new_from_file(path.c_str()), format, nullptr}));
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+Picture Picture::open_bytes(std::vector<unsigned char> data) {
+    auto source = std::make_shared<const std::vector<unsigned char>>(std::move(data));
+    Format format = format_of(vips_foreign_find_load_buffer(source->data(), source->size()), *source, "");
+    try {
+        return Picture(std::make_unique<Impl>(
+            Impl{vips::VImage::new_from_buffer(source->data(), source->size(), ""), format, source}));
     } catch (const vips::VError&) {
         throw library_failure();
     }
@@ -103,7 +121,7 @@ Picture Picture::to_8bit() const {
         vips::VImage colour = out.extract_band(0, vips::VImage::option()->set("n", colour_bands));
         if (in.has_alpha() && out.bands() > colour_bands)
             colour = colour.bandjoin(out.extract_band(out.bands() - 1));
-        return Picture(std::make_unique<Impl>(Impl{colour, impl_->format}));
+        return Picture(std::make_unique<Impl>(Impl{colour, impl_->format, impl_->source}));
     } catch (const vips::VError&) {
         throw library_failure();
     }
@@ -113,14 +131,14 @@ Picture Picture::colour() const {
     const vips::VImage& image = impl_->image;
     int bands = image.bands() - (image.has_alpha() ? 1 : 0);
     return Picture(std::make_unique<Impl>(
-        Impl{image.extract_band(0, vips::VImage::option()->set("n", bands)), impl_->format}));
+        Impl{image.extract_band(0, vips::VImage::option()->set("n", bands)), impl_->format, impl_->source}));
 }
 
 Picture Picture::alpha() const {
     const vips::VImage& image = impl_->image;
     if (!image.has_alpha())
         throw std::logic_error("Picture::alpha: the picture has no alpha band");
-    return Picture(std::make_unique<Impl>(Impl{image.extract_band(image.bands() - 1), impl_->format}));
+    return Picture(std::make_unique<Impl>(Impl{image.extract_band(image.bands() - 1), impl_->format, impl_->source}));
 }
 
 void Picture::write_samples(unsigned char* target, std::size_t size) const {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velumo::engine::images {
 
@@ -27,6 +28,9 @@ public:
     // with the library's message when the file cannot be read, and for other kinds of file the
     // library could open too (PDF, SVG, ...), which the program does not take as images.
     static Picture open_file(const std::string& path);
+    // The same for an image file's content held in memory (kept alive by the picture and every
+    // picture made from it).
+    static Picture open_bytes(std::vector<unsigned char> data);
 
     Picture(Picture&&) noexcept;
     Picture& operator=(Picture&&) noexcept;

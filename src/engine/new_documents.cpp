@@ -9,6 +9,7 @@
 #include "mupdf/guard.h"
 #include "page_copy.h"
 #include "page_ranges.h"
+#include "pdf_images.h"
 
 namespace velumo::engine {
 
@@ -35,35 +36,10 @@ void append_page(mu::Document& doc, fz_rect media, pdf_obj* resources, fz_buffer
     mu::call([&](fz_context* ctx) noexcept { pdf_insert_page(ctx, d, -1, page.get()); });
 }
 
-// MuPDF keeps a JPEG file's own data (DCT), so a photo is neither decoded nor recompressed.
 mu::ImageHolder jpeg_image(const std::string& path) {
     const char* name = path.c_str();
     auto data = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_read_file(ctx, name); }));
-    return mu::ImageHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_buffer(ctx, data.get()); }));
-}
-
-// An image of the picture's 8-bit samples; an alpha band becomes the image's soft mask.
-mu::ImageHolder image_from_samples(const images::Picture& picture, const mu::ImageHolder& mask) {
-    const int w = picture.width();
-    const int h = picture.height();
-    const int n = picture.bands();
-    auto pixmap = mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_pixmap(ctx, n == 1 ? fz_device_gray(ctx) : fz_device_rgb(ctx), w, h, nullptr, 0);
-    }));
-    fz_pixmap* pix = pixmap.get();
-    unsigned char* samples = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_samples(ctx, pix); });
-    picture.write_samples(samples, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(n));
-    return mu::ImageHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_pixmap(ctx, pix, mask.get()); }));
-}
-
-mu::ImageHolder decoded_image(const images::Picture& picture) {
-    images::Picture pixels = picture.to_8bit();
-    mu::ImageHolder mask;
-    if (pixels.has_alpha())
-        mask = image_from_samples(pixels.alpha(), mu::ImageHolder());
-    return image_from_samples(pixels.colour(), mask);
+    return compressed_image(data.get());
 }
 
 void append_image_page(mu::Document& doc, const std::string& path, const images::Picture& picture) {

@@ -38,32 +38,6 @@ std::string glyph_string(const std::vector<int>& glyphs) {
 
 bool has_subset_prefix(const char* name) { return name && std::char_traits<char>::length(name) > 7 && name[6] == '+'; }
 
-// A font object is ours when it is the whole program font file embedded as Type0 Identity-H.
-bool is_program_font(pdf_obj* font_object, const ProgramFont& font) {
-    struct Facts {
-        int type0;
-        int identity;
-        const char* base_font;
-        const char* descriptor_name;
-        std::int64_t file_length;
-    };
-    const Facts facts = mu::call([&](fz_context* ctx) noexcept {
-        pdf_obj* descendant = pdf_array_get(ctx, pdf_dict_get(ctx, font_object, PDF_NAME(DescendantFonts)), 0);
-        pdf_obj* descriptor = pdf_dict_get(ctx, descendant, PDF_NAME(FontDescriptor));
-        pdf_obj* file = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2));
-        if (!file)
-            file = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile3));
-        return Facts{pdf_name_eq(ctx, pdf_dict_get(ctx, font_object, PDF_NAME(Subtype)), PDF_NAME(Type0)),
-                     pdf_name_eq(ctx, pdf_dict_get(ctx, font_object, PDF_NAME(Encoding)), PDF_NAME(Identity_H)),
-                     pdf_dict_get_name(ctx, font_object, PDF_NAME(BaseFont)),
-                     pdf_dict_get_name(ctx, descriptor, PDF_NAME(FontName)),
-                     file ? pdf_dict_get_int64(ctx, file, PDF_NAME(Length1)) : -1};
-    });
-    return facts.type0 && facts.identity && facts.base_font && font.name() == facts.base_font &&
-           !has_subset_prefix(facts.descriptor_name) && facts.file_length >= 0 &&
-           static_cast<std::uintmax_t>(facts.file_length) == font.file_size();
-}
-
 std::string resource_name(int attempt) {
     return attempt == 0 ? std::string(brand::FONT_NAME) : brand::FONT_NAME + std::to_string(attempt);
 }
@@ -105,6 +79,31 @@ pdf_obj* find_registered_font(pdf_document* doc, const ProgramFont& font) {
 }
 
 }  // namespace
+
+bool is_program_font(pdf_obj* font_object, const ProgramFont& font) {
+    struct Facts {
+        int type0;
+        int identity;
+        const char* base_font;
+        const char* descriptor_name;
+        std::int64_t file_length;
+    };
+    const Facts facts = mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* descendant = pdf_array_get(ctx, pdf_dict_get(ctx, font_object, PDF_NAME(DescendantFonts)), 0);
+        pdf_obj* descriptor = pdf_dict_get(ctx, descendant, PDF_NAME(FontDescriptor));
+        pdf_obj* file = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2));
+        if (!file)
+            file = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile3));
+        return Facts{pdf_name_eq(ctx, pdf_dict_get(ctx, font_object, PDF_NAME(Subtype)), PDF_NAME(Type0)),
+                     pdf_name_eq(ctx, pdf_dict_get(ctx, font_object, PDF_NAME(Encoding)), PDF_NAME(Identity_H)),
+                     pdf_dict_get_name(ctx, font_object, PDF_NAME(BaseFont)),
+                     pdf_dict_get_name(ctx, descriptor, PDF_NAME(FontName)),
+                     file ? pdf_dict_get_int64(ctx, file, PDF_NAME(Length1)) : -1};
+    });
+    return facts.type0 && facts.identity && facts.base_font && font.name() == facts.base_font &&
+           !has_subset_prefix(facts.descriptor_name) && facts.file_length >= 0 &&
+           static_cast<std::uintmax_t>(facts.file_length) == font.file_size();
+}
 
 std::string pdf_number(double value) {
     double rounded = std::round(value * 10000.0) / 10000.0;

@@ -56,6 +56,10 @@ std::string pdf_number(double value);
 // only inside XObject resources is not looked for after the document is reopened.
 mu::ObjHolder embed_program_font(pdf_document* doc, const ProgramFont& font);
 
+// True when the font object is the whole program font file embedded as Type0 Identity-H (not a
+// subset of it).
+bool is_program_font(pdf_obj* font_object, const ProgramFont& font);
+
 // Puts the font into the page's resources under brand::FONT_NAME, or under that name with a
 // number when a different font already holds it; returns the name. A page that has the font keeps it.
 std::string register_font_on_page(pdf_page* page, pdf_obj* font_object);

@@ -14,6 +14,7 @@
 #include "engine/pages.h"
 #include "mupdf/error.h"
 #include "mupdf/guard.h"
+#include "support/damaged_files.h"
 #include "support/failure_of.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
@@ -416,36 +417,15 @@ TEST(PageOperations, DamagedFilesChangeWhollyOrNotAtAll) {
         {"tiny crop", [](mu::Document& d) { crop_page(d, 0, {10, 10, 15, 15}); }, 0},
         {"extract", [](mu::Document& d) { extract_pages(d, every_page(d)); }, 0},
     };
-    int opened = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(test::shared_dir() / "corpus/damaged")) {
-        if (entry.path().extension() != ".pdf")
-            continue;
-        const std::string file = entry.path().filename().string();
-        std::optional<mu::Document> probe;
-        try {
-            probe.emplace(mu::Document::open_file(entry.path().string()));
-        } catch (const mu::Error&) {
-            continue;  // MuPDF cannot repair it at all
-        }
-        ++opened;
+    const auto files = test::openable_damaged_files();
+    for (const auto& file : files)
         for (const Op& op : ops) {
-            Session session;
-            session.adopt(mu::Document::open_file(entry.path().string()), std::nullopt, "");
-            const int pages = session.doc().page_count();
-            // A repaired file serialises differently once; the session restores that form.
-            const mu::Bytes before = test::bytes_of(mu::Document::open_bytes(test::bytes_of(session.doc())));
-            try {
-                session.mutate(op.run);
-            } catch (const std::exception& e) {
-                EXPECT_EQ(test::bytes_of(session.doc()), before) << file << ", " << op.name << ": " << e.what();
-                EXPECT_FALSE(session.dirty()) << file << ", " << op.name;
-                continue;
+            const test::Outcome outcome = test::change_wholly_or_not(file, op.run, op.name);
+            if (outcome.changed) {
+                EXPECT_EQ(outcome.pages_after, outcome.pages_before + op.page_change) << file << ", " << op.name;
             }
-            mu::Document saved = mu::Document::open_bytes(session.pdf_bytes());
-            EXPECT_EQ(saved.page_count(), pages + op.page_change) << file << ", " << op.name;
         }
-    }
-    EXPECT_GE(opened, 4);
+    EXPECT_GE(files.size(), 4u);
 }
 
 }  // namespace

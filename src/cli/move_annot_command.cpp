@@ -1,0 +1,29 @@
+// velumo-cli move-annot FILE --page N --xref N --dx D --dy D -o OUT: moves an annotation and
+// prints its object number in OUT (ink is rebuilt as a new annotation).
+
+#include "command.h"
+#include "engine/annotation_lookup.h"
+#include "engine/annotations_moves.h"
+#include "page_edit.h"
+
+namespace velumo::cli {
+
+namespace {
+
+int run(const Args& args) {
+    const int xref = args.integer("xref");
+    const double dx = args.number("dx");
+    const double dy = args.number("dy");
+    return edit_page(args, [&](mu::Document&, pdf_page* page) {
+        return engine::annot_by_xref(page, engine::move_annot(page, xref, dx, dy));
+    });
+}
+
+}  // namespace
+
+Command move_annot_command() {
+    return {"move-annot", "move-annot FILE --page N --xref N --dx D --dy D -o OUT", 1,
+            {{"page", "xref", "dx", "dy", "o"}, {}}, run};
+}
+
+}  // namespace velumo::cli

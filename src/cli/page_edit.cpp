@@ -1,0 +1,27 @@
+#include "page_edit.h"
+
+#include "mupdf/error.h"
+
+namespace velumo::cli {
+
+AnnotPlace place_of(pdf_page* page, int page_index, pdf_annot* annot) {
+    const int position = mu::call([&](fz_context* ctx) noexcept {
+        return pdf_array_find(ctx, pdf_dict_get(ctx, page->obj, PDF_NAME(Annots)), pdf_annot_obj(ctx, annot));
+    });
+    if (position < 0)
+        throw mu::Error("annotation not listed on its page", 0);
+    return {page_index, position};
+}
+
+int object_number_in(const mu::Bytes& written, const Session& session, const AnnotPlace& place) {
+    mu::Document doc = mu::Document::open_bytes(written);
+    if (session.protect())
+        doc.authenticate(session.protect()->user_pw);
+    pdf_document* d = doc.pdf();
+    return mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, place.page), PDF_NAME(Annots));
+        return pdf_to_num(ctx, pdf_array_get(ctx, annots, place.position));
+    });
+}
+
+}  // namespace velumo::cli

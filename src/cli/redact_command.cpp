@@ -1,0 +1,23 @@
+// velumo-cli redact FILE --page N --rect x0,y0,x1,y1 -o OUT: removes text, image pixels and the
+// drawings wholly inside the rectangle for good and paints it black.
+
+#include "command.h"
+#include "engine/annotations_redaction.h"
+#include "page_edit.h"
+
+namespace velumo::cli {
+
+namespace {
+
+int run(const Args& args) {
+    const Rect rect = args.rect("rect");
+    return edit_page(args, [&](mu::Document&, pdf_page* page) { engine::redact_rect(page, rect); });
+}
+
+}  // namespace
+
+Command redact_command() {
+    return {"redact", "redact FILE --page N --rect x0,y0,x1,y1 -o OUT", 1, {{"page", "rect", "o"}, {}}, run};
+}
+
+}  // namespace velumo::cli

@@ -1,0 +1,23 @@
+#include "annotations_redaction.h"
+
+#include "annotations_common.h"
+
+namespace velumo::engine {
+
+void redact_rect(pdf_page* page, const Rect& rect) {
+    auto annot = mu::AnnotHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_REDACT); }));
+    pdf_annot* a = annot.get();
+    const fz_rect r = fz_rect_of(rect.normalized());
+    pdf_redact_options options{};
+    options.black_boxes = 1;  // MuPDF paints them black
+    options.image_method = PDF_REDACT_IMAGE_PIXELS;
+    options.line_art = PDF_REDACT_LINE_ART_REMOVE_IF_COVERED;
+    options.text = PDF_REDACT_TEXT_REMOVE;
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_set_annot_rect(ctx, a, r);
+        pdf_redact_page(ctx, page->doc, page, &options);
+    });
+}
+
+}  // namespace velumo::engine

@@ -1,0 +1,16 @@
+#pragma once
+// Redaction that removes content for good. Page space. Throws mu::Error when MuPDF fails; run
+// inside the session's mutate (undo can bring the content back while the document is open).
+
+#include "core/geometry.h"
+#include "mupdf/holders.h"
+
+namespace velumo::engine {
+
+// Removes from the page what lies under rect and paints the area black: the characters it
+// touches, the pixels of images under it (the images stay), and drawn paths that lie wholly
+// inside it (paths only partly inside stay). Links and FreeText annotations touching the area go
+// too. Like every redaction tool, it applies the page's other redaction marks with it.
+void redact_rect(pdf_page* page, const Rect& rect);
+
+}  // namespace velumo::engine

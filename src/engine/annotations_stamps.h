@@ -1,0 +1,33 @@
+#pragma once
+// Images placed on a page as movable stamps (pictures and visible signatures): a Stamp
+// annotation whose normal appearance is a form XObject drawing the image, undistorted and centred
+// in the given rectangle (page space). Contents "Velumo Pro".
+//
+// Each throws Failure with the user's message, the image library's message for image data it
+// cannot decode, and mu::Error when MuPDF fails; run inside the session's mutate, which also
+// removes a scratch page left by a failure.
+
+#include <string>
+
+#include "core/geometry.h"
+#include "mupdf/bytes.h"
+#include "mupdf/holders.h"
+
+namespace velumo::engine {
+
+// Where place_image takes the image from.
+struct ImageSource {
+    std::string kind;     // "file": payload is a path; anything else ("bytes"): payload is the image
+    std::string payload;
+};
+
+mu::AnnotHolder add_image_stamp(pdf_page* page, const Rect& rect, const mu::Bytes& image);
+// Reads the file (kind "file") or takes the payload, then add_image_stamp.
+mu::AnnotHolder place_image(pdf_page* page, const Rect& rect, const ImageSource& source);
+
+// Internal step: a box with the image's aspect ratio, as large as fits in r and centred in it, at
+// least 8 pt in each direction (so a very thin image may stick out of r). r itself when a size is
+// not positive.
+Rect _fitted_rect(const Rect& r, double width, double height);
+
+}  // namespace velumo::engine

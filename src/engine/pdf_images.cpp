@@ -1,0 +1,38 @@
+#include "pdf_images.h"
+
+#include <cstddef>
+
+namespace velumo::engine {
+
+namespace {
+
+mu::ImageHolder image_from_samples(const images::Picture& picture, const mu::ImageHolder& mask) {
+    const int w = picture.width();
+    const int h = picture.height();
+    const int n = picture.bands();
+    auto pixmap = mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_pixmap(ctx, n == 1 ? fz_device_gray(ctx) : fz_device_rgb(ctx), w, h, nullptr, 0);
+    }));
+    fz_pixmap* pix = pixmap.get();
+    unsigned char* samples = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_samples(ctx, pix); });
+    picture.write_samples(samples, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(n));
+    return mu::ImageHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_pixmap(ctx, pix, mask.get()); }));
+}
+
+}  // namespace
+
+mu::ImageHolder compressed_image(fz_buffer* encoded) {
+    return mu::ImageHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_buffer(ctx, encoded); }));
+}
+
+mu::ImageHolder decoded_image(const images::Picture& picture) {
+    images::Picture pixels = picture.to_8bit();
+    mu::ImageHolder mask;
+    if (pixels.has_alpha())
+        mask = image_from_samples(pixels.alpha(), mu::ImageHolder());
+    return image_from_samples(pixels.colour(), mask);
+}
+
+}  // namespace velumo::engine

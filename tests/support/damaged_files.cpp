@@ -1,0 +1,57 @@
+#include "damaged_files.h"
+
+#include <gtest/gtest.h>
+
+#include "core/session.h"
+#include "mupdf/error.h"
+#include "test_paths.h"
+#include "test_pdf.h"
+
+namespace velumo::test {
+
+std::vector<std::filesystem::path> openable_damaged_files() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(shared_dir() / "corpus/damaged")) {
+        if (entry.path().extension() != ".pdf")
+            continue;
+        try {
+            mu::Document::open_file(entry.path().string());
+        } catch (const mu::Error&) {
+            continue;  // MuPDF cannot repair it at all
+        }
+        files.push_back(entry.path());
+    }
+    return files;
+}
+
+Outcome change_wholly_or_not(const std::filesystem::path& file, const std::function<void(mu::Document&)>& op,
+                             const std::string& label) {
+    const std::string name = file.filename().string() + ", " + label;
+    Session session;
+    session.adopt(mu::Document::open_file(file.string()), std::nullopt, "");
+    Outcome outcome;
+    outcome.pages_before = outcome.pages_after = session.doc().page_count();
+    // A repaired file serialises differently once; the session restores that form.
+    const mu::Bytes before = bytes_of(mu::Document::open_bytes(bytes_of(session.doc())));
+    try {
+        session.mutate(op);
+    } catch (const std::exception& e) {
+        EXPECT_EQ(bytes_of(session.doc()), before) << name << ": " << e.what();
+        EXPECT_FALSE(session.dirty()) << name;
+        return outcome;
+    }
+    outcome.changed = true;
+    outcome.pages_after = mu::Document::open_bytes(session.pdf_bytes()).page_count();
+    return outcome;
+}
+
+void expect_page_ops_wholly_or_not(const std::vector<PageOp>& ops) {
+    for (const auto& file : openable_damaged_files())
+        for (const PageOp& op : ops) {
+            const Outcome outcome =
+                change_wholly_or_not(file, [&](mu::Document& doc) { op.run(doc.load_page(0).get()); }, op.name);
+            EXPECT_EQ(outcome.pages_after, outcome.pages_before) << file << ", " << op.name;
+        }
+}
+
+}  // namespace velumo::test
