@@ -94,7 +94,9 @@ void MainWindow::_build() {
     thumbs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(thumbs, &QListWidget::currentRowChanged, this, &MainWindow::_thumb_changed);
     connect(thumbs, &QWidget::customContextMenuRequested, this, &MainWindow::_thumb_menu);
-    connect(thumbs->model(), &QAbstractItemModel::rowsMoved, this, [this] { _thumbs_reordered(); });
+    // Queued: the list is rebuilt after the reorder, which must not happen inside its own move.
+    connect(thumbs->model(), &QAbstractItemModel::rowsMoved, this, &MainWindow::_thumbs_reordered,
+            Qt::QueuedConnection);
     connect(thumbs->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::_thumbs_scrolled);
 
     doc_tabs = new QTabBar;

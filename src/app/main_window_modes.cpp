@@ -13,6 +13,7 @@
 #include "core/brand.h"
 #include "dialogs/input_dialogs.h"
 #include "engine/annotation_lookup.h"
+#include "engine/annotations_common.h"
 #include "engine/annotations_markup.h"
 #include "engine/annotations_moves.h"
 #include "engine/annotations_redaction.h"
@@ -306,7 +307,7 @@ void MainWindow::_show_widget(const engine::WidgetInfo& widget) {
     if (widget.is_checkbox) {
         form_value->hide();
         form_check->show();
-        form_check->setChecked(!(widget.value.empty() || widget.value == "Off" || widget.value == "off"));
+        form_check->setChecked(engine::checked_value(widget.value));
     } else {
         form_check->hide();
         form_value->show();
@@ -348,15 +349,11 @@ void MainWindow::apply_form() {
         auto annot = engine::annot_by_xref(page.get(), selected.xref);
         if (!annot)
             return;
-        const engine::AnnotInfo info = engine::annot_info(annot.get());
-        bool ok = false;
-        double size = text_of(info.title).toDouble(&ok);
-        if (!ok)
-            size = 14;
-        const Rgb color = engine::_color_from_text(info.subject);
+        const engine::TextBoxStyle style = engine::stored_text_box_style(annot.get());
         const std::string value = text.toStdString();
-        run_op("Yazı güncellendi", [selected, value, size, color](mu::Document& doc) {
-            engine::update_movable_text(doc.load_page(selected.page).get(), selected.xref, value, size, color);
+        run_op("Yazı güncellendi", [selected, value, style](mu::Document& doc) {
+            engine::update_movable_text(doc.load_page(selected.page).get(), selected.xref, value, style.size,
+                                        style.color);
             return kNoResult;
         });
         return;
@@ -369,10 +366,7 @@ void MainWindow::apply_form() {
         auto widget = engine::widget_by_xref(page.get(), selected.xref);
         if (!widget)
             throw Failure("Form alanı bulunamadı.");
-        if (is_checkbox)
-            engine::set_widget_value(widget.get(), checked);
-        else
-            engine::set_widget_value(widget.get(), text);
+        engine::set_widget_value(widget.get(), is_checkbox ? engine::WidgetValue(checked) : engine::WidgetValue(text));
         return kNoResult;
     });
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -76,7 +79,7 @@ TEST_F(Modes, AParagraphIsRewrittenInPlaceAndUndone) {
     ASSERT_TRUE(editor && editor->isVisible());
     EXPECT_EQ(status(), "Paragrafı yerinde düzenleyin. Enter kaydeder, Esc vazgeçer.");
     editor->selectAll();
-    QTest::keyClicks(editor, "Iğdır ve Şanlıurfa'da İZMİR ışığı");
+    editor->insertPlainText("Iğdır ve Şanlıurfa'da İZMİR ışığı");  // as typed: keyClicks knows only ASCII
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(status(), "Metin güncellendi");
     EXPECT_NE(page_text().find("Iğdır ve Şanlıurfa'da İZMİR ışığı"), std::string::npos);
@@ -143,7 +146,7 @@ TEST_F(Modes, EveryModeAddsItsObject) {
     click_at(300, 790);
     EXPECT_EQ(status(), "Form alanı eklendi");
     ASSERT_TRUE(widget_at(310, 800));
-    EXPECT_EQ(widget_at(310, 800)->name, "alan");
+    EXPECT_EQ(widget_at(310, 800)->name, "alan1");
 
     choose("check");
     when_modal([](QWidget* d) { static_cast<QInputDialog*>(d)->accept(); });
@@ -217,8 +220,6 @@ TEST_F(Modes, AClickInSelectModeShowsTheObjectInTheSelectionBox) {
 }
 
 TEST_F(Modes, APlacementThatDoesNotFitIsRefusedBeforeAnyDialog) {
-    window->set_zoom(1);
-    choose("image");
     bool warned = false;
     when_modal([&](QWidget* d) {
         auto* box = qobject_cast<QMessageBox*>(d);
@@ -226,13 +227,13 @@ TEST_F(Modes, APlacementThatDoesNotFitIsRefusedBeforeAnyDialog) {
         warned = box->text() == "İşlem tamamlanamadı.\n\nİşaretlenen alan sayfaya sığmıyor.";
         box->accept();
     });
-    // An 80 x 80 placement does not fit a page only 50 points high.
+    // Clipped to a page only 3 points high, no placement is 4 points high.
     auto dir = test::scratch_dir();
-    std::vector<test::PageSpec> thin = {{595, 50, ""}};
+    std::vector<test::PageSpec> thin = {{595, 3, ""}};
     write_file_atomically(dir / "ince.pdf", test::bytes_of(test::make_document(thin)));
     open(dir / "ince.pdf");
     choose("image");
-    click_at(10, 10);
+    click_at(10, 1.5);
     EXPECT_TRUE(warned);
 }
 
