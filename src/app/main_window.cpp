@@ -62,7 +62,11 @@ MainWindow::MainWindow() {
     _sync_doc_tabs();
 }
 
-MainWindow::~MainWindow() = default;
+// The tabs go before the child widgets: an inline edit must not commit into them on its way out.
+MainWindow::~MainWindow() {
+    viewer->disconnect(this);
+    viewer->cancel_line_edit();
+}
 
 DocState& MainWindow::current_doc() {
     if (_docs.empty()) {

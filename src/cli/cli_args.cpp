@@ -62,7 +62,7 @@ std::optional<double> parse_number(std::string_view text) {
     return value;
 }
 
-Args::Args(const std::vector<std::string>& tokens, const OptionSpec& spec, std::size_t positionals,
+Args::Args(const std::vector<std::string>& tokens, const OptionSpec& options, std::size_t positionals,
            bool more_positionals) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
@@ -73,9 +73,9 @@ Args::Args(const std::vector<std::string>& tokens, const OptionSpec& spec, std::
             continue;
         }
         std::string name = token.substr(long_option ? 2 : 1);
-        if (listed(spec.flags, name)) {
+        if (listed(options.flags, name)) {
             flags_.insert(name);
-        } else if (listed(spec.with_value, name)) {
+        } else if (listed(options.with_value, name)) {
             if (i + 1 >= tokens.size())
                 throw UsageError(token + " bir değer bekliyor.");
             values_[name] = tokens[++i];

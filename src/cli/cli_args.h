@@ -29,7 +29,7 @@ class Args {
 public:
     // Throws UsageError for an unknown option, a missing value or a wrong number of positionals
     // (exactly `positionals`, or at least that many with more_positionals).
-    Args(const std::vector<std::string>& tokens, const OptionSpec& spec, std::size_t positionals,
+    Args(const std::vector<std::string>& tokens, const OptionSpec& options, std::size_t positionals,
          bool more_positionals = false);
 
     const std::string& positional(std::size_t i) const { return positionals_.at(i); }

@@ -38,7 +38,7 @@ void put_color(fz_context* ctx, pdf_obj* dict, pdf_obj* key, const Rgb& c) {
 }
 
 // A widget with the field's own entries, listed in the form's /Fields.
-mu::AnnotHolder new_field(pdf_page* page, const Rect& rect, std::string_view name, const FieldSpec& spec) {
+mu::AnnotHolder new_field(pdf_page* page, const Rect& rect, std::string_view name, const FieldSpec& field) {
     auto widget = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_WIDGET); }));
     pdf_annot* w = widget.get();
@@ -48,12 +48,12 @@ mu::AnnotHolder new_field(pdf_page* page, const Rect& rect, std::string_view nam
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* obj = pdf_annot_obj(ctx, w);
         pdf_set_annot_rect(ctx, w, r);
-        pdf_dict_put(ctx, obj, PDF_NAME(FT), spec.type);
+        pdf_dict_put(ctx, obj, PDF_NAME(FT), field.type);
         pdf_dict_put_text_string(ctx, obj, PDF_NAME(T), field_name.c_str());
-        pdf_dict_put_string(ctx, obj, PDF_NAME(DA), spec.default_appearance.c_str(), spec.default_appearance.size());
+        pdf_dict_put_string(ctx, obj, PDF_NAME(DA), field.default_appearance.c_str(), field.default_appearance.size());
         pdf_obj* mk = pdf_dict_put_dict(ctx, obj, PDF_NAME(MK), 3);
-        put_color(ctx, mk, PDF_NAME(BC), spec.border);
-        if (spec.white_fill)
+        put_color(ctx, mk, PDF_NAME(BC), field.border);
+        if (field.white_fill)
             put_color(ctx, mk, PDF_NAME(BG), {1, 1, 1});
         // Readers draw the field upright on a turned page.
         if (rotation != 0)

@@ -9,7 +9,7 @@
 #include "engine/annotations_common.h"
 #include "engine/text_extraction.h"
 #include "outside_readers.h"
-#include "support/pdf_inspect.h"
+#include "support/pdf_objects.h"
 
 namespace velumo {
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/annotation_lookup.h"
 #include "engine/annotations_common.h"
 #include "outside_readers.h"
-#include "support/pdf_inspect.h"
+#include "support/pdf_objects.h"
 
 namespace velumo {
 namespace {

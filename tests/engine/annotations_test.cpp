@@ -17,7 +17,7 @@
 #include "engine/annotations_text_box.h"
 #include "engine/text_extraction.h"
 #include "engine/text_geometry.h"
-#include "support/pdf_inspect.h"
+#include "support/pdf_objects.h"
 #include "support/damaged_files.h"
 #include "support/failure_of.h"
 #include "support/test_paths.h"

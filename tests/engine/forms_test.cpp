@@ -13,7 +13,7 @@
 #include "engine/program_font.h"
 #include "engine/text_rewrite.h"
 #include "engine/text_writer.h"
-#include "support/pdf_inspect.h"
+#include "support/pdf_objects.h"
 #include "support/damaged_files.h"
 #include "support/failure_of.h"
 

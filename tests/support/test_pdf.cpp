@@ -15,18 +15,18 @@ mu::Document make_document(const std::vector<PageSpec>& pages) {
     auto font = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
         return pdf_add_simple_font(ctx, d, helvetica.get(), PDF_SIMPLE_ENCODING_LATIN);
     }));
-    for (const PageSpec& spec : pages) {
+    for (const PageSpec& page_spec : pages) {
         auto resources = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, d, 1); }));
         mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* fonts = pdf_dict_put_dict(ctx, resources.get(), PDF_NAME(Font), 1);
             pdf_dict_puts(ctx, fonts, "F1", font.get());
         });
         auto contents = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-            return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(spec.content.data()),
-                                                  spec.content.size());
+            return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(page_spec.content.data()),
+                                                  page_spec.content.size());
         }));
         auto page = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-            return pdf_add_page(ctx, d, fz_make_rect(0, 0, float(spec.width), float(spec.height)), spec.rotate,
+            return pdf_add_page(ctx, d, fz_make_rect(0, 0, float(page_spec.width), float(page_spec.height)), page_spec.rotate,
                                 resources.get(), contents.get());
         }));
         mu::call([&](fz_context* ctx) noexcept { pdf_insert_page(ctx, d, -1, page.get()); });
