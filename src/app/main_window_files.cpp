@@ -21,6 +21,7 @@
 #include "engine/file_kinds.h"
 #include "engine/insert_pages.h"
 #include "engine/new_documents.h"
+#include "engine/saving.h"
 #include "function_thread.h"
 #include "file_names.h"
 #include "main_window.h"
@@ -197,7 +198,7 @@ bool MainWindow::save_as() {
 
 bool MainWindow::_write(const QString& path) {
     try {
-        write_file_atomically(local_name(path), session().pdf_bytes());
+        write_file_atomically(local_name(path), engine::saved_bytes(session()));
     } catch (const std::exception& e) {
         std::cerr << "Kaydedilemedi: " << path.toStdString() << ": " << e.what() << std::endl;
         QMessageBox::warning(this, brand::APP_NAME, QString("Kaydedilemedi.\n\n%1").arg(QString::fromUtf8(e.what())));

@@ -5,6 +5,7 @@
 
 #include "core/atomic_write.h"
 #include "core/errors.h"
+#include "engine/saving.h"
 #include "mupdf/error.h"
 
 namespace velumo::cli {
@@ -47,7 +48,7 @@ mu::PageHolder open_page(const Args& args, const mu::Document& doc) {
 }
 
 mu::Bytes write_output(const Args& args, const Session& session) {
-    mu::Bytes bytes = session.pdf_bytes();
+    mu::Bytes bytes = engine::saved_bytes(session);
     write_file_atomically(args.require("o"), bytes);
     return bytes;
 }

@@ -54,8 +54,6 @@ mu::WriteOptions Session::save_options() const {
     return options;
 }
 
-mu::Bytes Session::pdf_bytes() const { return doc().write(save_options()); }
-
 // The new bytes are opened before anything is recorded, so bytes that do not open leave the
 // document and both histories as they were.
 void Session::replace_bytes(const mu::Bytes& data) {

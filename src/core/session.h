@@ -47,8 +47,6 @@ public:
     void replace_bytes(const mu::Bytes& data);
     void undo();
     void redo();
-    // The document serialised with the save options (what saving writes).
-    mu::Bytes pdf_bytes() const;
     // The document serialised plainly: no encryption, no compression. What undo keeps, and what
     // work on a copy of the document (another thread, a second open copy) receives.
     mu::Bytes snapshot() const;
@@ -69,7 +67,8 @@ public:
     std::size_t undo_count() const { return undo_stack_.size(); }
     std::size_t redo_count() const { return redo_stack_.size(); }
 
-    // The save options: garbage collection 4, compressed streams, AES-256 with the record.
+    // The save options: garbage collection 4, compressed streams, AES-256 with the record. What
+    // saving writes is engine::saved_bytes (the document passes through a snapshot on its way).
     mu::WriteOptions save_options() const;
 
     // Internal steps, named as the session's rules name them.

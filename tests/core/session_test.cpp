@@ -5,6 +5,7 @@
 
 #include "core/atomic_write.h"
 #include "core/session.h"
+#include "engine/saving.h"
 #include "mupdf/error.h"
 #include "mupdf/guard.h"
 #include "support/process.h"
@@ -51,7 +52,7 @@ TEST(Session, EveryOperationNeedsADocument) {
     EXPECT_EQ(message_of([&] { session.replace_bytes(test::bytes_of(blank_document(1))); }), "Açık belge yok.");
     EXPECT_EQ(message_of([&] { session.undo(); }), "Açık belge yok.");
     EXPECT_EQ(message_of([&] { session.redo(); }), "Açık belge yok.");
-    EXPECT_EQ(message_of([&] { session.pdf_bytes(); }), "Açık belge yok.");
+    EXPECT_EQ(message_of([&] { engine::saved_bytes(session); }), "Açık belge yok.");
 }
 
 TEST(Session, NineOperationsLeaveEightUndoSteps) {
@@ -221,21 +222,21 @@ TEST(Session, AdoptWithPasswordBuildsTheProtectionRecord) {
     EXPECT_EQ(session.protect()->owner_pw, "gizli");
     EXPECT_EQ(session.protect()->permissions, 4095);
 
-    mu::Document reopened = mu::Document::open_bytes(session.pdf_bytes());
+    mu::Document reopened = mu::Document::open_bytes(engine::saved_bytes(session));
     EXPECT_TRUE(reopened.needs_password());
     EXPECT_FALSE(reopened.authenticate("yanlış"));
     EXPECT_TRUE(reopened.authenticate("gizli"));
 
     session.adopt(blank_document(1), std::string("y.pdf"), "");
     EXPECT_FALSE(session.protect());
-    EXPECT_FALSE(mu::Document::open_bytes(session.pdf_bytes()).needs_password());
+    EXPECT_FALSE(mu::Document::open_bytes(engine::saved_bytes(session)).needs_password());
 }
 
 TEST(Session, APasswordOpenedFileIsSavedWithAes256AndEveryPermission) {
     Session session;
     session.adopt(blank_document(1), std::string("x.pdf"), "gizli");
     auto file = test::scratch_dir() / "korumali.pdf";
-    write_file_atomically(file, session.pdf_bytes());
+    write_file_atomically(file, engine::saved_bytes(session));
     auto qpdf = test::run_process("qpdf", {"--show-encryption", "--password=gizli", file.string()});
     EXPECT_NE(qpdf.out.find("P = -4"), std::string::npos) << qpdf.out;
     EXPECT_NE(qpdf.out.find("AESv3"), std::string::npos) << qpdf.out;  // AES-256
@@ -249,9 +250,9 @@ TEST(Session, AFileProtectedOnlyByAnOwnerPasswordIsSavedUnencrypted) {
     Session session;
     session.adopt(std::move(doc), std::string("sahip.pdf"), "");
     EXPECT_FALSE(session.protect());
-    EXPECT_FALSE(mu::Document::open_bytes(session.pdf_bytes()).needs_password());
+    EXPECT_FALSE(mu::Document::open_bytes(engine::saved_bytes(session)).needs_password());
     auto file = test::scratch_dir() / "acik.pdf";
-    write_file_atomically(file, session.pdf_bytes());
+    write_file_atomically(file, engine::saved_bytes(session));
     auto qpdf = test::run_process("qpdf", {"--show-encryption", file.string()});
     EXPECT_NE(qpdf.out.find("File is not encrypted"), std::string::npos) << qpdf.out;
 }

@@ -11,11 +11,12 @@
 #include "engine/forms.h"
 #include "engine/forms_appearance.h"
 #include "engine/program_font.h"
+#include "engine/saving.h"
 #include "engine/text_rewrite.h"
 #include "engine/text_writer.h"
-#include "support/pdf_objects.h"
 #include "support/damaged_files.h"
 #include "support/failure_of.h"
+#include "support/pdf_objects.h"
 
 namespace velumo::engine {
 namespace {
@@ -88,7 +89,7 @@ TEST(TextField, ShowsItsValueInTheProgramFontEvenAfterFontSubsetting) {
     // Saved as the editor saves (merging equal objects), then cut down the way compression does.
     Session session;
     session.adopt(test::reopened(doc), std::nullopt, "");
-    mu::Document saved = mu::Document::open_bytes(session.pdf_bytes());
+    mu::Document saved = mu::Document::open_bytes(engine::saved_bytes(session));
     pdf_document* d = saved.pdf();
     mu::call([&](fz_context* ctx) noexcept { pdf_subset_fonts(ctx, d, 0, nullptr); });
     mu::Document subset = test::reopened(saved);

@@ -11,9 +11,10 @@
 #include "engine/new_documents.h"
 #include "engine/outline.h"
 #include "engine/page_ranges.h"
+#include "engine/saving.h"
 #include "mupdf/guard.h"
-#include "support/process.h"
 #include "support/failure_of.h"
+#include "support/process.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 
@@ -222,8 +223,9 @@ TEST(ExtractPages, ListedPagesInListedOrderWithoutChangingTheSource) {
     Session session;
     session.adopt(std::move(twice), std::nullopt, "");
     auto file = test::scratch_dir() / "iki.pdf";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(session.pdf_bytes().data()),
-                                                static_cast<std::streamsize>(session.pdf_bytes().size()));
+    const mu::Bytes saved = engine::saved_bytes(session);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(saved.data()),
+                                                static_cast<std::streamsize>(saved.size()));
     auto check = test::run_process("qpdf", {"--check", file.string()});
     EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 

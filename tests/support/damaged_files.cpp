@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/session.h"
+#include "engine/saving.h"
 #include "mupdf/error.h"
 #include "test_paths.h"
 #include "test_pdf.h"
@@ -41,7 +42,7 @@ Outcome change_wholly_or_not(const std::filesystem::path& file, const std::funct
         return outcome;
     }
     outcome.changed = true;
-    outcome.pages_after = mu::Document::open_bytes(session.pdf_bytes()).page_count();
+    outcome.pages_after = mu::Document::open_bytes(engine::saved_bytes(session)).page_count();
     return outcome;
 }
 

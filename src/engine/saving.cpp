@@ -1,0 +1,11 @@
+#include "saving.h"
+
+namespace velumo::engine {
+
+SaveJob save_job(const Session& session) { return {session.snapshot(), session.save_options()}; }
+
+mu::Bytes serialise(const SaveJob& job) { return mu::Document::open_bytes(job.document).write(job.options); }
+
+mu::Bytes saved_bytes(const Session& session) { return serialise(save_job(session)); }
+
+}  // namespace velumo::engine

@@ -1,0 +1,25 @@
+#pragma once
+// Saving in two steps, so that the slow one can run on another thread: save_job() takes what a
+// save needs from the session on the session's thread (cheap: an uncompressed copy of the document
+// and the save options); serialise() turns it into the bytes of the saved file on any thread that
+// has its own MuPDF context.
+
+#include "core/session.h"
+#include "mupdf/bytes.h"
+#include "mupdf/document.h"
+
+namespace velumo::engine {
+
+struct SaveJob {
+    mu::Bytes document;  // the session's snapshot
+    mu::WriteOptions options;
+};
+
+// Throws Failure when the session has no document, mu::Error when it cannot be serialised.
+SaveJob save_job(const Session& session);
+// The bytes of the saved file. Throws mu::Error.
+mu::Bytes serialise(const SaveJob& job);
+// Both steps on the calling thread: what saving writes.
+mu::Bytes saved_bytes(const Session& session);
+
+}  // namespace velumo::engine
