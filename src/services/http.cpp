@@ -25,6 +25,8 @@ std::string limit_text(std::int64_t bytes) {
 }
 
 struct Transfer {
+    Transfer(const HttpGet& r, const std::function<void(const char*, std::size_t)>& s) : request(r), sink(s) {}
+
     const HttpGet& request;
     const std::function<void(const char*, std::size_t)>& sink;
     std::int64_t received = 0;
@@ -104,7 +106,7 @@ void http_get(const HttpGet& request, const std::function<void(const char*, std:
         headers.release();
         headers.reset(grown);
     }
-    Transfer transfer{request, sink, 0, false, false, false, nullptr, -1, Clock::now()};
+    Transfer transfer(request, sink);
     char error_buffer[CURL_ERROR_SIZE] = {};
     CURL* h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
