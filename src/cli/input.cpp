@@ -4,9 +4,11 @@
 #include <iostream>
 
 #include "core/atomic_write.h"
+#include "core/error_text.h"
 #include "core/errors.h"
 #include "engine/saving.h"
 #include "mupdf/error.h"
+#include "page_coordinates.h"
 
 namespace velumo::cli {
 
@@ -39,12 +41,14 @@ void open_input(const Args& args, Session& session) {
         }
         session.adopt(std::move(doc), path, password);
     } catch (const mu::Error& e) {
-        throw Failure(std::string("Dosya açılamadı: ") + e.what());
+        throw open_failure(path, e);
     }
 }
 
 mu::PageHolder open_page(const Args& args, const mu::Document& doc) {
-    return doc.load_page(args.page_index(doc.page_count()));
+    mu::PageHolder page = doc.load_page(args.page_index(doc.page_count()));
+    check_on_page(args, page.get());
+    return page;
 }
 
 mu::Bytes write_output(const Args& args, const Session& session) {

@@ -15,7 +15,8 @@ namespace velumo::cli {
 // Opens FILE (positional 0) into a session. Throws Failure with a Turkish message.
 void open_input(const Args& args, Session& session);
 
-// The page that --page N names (counted from 1). Throws UsageError outside the document.
+// The page that --page N names (counted from 1). Throws Failure outside the document, UsageError
+// for coordinates far outside the page (check_on_page).
 mu::PageHolder open_page(const Args& args, const mu::Document& doc);
 
 // Writes the session's document with the save options to -o OUT, through a temporary file, and

@@ -15,7 +15,7 @@ mu::AnnotHolder add_rect_annot(pdf_page* page, const Rect& rect) {
     auto annot = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_SQUARE); }));
     pdf_annot* a = annot.get();
-    const fz_rect r = fz_rect_of(rect.normalized());
+    const fz_rect r = fz_rect_of(clamped_to_page(page, rect));
     const std::vector<float> color = components(RECT_COLOR);
     const float* c = color.data();
     mu::call([&](fz_context* ctx) noexcept {
@@ -41,7 +41,7 @@ mu::AnnotHolder _ink_annot(pdf_page* page, const std::vector<std::vector<Point>>
     for (const auto& stroke : strokes) {
         std::vector<fz_point> vertices;
         for (const Point& p : stroke)
-            vertices.push_back(fz_point_of(p));
+            vertices.push_back(fz_point_of(clamped_to_page(page, p)));
         const int n = static_cast<int>(vertices.size());
         fz_point* v = vertices.data();
         mu::call([&](fz_context* ctx) noexcept { pdf_add_annot_ink_list(ctx, a, n, v); });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error.h"
+#include "page_tree.h"
 
 namespace velumo::mu {
 
@@ -44,7 +45,10 @@ void copy_password(char (&target)[128], const std::string& password) {
 Document::Document(pdf_document* doc) : ctx_(current_context()), doc_(doc), id_(next_document_id()) {}
 
 Document::Document(Document&& other) noexcept
-    : ctx_(other.ctx_), doc_(std::exchange(other.doc_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+    : ctx_(other.ctx_),
+      doc_(std::exchange(other.doc_, nullptr)),
+      id_(std::exchange(other.id_, 0)),
+      page_tree_mended_(other.page_tree_mended_) {}
 
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
@@ -52,6 +56,7 @@ Document& Document::operator=(Document&& other) noexcept {
         ctx_ = other.ctx_;
         doc_ = std::exchange(other.doc_, nullptr);
         id_ = std::exchange(other.id_, 0);
+        page_tree_mended_ = other.page_tree_mended_;
     }
     return *this;
 }
@@ -65,7 +70,11 @@ void Document::drop() noexcept {
 
 Document Document::open_file(const std::string& path) {
     const char* name = path.c_str();
-    return Document(call([&](fz_context* ctx) noexcept { return pdf_open_document(ctx, name); }));
+    Document doc(call([&](fz_context* ctx) noexcept { return pdf_open_document(ctx, name); }));
+    // An encrypted document's objects are read once the password is known (authenticate).
+    if (!doc.needs_password())
+        doc.settle();
+    return doc;
 }
 
 Document Document::open_bytes(const Bytes& data) {
@@ -73,8 +82,13 @@ Document Document::open_bytes(const Bytes& data) {
         return fz_new_buffer_from_copied_data(ctx, data.data(), data.size());
     }));
     auto stream = StreamHolder::adopt(call([&](fz_context* ctx) noexcept { return fz_open_buffer(ctx, buffer.get()); }));
-    return Document(call([&](fz_context* ctx) noexcept { return pdf_open_document_with_stream(ctx, stream.get()); }));
+    Document doc(call([&](fz_context* ctx) noexcept { return pdf_open_document_with_stream(ctx, stream.get()); }));
+    if (!doc.needs_password())
+        doc.settle();
+    return doc;
 }
+
+void Document::settle() { page_tree_mended_ = mend_page_tree(doc_) || page_tree_mended_; }
 
 Document Document::create() {
     return Document(call([](fz_context* ctx) noexcept { return pdf_create_document(ctx); }));
@@ -86,7 +100,10 @@ bool Document::needs_password() const {
 
 bool Document::authenticate(const std::string& password) {
     const char* pw = password.c_str();
-    return call([&](fz_context* ctx) noexcept { return pdf_authenticate_password(ctx, doc_, pw); }) != 0;
+    if (call([&](fz_context* ctx) noexcept { return pdf_authenticate_password(ctx, doc_, pw); }) == 0)
+        return false;
+    settle();
+    return true;
 }
 
 int Document::page_count() const {

@@ -26,7 +26,8 @@ struct WriteOptions {
 
 class Document {
 public:
-    // All of these throw mu::Error when MuPDF cannot open or make the document.
+    // All of these throw mu::Error when MuPDF cannot open or make the document. Opening mends the
+    // page tree in memory before any page is read (page_tree.h), or once the password is given.
     static Document open_file(const std::string& path);
     static Document open_bytes(const Bytes& data);
     static Document create();
@@ -44,6 +45,8 @@ public:
     bool needs_password() const;
     // True when MuPDF accepts the password as user or owner password.
     bool authenticate(const std::string& password);
+    // True when opening had to mend the page tree: the file's page count was not what it holds.
+    bool page_tree_mended() const noexcept { return page_tree_mended_; }
     int page_count() const;
     PageHolder load_page(int index) const;
     // Writes a full rewrite of the document. Throws mu::Error, and std::invalid_argument for a
@@ -54,12 +57,14 @@ public:
 
 private:
     explicit Document(pdf_document* doc);
+    void settle();
     // True when two page objects compare equal as MuPDF's merging compares them.
     bool has_equal_pages(bool compare_streams) const;
     void drop() noexcept;
     fz_context* ctx_ = nullptr;
     pdf_document* doc_ = nullptr;
     std::uint64_t id_ = 0;
+    bool page_tree_mended_ = false;
 };
 
 }  // namespace velumo::mu

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mupdf/error.h"
+#include "mupdf/guard.h"
+#include "mupdf/page_tree.h"
+#include "support/crafted_inputs.h"
+#include "support/test_pdf.h"
+
+namespace velumo {
+namespace {
+
+mu::Document three_pages() {
+    return test::make_document({{595, 842, "BT /F1 24 Tf 72 700 Td (Sayfa 1) Tj ET"},
+                                {595, 842, "BT /F1 24 Tf 72 700 Td (Sayfa 2) Tj ET"},
+                                {595, 842, "BT /F1 24 Tf 72 700 Td (Sayfa 3) Tj ET"}});
+}
+
+void put_count(pdf_document* d, int count) {
+    pdf_obj* root = test::page_tree_root(d);
+    mu::call([&](fz_context* ctx) noexcept { pdf_dict_put_int(ctx, root, PDF_NAME(Count), count); });
+}
+
+// A chain of `levels` page tree nodes, the root first, the last holding the pages `leaves` times
+// over; with `shared`, each node lists the next one twice.
+void grow_tree(pdf_document* d, int levels, bool shared) {
+    const int page = test::page_object_number(d, 0);
+    pdf_obj* root = test::page_tree_root(d);
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* node = root;
+        for (int level = 1; level < levels; ++level) {
+            pdf_obj* next = pdf_add_new_dict(ctx, d, 3);
+            pdf_dict_put(ctx, next, PDF_NAME(Type), PDF_NAME(Pages));
+            pdf_dict_put(ctx, next, PDF_NAME(Parent), node);
+            pdf_obj* kids = pdf_dict_put_array(ctx, node, PDF_NAME(Kids), 2);
+            pdf_array_push(ctx, kids, next);
+            if (shared)
+                pdf_array_push(ctx, kids, next);
+            pdf_dict_put_int(ctx, node, PDF_NAME(Count), 1);
+            if (node != root)
+                pdf_drop_obj(ctx, node);
+            node = next;
+        }
+        pdf_obj* kids = pdf_dict_put_array(ctx, node, PDF_NAME(Kids), 2);
+        pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, d, page, 0));
+        if (shared)
+            pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, d, page, 0));
+        pdf_dict_put_int(ctx, node, PDF_NAME(Count), 1);
+        if (node != root)
+            pdf_drop_obj(ctx, node);
+    });
+}
+
+// Each tree is damaged as files met in the wild or made to attack are; MuPDF would size its page
+// map by a lying count (tens of gigabytes), stop at a loop, or show no page at all.
+TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(pdf_document*)> edit;
+        std::vector<std::string> texts;
+    };
+    const std::vector<std::string> all = {"Sayfa 1", "Sayfa 2", "Sayfa 3"};
+    const std::vector<Case> cases = {
+        {"a count of 2147483647", [](pdf_document* d) { put_count(d, 2147483647); }, all},
+        {"a count of 0", [](pdf_document* d) { put_count(d, 0); }, all},
+        {"a negative count", [](pdf_document* d) { put_count(d, -3); }, all},
+        {"the root among its own kids",
+         [](pdf_document* d) {
+             mu::call([&](fz_context* ctx) noexcept {
+                 pdf_obj* catalog = pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root));
+                 pdf_array_push(ctx, pdf_dict_getp(ctx, catalog, "Pages/Kids"), pdf_dict_get(ctx, catalog, PDF_NAME(Pages)));
+             });
+         },
+         all},
+        {"kids that are no page",
+         [](pdf_document* d) {
+             mu::call([&](fz_context* ctx) noexcept {
+                 pdf_obj* kids = pdf_dict_get(ctx, test::page_tree_root(d), PDF_NAME(Kids));
+                 pdf_array_insert(ctx, kids, PDF_NULL, 1);
+                 pdf_array_push_int(ctx, kids, 7);
+                 pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, d, 9999, 0));
+             });
+         },
+         all},
+        {"a root without /Type",
+         [](pdf_document* d) {
+             mu::call([&](fz_context* ctx) noexcept { pdf_dict_del(ctx, test::page_tree_root(d), PDF_NAME(Type)); });
+         },
+         all},
+        {"a page for a root",
+         [](pdf_document* d) {
+             const int page = test::page_object_number(d, 0);
+             mu::call([&](fz_context* ctx) noexcept {
+                 pdf_dict_put_drop(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root)), PDF_NAME(Pages),
+                                   pdf_new_indirect(ctx, d, page, 0));
+             });
+         },
+         {"Sayfa 1"}},
+        {"an inner node claiming 1000 pages",
+         [](pdf_document* d) {
+             const int page = test::page_object_number(d, 1);
+             pdf_obj* root = test::page_tree_root(d);
+             mu::call([&](fz_context* ctx) noexcept {
+                 pdf_obj* node = pdf_add_new_dict(ctx, d, 4);
+                 pdf_dict_put(ctx, node, PDF_NAME(Type), PDF_NAME(Pages));
+                 pdf_dict_put_int(ctx, node, PDF_NAME(Count), 1000);
+                 pdf_array_push_drop(ctx, pdf_dict_put_array(ctx, node, PDF_NAME(Kids), 1), pdf_new_indirect(ctx, d, page, 0));
+                 pdf_array_put(ctx, pdf_dict_get(ctx, root, PDF_NAME(Kids)), 1, node);
+                 pdf_drop_obj(ctx, node);
+             });
+         },
+         all},
+    };
+    for (const Case& c : cases) {
+        const mu::Bytes bytes = test::edited_copy(three_pages(), c.edit);
+        mu::Document doc = mu::Document::open_bytes(bytes);
+        EXPECT_TRUE(doc.page_tree_mended()) << c.name;
+        EXPECT_EQ(test::page_texts(doc), c.texts) << c.name;
+        // What is saved reads the same elsewhere: the mended tree is written.
+        EXPECT_FALSE(mu::Document::open_bytes(test::bytes_of(doc)).page_tree_mended()) << c.name;
+    }
+    EXPECT_FALSE(mu::Document::open_bytes(test::bytes_of(three_pages())).page_tree_mended());
+}
+
+TEST(PageTree, TreesBeyondTheLimitsAreRefused) {
+    auto opened = [](int levels, bool shared) {
+        return mu::Document::open_bytes(test::edited_copy(three_pages(), [&](pdf_document* d) { grow_tree(d, levels, shared); }));
+    };
+    EXPECT_EQ(opened(mu::kMaxPageTreeDepth, false).page_count(), 1);
+    // 2^20 pages from 21 nodes, each listing the next twice.
+    for (const auto& [levels, shared] : {std::pair{mu::kMaxPageTreeDepth + 1, false}, std::pair{20, true}}) {
+        try {
+            opened(levels, shared);
+            ADD_FAILURE() << levels << " levels opened";
+        } catch (const mu::Error& e) {
+            EXPECT_EQ(e.code(), FZ_ERROR_LIMIT) << e.what();
+        }
+    }
+    EXPECT_EQ(opened(19, true).page_count(), 1 << 19);
+}
+
+}  // namespace
+}  // namespace velumo
