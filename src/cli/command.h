@@ -52,5 +52,10 @@ Command add_checkbox_command();
 Command set_field_command();
 Command move_field_command();
 Command delete_field_command();
+Command watermark_command();
+Command header_footer_command();
+Command protect_command();
+Command unprotect_command();
+Command set_metadata_command();
 
 }  // namespace velumo::cli
