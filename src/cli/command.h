@@ -54,5 +54,10 @@ Command move_field_command();
 Command delete_field_command();
 Command open_target_command();
 Command check_update_command();
+Command watermark_command();
+Command header_footer_command();
+Command protect_command();
+Command unprotect_command();
+Command set_metadata_command();
 
 }  // namespace velumo::cli

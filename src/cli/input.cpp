@@ -5,6 +5,7 @@
 
 #include "core/atomic_write.h"
 #include "core/errors.h"
+#include "engine/protection.h"
 #include "engine/saving.h"
 #include "mupdf/error.h"
 
@@ -34,7 +35,7 @@ void open_input(const Args& args, Session& session) {
         std::string password;
         if (doc.needs_password()) {
             password = password_for(args);
-            if (!doc.authenticate(password))
+            if (!engine::unlock(doc, password))
                 throw Failure("Parola yanlış.");
         }
         session.adopt(std::move(doc), path, password);

@@ -1,8 +1,12 @@
 #include "saving.h"
 
+#include "protection.h"
+
 namespace velumo::engine {
 
-SaveJob save_job(const Session& session) { return {session.snapshot(), session.save_options()}; }
+SaveJob save_job(const Session& session) {
+    return {session.snapshot(), with_prepared_passwords(session.save_options())};
+}
 
 mu::Bytes serialise(const SaveJob& job) { return mu::Document::open_bytes(job.document).write(job.options); }
 
