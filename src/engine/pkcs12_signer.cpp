@@ -1,0 +1,155 @@
+#include "pkcs12_signer.h"
+
+#include <openssl/bio.h>
+#include <openssl/cms.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/provider.h>
+#include <openssl/x509.h>
+
+#include <climits>
+#include <mutex>
+
+#include "core/errors.h"
+
+namespace velumo::engine {
+
+namespace {
+
+template <class T, auto Free>
+struct Freer {
+    void operator()(T* p) const noexcept { Free(p); }
+};
+template <class T, auto Free>
+using Owned = std::unique_ptr<T, Freer<T, Free>>;
+
+void free_chain(STACK_OF(X509) * chain) noexcept { sk_X509_pop_free(chain, X509_free); }
+
+using BioPtr = Owned<BIO, BIO_free_all>;
+using Pkcs12Ptr = Owned<PKCS12, PKCS12_free>;
+using KeyPtr = Owned<EVP_PKEY, EVP_PKEY_free>;
+using CertPtr = Owned<X509, X509_free>;
+using ChainPtr = Owned<STACK_OF(X509), free_chain>;
+using CmsPtr = Owned<CMS_ContentInfo, CMS_ContentInfo_free>;
+
+// Older tools protect PKCS#12 files with RC2 or 3DES, which OpenSSL 3 offers only through its
+// legacy provider. Loading any provider ends the implicit default one, so both are loaded, once
+// for the process; OpenSSL unloads them at exit. Without the legacy module modern files still open.
+void load_providers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OSSL_PROVIDER_load(nullptr, "legacy");
+        OSSL_PROVIDER_load(nullptr, "default");
+        ERR_clear_error();
+    });
+}
+
+// OpenSSL's first queued reason, for a message; the queue is emptied.
+std::string openssl_reason() {
+    const unsigned long code = ERR_peek_error();
+    const char* reason = code ? ERR_reason_error_string(code) : nullptr;
+    ERR_clear_error();
+    return reason ? reason : "OpenSSL";
+}
+
+BioPtr memory_bio(const void* data, std::size_t size) {
+    if (size > INT_MAX)
+        throw Failure("İmzalanacak veri çok büyük.");
+    BioPtr bio(BIO_new_mem_buf(data, static_cast<int>(size)));
+    if (!bio)
+        throw std::bad_alloc();
+    return bio;
+}
+
+std::string subject_entry(X509_NAME* name, int nid) {
+    const int index = X509_NAME_get_index_by_NID(name, nid, -1);
+    if (index < 0)
+        return {};
+    unsigned char* utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index)));
+    if (length < 0) {
+        ERR_clear_error();
+        return {};
+    }
+    std::string text(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
+    OPENSSL_free(utf8);
+    return text;
+}
+
+SubjectName subject_of(X509* cert) {
+    X509_NAME* name = X509_get_subject_name(cert);
+    return {subject_entry(name, NID_commonName), subject_entry(name, NID_organizationName),
+            subject_entry(name, NID_organizationalUnitName), subject_entry(name, NID_pkcs9_emailAddress),
+            subject_entry(name, NID_countryName)};
+}
+
+// Some files list the signer certificate among the others too; CMS takes each certificate once.
+void drop_signer_from_chain(STACK_OF(X509) * chain, X509* cert) {
+    for (int i = sk_X509_num(chain) - 1; i >= 0; --i)
+        if (X509_cmp(sk_X509_value(chain, i), cert) == 0)
+            X509_free(sk_X509_delete(chain, i));
+}
+
+}  // namespace
+
+struct Pkcs12Signer::Keys {
+    KeyPtr key;
+    CertPtr cert;
+    ChainPtr chain;
+    SubjectName subject;
+    std::size_t max_size = 0;
+};
+
+Pkcs12Signer::Pkcs12Signer(std::unique_ptr<Keys> keys) : keys_(std::move(keys)) {}
+Pkcs12Signer::~Pkcs12Signer() = default;
+
+std::unique_ptr<Pkcs12Signer> Pkcs12Signer::load(const mu::Bytes& pfx, const std::string& password) {
+    load_providers();
+    auto keys = std::make_unique<Keys>();
+    {
+        BioPtr in = memory_bio(pfx.data(), pfx.size());
+        Pkcs12Ptr p12(d2i_PKCS12_bio(in.get(), nullptr));
+        EVP_PKEY* key = nullptr;
+        X509* cert = nullptr;
+        STACK_OF(X509)* chain = nullptr;
+        const bool parsed = p12 && PKCS12_parse(p12.get(), password.c_str(), &key, &cert, &chain) == 1;
+        keys->key.reset(key);
+        keys->cert.reset(cert);
+        keys->chain.reset(chain);
+        ERR_clear_error();
+        if (!parsed || !key || !cert)
+            throw Failure(CERTIFICATE_UNREADABLE);
+    }
+    if (keys->chain)
+        drop_signer_from_chain(keys->chain.get(), keys->cert.get());
+    keys->subject = subject_of(keys->cert.get());
+
+    std::unique_ptr<Pkcs12Signer> signer(new Pkcs12Signer(std::move(keys)));
+    // The certificates and the key's signature size fix the length; the margin covers the few
+    // bytes by which an ECDSA signature or a later time encoding may differ.
+    signer->keys_->max_size = signer->sign(nullptr, 0).size() + 64;
+    return signer;
+}
+
+const SubjectName& Pkcs12Signer::subject() const { return keys_->subject; }
+
+std::size_t Pkcs12Signer::max_signature_size() const { return keys_->max_size; }
+
+mu::Bytes Pkcs12Signer::sign(const unsigned char* data, std::size_t size) const {
+    static const unsigned char nothing = 0;
+    BioPtr in = memory_bio(size ? data : &nothing, size);
+    CmsPtr cms(CMS_sign(keys_->cert.get(), keys_->key.get(), keys_->chain.get(), in.get(),
+                        CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP));
+    if (!cms)
+        throw Failure("İmza oluşturulamadı: " + openssl_reason());
+    const int length = i2d_CMS_ContentInfo(cms.get(), nullptr);
+    if (length <= 0)
+        throw Failure("İmza oluşturulamadı: " + openssl_reason());
+    mu::Bytes der(static_cast<std::size_t>(length));
+    unsigned char* out = der.data();
+    i2d_CMS_ContentInfo(cms.get(), &out);
+    return der;
+}
+
+}  // namespace velumo::engine

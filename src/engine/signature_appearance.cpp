@@ -1,0 +1,128 @@
+#include "signature_appearance.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "annotations_common.h"
+#include "program_font.h"
+#include "text_writer.h"
+#include "unicode_text.h"
+
+namespace velumo::engine {
+
+namespace {
+
+using PathHolder = mu::Holder<const fz_path, nullptr, fz_drop_path>;
+
+const Rgb INK{0x1a / 255.0, 0x27 / 255.0, 0x44 / 255.0};
+const Rgb LABEL_GREY{0.35, 0.38, 0.45};
+constexpr double PAD = 6;
+constexpr double SMALL = 7;
+constexpr double LARGEST_NAME = 16;
+constexpr double FRAME_WIDTH = 0.8;
+
+std::string frame(double w, double h) {
+    const double half = FRAME_WIDTH / 2;
+    return "q\n" + pdf_number(INK[0]) + ' ' + pdf_number(INK[1]) + ' ' + pdf_number(INK[2]) + " RG\n" +
+           pdf_number(FRAME_WIDTH) + " w\n" + pdf_number(half) + ' ' + pdf_number(half) + ' ' +
+           pdf_number(w - FRAME_WIDTH) + ' ' + pdf_number(h - FRAME_WIDTH) + " re S\nQ\n";
+}
+
+struct Line {
+    std::string text;
+    double x;         // form space (y up)
+    double baseline;  // form space
+    double size;
+    Rgb color;
+};
+
+// The page-independent drawing: text is drawn as the program font's glyph outlines, which show
+// the same in every reader without embedding the whole font (about 280 KB) for a few words.
+class Drawing {
+public:
+    Drawing(pdf_document* doc, const ProgramFont& font)
+        : font_(font),
+          resources_(mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, doc, 1); }))),
+          contents_(mu::BufferHolder::adopt(mu::call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 4096); }))) {
+        pdf_obj* res = resources_.get();
+        fz_buffer* buf = contents_.get();
+        device_ = mu::DeviceHolder::adopt(
+            mu::call([&](fz_context* ctx) noexcept { return pdf_new_pdf_device(ctx, doc, fz_identity, res, buf); }));
+    }
+
+    void text(const Line& line) {
+        const std::u32string characters = code_points(line.text);
+        const std::vector<int> glyphs = font_.glyphs(line.text);
+        const float color[3] = {float(line.color[0]), float(line.color[1]), float(line.color[2])};
+        fz_device* dev = device_.get();
+        fz_font* font = font_.raw();
+        double x = line.x;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            const fz_matrix trm{float(line.size), 0, 0, float(line.size), float(x), float(line.baseline)};
+            const int gid = glyphs[i];
+            auto outline = PathHolder::adopt(
+                mu::call([&](fz_context* ctx) noexcept { return fz_outline_glyph(ctx, font, gid, trm); }));
+            if (outline)
+                mu::call([&](fz_context* ctx) noexcept {
+                    fz_fill_path(ctx, dev, outline.get(), 0, fz_identity, fz_device_rgb(ctx), color, 1, fz_default_color_params);
+                });
+            x += font_.advance(characters[i], line.size);
+        }
+    }
+
+    // Ends the drawing; its operators and resources.
+    std::string operators() {
+        mu::call([&](fz_context* ctx) noexcept { fz_close_device(ctx, device_.get()); });
+        unsigned char* data = nullptr;
+        const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, contents_.get(), &data); });
+        return std::string(reinterpret_cast<const char*>(data), size);
+    }
+    pdf_obj* resources() const { return resources_.get(); }
+
+private:
+    const ProgramFont& font_;
+    mu::ObjHolder resources_;
+    mu::BufferHolder contents_;
+    mu::DeviceHolder device_;
+};
+
+}  // namespace
+
+std::string signing_time_text(std::int64_t signing_time) {
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(signing_time);
+    const int offset = local.offsetFromUtc() / 60;
+    const QString zone = QString("%1%2:%3")
+                             .arg(offset < 0 ? '-' : '+')
+                             .arg(std::abs(offset) / 60, 2, 10, QChar('0'))
+                             .arg(std::abs(offset) % 60, 2, 10, QChar('0'));
+    return ("Tarih: " + local.toString("dd.MM.yyyy HH:mm:ss") + ' ' + zone).toStdString();
+}
+
+void draw_signature_appearance(pdf_annot* widget, const std::string& signer, std::int64_t signing_time) {
+    const ProgramFont font = ProgramFont::load();
+    pdf_page* page = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_page(ctx, widget); });
+    const AppearanceBox box = appearance_box(widget, page_rotation(page));
+    const double w = box.width, h = box.height;
+
+    // Form space, y up from the box's bottom.
+    const double label_baseline = h - PAD - font.ascender() * SMALL;
+    const double time_baseline = PAD - font.descender() * SMALL;
+    const double room_top = label_baseline + font.descender() * SMALL - 2;
+    const double room_bottom = time_baseline + font.ascender() * SMALL + 2;
+    const double line_height = font.ascender() - font.descender();
+    const double name_width = font.advance(signer, 1);
+    double name_size = std::min(LARGEST_NAME, (room_top - room_bottom) / line_height);
+    if (name_width > 0)
+        name_size = std::min(name_size, (w - 2 * PAD) / name_width);
+    const double name_baseline = (room_top + room_bottom) / 2 - (font.ascender() + font.descender()) / 2 * name_size;
+
+    Drawing drawing(page->doc, font);
+    drawing.text({"Dijital olarak imzalayan:", PAD, label_baseline, SMALL, LABEL_GREY});
+    drawing.text({signer, PAD, name_baseline, name_size, INK});
+    drawing.text({signing_time_text(signing_time), PAD, time_baseline, SMALL, INK});
+    set_own_appearance(widget, box, frame(w, h) + drawing.operators(), drawing.resources());
+}
+
+}  // namespace velumo::engine
