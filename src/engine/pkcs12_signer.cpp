@@ -1,37 +1,24 @@
 #include "pkcs12_signer.h"
 
-#include <openssl/bio.h>
-#include <openssl/cms.h>
 #include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pkcs12.h>
 #include <openssl/provider.h>
-#include <openssl/x509.h>
 
 #include <climits>
 #include <mutex>
 
 #include "core/errors.h"
+#include "openssl_holders.h"
 
 namespace velumo::engine {
 
 namespace {
 
-template <class T, auto Free>
-struct Freer {
-    void operator()(T* p) const noexcept { Free(p); }
-};
-template <class T, auto Free>
-using Owned = std::unique_ptr<T, Freer<T, Free>>;
-
-void free_chain(STACK_OF(X509) * chain) noexcept { sk_X509_pop_free(chain, X509_free); }
-
-using BioPtr = Owned<BIO, BIO_free_all>;
-using Pkcs12Ptr = Owned<PKCS12, PKCS12_free>;
-using KeyPtr = Owned<EVP_PKEY, EVP_PKEY_free>;
-using CertPtr = Owned<X509, X509_free>;
-using ChainPtr = Owned<STACK_OF(X509), free_chain>;
-using CmsPtr = Owned<CMS_ContentInfo, CMS_ContentInfo_free>;
+using ossl::Bio;
+using ossl::Certificate;
+using ossl::Certificates;
+using ossl::Cms;
+using ossl::Key;
+using ossl::Pkcs12;
 
 // Older tools protect PKCS#12 files with RC2 or 3DES, which OpenSSL 3 offers only through its
 // legacy provider. Loading any provider ends the implicit default one, so both are loaded, once
@@ -53,10 +40,10 @@ std::string openssl_reason() {
     return reason ? reason : "OpenSSL";
 }
 
-BioPtr memory_bio(const void* data, std::size_t size) {
+Bio memory_bio(const void* data, std::size_t size) {
     if (size > INT_MAX)
         throw Failure("İmzalanacak veri çok büyük.");
-    BioPtr bio(BIO_new_mem_buf(data, static_cast<int>(size)));
+    Bio bio(BIO_new_mem_buf(data, static_cast<int>(size)));
     if (!bio)
         throw std::bad_alloc();
     return bio;
@@ -94,9 +81,9 @@ void drop_signer_from_chain(STACK_OF(X509) * chain, X509* cert) {
 }  // namespace
 
 struct Pkcs12Signer::Keys {
-    KeyPtr key;
-    CertPtr cert;
-    ChainPtr chain;
+    Key key;
+    Certificate cert;
+    Certificates chain;
     SubjectName subject;
     std::size_t max_size = 0;
 };
@@ -108,8 +95,8 @@ std::unique_ptr<Pkcs12Signer> Pkcs12Signer::load(const mu::Bytes& pfx, const std
     load_providers();
     auto keys = std::make_unique<Keys>();
     {
-        BioPtr in = memory_bio(pfx.data(), pfx.size());
-        Pkcs12Ptr p12(d2i_PKCS12_bio(in.get(), nullptr));
+        Bio in = memory_bio(pfx.data(), pfx.size());
+        Pkcs12 p12(d2i_PKCS12_bio(in.get(), nullptr));
         EVP_PKEY* key = nullptr;
         X509* cert = nullptr;
         STACK_OF(X509)* chain = nullptr;
@@ -138,8 +125,8 @@ std::size_t Pkcs12Signer::max_signature_size() const { return keys_->max_size; }
 
 mu::Bytes Pkcs12Signer::sign(const unsigned char* data, std::size_t size) const {
     static const unsigned char nothing = 0;
-    BioPtr in = memory_bio(size ? data : &nothing, size);
-    CmsPtr cms(CMS_sign(keys_->cert.get(), keys_->key.get(), keys_->chain.get(), in.get(),
+    Bio in = memory_bio(size ? data : &nothing, size);
+    Cms cms(CMS_sign(keys_->cert.get(), keys_->key.get(), keys_->chain.get(), in.get(),
                         CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP));
     if (!cms)
         throw Failure("İmza oluşturulamadı: " + openssl_reason());

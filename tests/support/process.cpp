@@ -11,6 +11,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("VELUMO_PASSWORD");
+    environment.remove("VELUMO_CERT_PASSWORD");
     for (const auto& [key, value] : env)
         environment.insert(QString::fromStdString(key), QString::fromStdString(value));
     process.setProcessEnvironment(environment);
