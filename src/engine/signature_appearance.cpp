@@ -106,22 +106,29 @@ void draw_signature_appearance(pdf_annot* widget, const std::string& signer, std
     const AppearanceBox box = appearance_box(widget, page_rotation(page));
     const double w = box.width, h = box.height;
 
-    // Form space, y up from the box's bottom.
-    const double label_baseline = h - PAD - font.ascender() * SMALL;
-    const double time_baseline = PAD - font.descender() * SMALL;
-    const double room_top = label_baseline + font.descender() * SMALL - 2;
-    const double room_bottom = time_baseline + font.ascender() * SMALL + 2;
+    // Each line as large as its size allows and the box's width holds (a turned page gives a
+    // narrow box). Form space: y up from the box's bottom.
+    const double width = w - 2 * PAD;
+    auto fitting = [&](const std::string& text, double size) {
+        const double advance = font.advance(text, 1);
+        return advance > 0 ? std::min(size, width / advance) : size;
+    };
+    const std::string label = "Dijital olarak imzalayan:";
+    const std::string time = signing_time_text(signing_time);
+    const double label_size = fitting(label, SMALL);
+    const double time_size = fitting(time, SMALL);
+    const double label_baseline = h - PAD - font.ascender() * label_size;
+    const double time_baseline = PAD - font.descender() * time_size;
+    const double room_top = label_baseline + font.descender() * label_size - 2;
+    const double room_bottom = time_baseline + font.ascender() * time_size + 2;
     const double line_height = font.ascender() - font.descender();
-    const double name_width = font.advance(signer, 1);
-    double name_size = std::min(LARGEST_NAME, (room_top - room_bottom) / line_height);
-    if (name_width > 0)
-        name_size = std::min(name_size, (w - 2 * PAD) / name_width);
+    const double name_size = fitting(signer, std::min(LARGEST_NAME, (room_top - room_bottom) / line_height));
     const double name_baseline = (room_top + room_bottom) / 2 - (font.ascender() + font.descender()) / 2 * name_size;
 
     Drawing drawing(page->doc, font);
-    drawing.text({"Dijital olarak imzalayan:", PAD, label_baseline, SMALL, LABEL_GREY});
+    drawing.text({label, PAD, label_baseline, label_size, LABEL_GREY});
     drawing.text({signer, PAD, name_baseline, name_size, INK});
-    drawing.text({signing_time_text(signing_time), PAD, time_baseline, SMALL, INK});
+    drawing.text({time, PAD, time_baseline, time_size, INK});
     set_own_appearance(widget, box, frame(w, h) + drawing.operators(), drawing.resources());
 }
 
