@@ -4,7 +4,6 @@
 #include <openssl/provider.h>
 
 #include <climits>
-#include <mutex>
 
 #include "core/errors.h"
 #include "openssl_holders.h"
@@ -20,17 +19,48 @@ using ossl::Cms;
 using ossl::Key;
 using ossl::Pkcs12;
 
-// Older tools protect PKCS#12 files with RC2 or 3DES, which OpenSSL 3 offers only through its
-// legacy provider. Loading any provider ends the implicit default one, so both are loaded, once
-// for the process; OpenSSL unloads them at exit. Without the legacy module modern files still open.
-void load_providers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
+// OpenSSL's library context of one signer, with its own providers: the default one, and the
+// legacy one that reads PKCS#12 files older tools protected with RC2. Private, so the rest of the
+// process (and its other OpenSSL users) never sees the legacy algorithms, and freed with the
+// signer, after the keys made in it. Without the legacy module, modern files still open.
+class LibraryContext {
+public:
+    LibraryContext() : ctx_(OSSL_LIB_CTX_new()) {
+        if (!ctx_)
+            throw std::bad_alloc();
+        legacy_ = OSSL_PROVIDER_load(ctx_, "legacy");
+        default_ = OSSL_PROVIDER_load(ctx_, "default");
         ERR_clear_error();
-    });
-}
+    }
+    LibraryContext(const LibraryContext&) = delete;
+    LibraryContext& operator=(const LibraryContext&) = delete;
+    ~LibraryContext() {
+        if (legacy_)
+            OSSL_PROVIDER_unload(legacy_);
+        if (default_)
+            OSSL_PROVIDER_unload(default_);
+        OSSL_LIB_CTX_free(ctx_);
+    }
+    OSSL_LIB_CTX* get() const noexcept { return ctx_; }
+
+private:
+    OSSL_LIB_CTX* ctx_;
+    OSSL_PROVIDER* legacy_ = nullptr;
+    OSSL_PROVIDER* default_ = nullptr;
+};
+
+// Makes a library context the calling thread's default while it lives: reading a PKCS#12 file
+// takes no context of its own.
+class DefaultContext {
+public:
+    explicit DefaultContext(OSSL_LIB_CTX* ctx) : previous_(OSSL_LIB_CTX_set0_default(ctx)) {}
+    DefaultContext(const DefaultContext&) = delete;
+    DefaultContext& operator=(const DefaultContext&) = delete;
+    ~DefaultContext() { OSSL_LIB_CTX_set0_default(previous_); }
+
+private:
+    OSSL_LIB_CTX* previous_;
+};
 
 // OpenSSL's first queued reason, for a message; the queue is emptied.
 std::string openssl_reason() {
@@ -81,6 +111,7 @@ void drop_signer_from_chain(STACK_OF(X509) * chain, X509* cert) {
 }  // namespace
 
 struct Pkcs12Signer::Keys {
+    LibraryContext library;  // first: freed last
     Key key;
     Certificate cert;
     Certificates chain;
@@ -92,9 +123,9 @@ Pkcs12Signer::Pkcs12Signer(std::unique_ptr<Keys> keys) : keys_(std::move(keys)) 
 Pkcs12Signer::~Pkcs12Signer() = default;
 
 std::unique_ptr<Pkcs12Signer> Pkcs12Signer::load(const mu::Bytes& pfx, const std::string& password) {
-    load_providers();
     auto keys = std::make_unique<Keys>();
     {
+        const DefaultContext within(keys->library.get());
         Bio in = memory_bio(pfx.data(), pfx.size());
         Pkcs12 p12(d2i_PKCS12_bio(in.get(), nullptr));
         EVP_PKEY* key = nullptr;
@@ -126,8 +157,8 @@ std::size_t Pkcs12Signer::max_signature_size() const { return keys_->max_size; }
 mu::Bytes Pkcs12Signer::sign(const unsigned char* data, std::size_t size) const {
     static const unsigned char nothing = 0;
     Bio in = memory_bio(size ? data : &nothing, size);
-    Cms cms(CMS_sign(keys_->cert.get(), keys_->key.get(), keys_->chain.get(), in.get(),
-                        CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP));
+    Cms cms(CMS_sign_ex(keys_->cert.get(), keys_->key.get(), keys_->chain.get(), in.get(),
+                        CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP, keys_->library.get(), nullptr));
     if (!cms)
         throw Failure("İmza oluşturulamadı: " + openssl_reason());
     const int length = i2d_CMS_ContentInfo(cms.get(), nullptr);
