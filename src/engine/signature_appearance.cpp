@@ -38,8 +38,7 @@ struct Line {
     Rgb color;
 };
 
-// The page-independent drawing: text is drawn as the program font's glyph outlines, which show
-// the same in every reader without embedding the whole font (about 280 KB) for a few words.
+// Glyph outlines filled in a form XObject's space (y up), through MuPDF's PDF-writing device.
 class Drawing {
 public:
     Drawing(pdf_document* doc, const ProgramFont& font)

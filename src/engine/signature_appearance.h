@@ -1,8 +1,9 @@
 #pragma once
 // How a certificate signature field looks: a thin frame, "Dijital olarak imzalayan:", the
-// signer's name as large as the box allows, and the signing time, in the program font so that
-// Turkish names show as written. Drawn by us and marked up to date, so MuPDF does not draw its
-// own (Helvetica) appearance over it.
+// signer's name as large as the box allows, and the signing time. The text is drawn as the
+// program font's glyph outlines, so Turkish names show as written in every reader without the
+// whole font (about 280 KB) embedded for a few words; it is not extractable text. Drawn by us and
+// marked up to date, so MuPDF does not draw its own (Helvetica) appearance over it.
 
 #include <cstdint>
 #include <string>
