@@ -59,5 +59,6 @@ Command header_footer_command();
 Command protect_command();
 Command unprotect_command();
 Command set_metadata_command();
+Command sign_command();
 
 }  // namespace velumo::cli

@@ -14,6 +14,7 @@ const std::vector<Command>& commands() {
         move_field_command(),   delete_field_command(), open_target_command(), check_update_command(),
         watermark_command(),    header_footer_command(), protect_command(),      unprotect_command(),
         set_metadata_command(),
+        sign_command(),
     };
     return all;
 }

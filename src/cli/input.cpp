@@ -13,8 +13,9 @@ namespace velumo::cli {
 
 namespace {
 
-std::string password_for(const Args& args) {
-    if (args.has("password-stdin")) {
+std::string password_for(const Args& args, DocumentPassword source) {
+    const bool from_stdin = source == DocumentPassword::environment_or_stdin;
+    if (from_stdin && args.has("password-stdin")) {
         std::string line;
         std::getline(std::cin, line);
         if (!line.empty() && line.back() == '\r')
@@ -23,18 +24,19 @@ std::string password_for(const Args& args) {
     }
     if (const char* env = std::getenv("VELUMO_PASSWORD"))
         return env;
-    throw Failure("Belge parola korumalı: parolayı VELUMO_PASSWORD ortam değişkeniyle ya da --password-stdin ile verin.");
+    throw Failure(from_stdin ? "Belge parola korumalı: parolayı VELUMO_PASSWORD ortam değişkeniyle ya da --password-stdin ile verin."
+                             : "Belge parola korumalı: belgenin parolasını VELUMO_PASSWORD ortam değişkeniyle verin.");
 }
 
 }  // namespace
 
-void open_input(const Args& args, Session& session) {
+void open_input(const Args& args, Session& session, DocumentPassword source) {
     const std::string& path = args.positional(0);
     try {
         mu::Document doc = mu::Document::open_file(path);
         std::string password;
         if (doc.needs_password()) {
-            password = password_for(args);
+            password = password_for(args, source);
             if (!engine::unlock(doc, password))
                 throw Failure("Parola yanlış.");
         }

@@ -12,8 +12,13 @@
 
 namespace velumo::cli {
 
+// Where a protected FILE's password comes from: VELUMO_PASSWORD, or standard input with
+// --password-stdin; or only VELUMO_PASSWORD, for a command that reads another secret from
+// standard input.
+enum class DocumentPassword { environment_or_stdin, environment };
+
 // Opens FILE (positional 0) into a session. Throws Failure with a Turkish message.
-void open_input(const Args& args, Session& session);
+void open_input(const Args& args, Session& session, DocumentPassword source = DocumentPassword::environment_or_stdin);
 
 // The page that --page N names (counted from 1). Throws UsageError outside the document.
 mu::PageHolder open_page(const Args& args, const mu::Document& doc);
