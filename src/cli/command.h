@@ -52,5 +52,10 @@ Command add_checkbox_command();
 Command set_field_command();
 Command move_field_command();
 Command delete_field_command();
+Command export_png_command();
+Command export_png_all_command();
+Command export_text_command();
+Command export_docx_command();
+Command print_pdf_command();
 
 }  // namespace velumo::cli
