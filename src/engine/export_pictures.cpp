@@ -63,7 +63,15 @@ docx::Picture drawn_png(fz_image* image, const fz_matrix& placement, const fz_re
     fz_image* mask = image->mask;
     if (mask)
         mu::call([&](fz_context* ctx) noexcept { fz_clip_image_mask(ctx, dev, mask, to_pixels, fz_infinite_rect); });
-    mu::call([&](fz_context* ctx) noexcept { fz_fill_image(ctx, dev, image, to_pixels, 1, fz_default_color_params); });
+    mu::call([&](fz_context* ctx) noexcept {
+        // A stencil mask has no colours of its own; the page's fill colour is not kept, so it is black.
+        if (image->colorspace) {
+            fz_fill_image(ctx, dev, image, to_pixels, 1, fz_default_color_params);
+        } else {
+            const float black = 0;
+            fz_fill_image_mask(ctx, dev, image, to_pixels, fz_device_gray(ctx), &black, 1, fz_default_color_params);
+        }
+    });
     mu::call([&](fz_context* ctx) noexcept {
         if (mask)
             fz_pop_clip(ctx, dev);

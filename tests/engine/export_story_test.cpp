@@ -67,31 +67,33 @@ mu::Document page_with_pictures() {
                                              "q 20 0 0 20 300 400 cm /Im2 Do Q "    // top 422, left 300
                                              "q 10 0 0 10 100 300 cm /Im1 Do Q "    // too small
                                              "q 20 0 0 20 40 400 cm /Im2 Do Q "     // top 422, left 40
+                                             "q 30 0 0 30 50 300 cm /Im3 Do Q "     // top 512
                                              "BT /F1 12 Tf 72 200 Td (Son satir) Tj ET"}});
     test::add_test_images(doc, 0);
     return doc;
 }
 
-bool all_white(const docx::Picture& picture) {
+bool all_of_value(const docx::Picture& picture, unsigned char value) {
     const auto pixels = images::Picture::open_bytes({picture.data.begin(), picture.data.end()}).to_8bit();
     std::vector<unsigned char> samples(static_cast<std::size_t>(pixels.width()) * pixels.height() * pixels.bands());
     pixels.write_samples(samples.data(), samples.size());
-    return std::all_of(samples.begin(), samples.end(), [](unsigned char v) { return v == 255; });
+    return std::all_of(samples.begin(), samples.end(), [&](unsigned char v) { return v == value; });
 }
 
 TEST(ExportStory, PicturesAndParagraphsComeInReadingOrder) {
     mu::Document doc = page_with_pictures();
     auto page = doc.load_page(0);
     const auto story = _page_story(page.get());
-    ASSERT_EQ(story.size(), 5u);
+    ASSERT_EQ(story.size(), 6u);
     EXPECT_EQ(std::get<ExportParagraph>(story[0].content).text, "Baslik");
     const struct {
         double top, left, width;
         docx::PictureFormat format;
     } pictures[] = {{142, 50, 500, docx::PictureFormat::jpeg},
                     {422, 40, 20, docx::PictureFormat::png},
-                    {422, 300, 20, docx::PictureFormat::png}};
-    for (int i = 0; i < 3; ++i) {
+                    {422, 300, 20, docx::PictureFormat::png},
+                    {512, 50, 30, docx::PictureFormat::png}};
+    for (int i = 0; i < 4; ++i) {
         const auto& event = story[static_cast<std::size_t>(i) + 1];
         const auto* image = std::get_if<StoryImage>(&event.content);
         ASSERT_NE(image, nullptr) << i;
@@ -100,12 +102,14 @@ TEST(ExportStory, PicturesAndParagraphsComeInReadingOrder) {
         EXPECT_NEAR(image->width, pictures[i].width, 0.01) << i;
         EXPECT_EQ(image->picture.format, pictures[i].format) << i;
     }
-    EXPECT_EQ(std::get<ExportParagraph>(story[4].content).text, "Son satir");
-    // The stored JPEG is handed on as it is; the masked picture is drawn as the page shows it.
+    EXPECT_EQ(std::get<ExportParagraph>(story[5].content).text, "Son satir");
+    // The stored JPEG is handed on as it is; the masked picture and the stencil are drawn as the
+    // page shows them (the stencil in black, the page's fill colour being unknown here).
     const auto& jpeg = std::get<StoryImage>(story[1].content).picture;
     EXPECT_EQ(jpeg.pixel_width, 40);
     EXPECT_EQ(jpeg.pixel_height, 20);
-    EXPECT_TRUE(all_white(std::get<StoryImage>(story[2].content).picture));
+    EXPECT_TRUE(all_of_value(std::get<StoryImage>(story[2].content).picture, 255));
+    EXPECT_TRUE(all_of_value(std::get<StoryImage>(story[4].content).picture, 0));
 }
 
 TEST(ExportStory, ARealReportGivesItsParagraphsAndItsChart) {

@@ -38,6 +38,24 @@ mu::ImageHolder hidden_black() {
         mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_pixmap(ctx, colour.get(), mask.get()); }));
 }
 
+mu::ObjHolder stencil(pdf_document* d) {
+    static const unsigned char kPaintEverywhere[8] = {};  // 0 paints, with the default decode
+    auto data = mu::BufferHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_buffer_from_copied_data(ctx, kPaintEverywhere, 8); }));
+    auto dict = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, d, 6); }));
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* o = dict.get();
+        pdf_dict_put(ctx, o, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(ctx, o, PDF_NAME(Subtype), PDF_NAME(Image));
+        pdf_dict_put_int(ctx, o, PDF_NAME(Width), 8);
+        pdf_dict_put_int(ctx, o, PDF_NAME(Height), 8);
+        pdf_dict_put_int(ctx, o, PDF_NAME(BitsPerComponent), 1);
+        pdf_dict_put_bool(ctx, o, PDF_NAME(ImageMask), 1);
+    });
+    return mu::ObjHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_add_stream(ctx, d, data.get(), dict.get(), 0); }));
+}
+
 }  // namespace
 
 void add_test_images(mu::Document& doc, int page_index) {
@@ -47,12 +65,14 @@ void add_test_images(mu::Document& doc, int page_index) {
     auto im1 = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, d, jpeg.get()); }));
     auto im2 =
         mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, d, masked.get()); }));
+    auto im3 = stencil(d);
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* page = pdf_lookup_page_obj(ctx, d, page_index);
         pdf_obj* resources = pdf_dict_get(ctx, page, PDF_NAME(Resources));
-        pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 2);
+        pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 3);
         pdf_dict_puts(ctx, xobjects, "Im1", im1.get());
         pdf_dict_puts(ctx, xobjects, "Im2", im2.get());
+        pdf_dict_puts(ctx, xobjects, "Im3", im3.get());
     });
 }
 
