@@ -6,9 +6,8 @@
 namespace velumo::test {
 
 DocxContents read_docx(const std::string& file) {
-    // Debian's interpreter, where python3-docx is installed, whatever python3 the PATH finds first.
     const ProcessResult r =
-        run_process("/usr/bin/python3", {(source_dir() / "tests" / "support" / "docx_dump.py").string(), file});
+        run_process(VELUMO_PYTHON, {(source_dir() / "tests" / "support" / "docx_dump.py").string(), file});
     DocxContents contents;
     if (r.exit_code != 0 || r.crashed) {
         contents.error = r.err;
