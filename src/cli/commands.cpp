@@ -15,6 +15,8 @@ const std::vector<Command>& commands() {
         watermark_command(),    header_footer_command(), protect_command(),      unprotect_command(),
         set_metadata_command(),
         sign_command(),
+        export_png_command(),   export_png_all_command(), export_text_command(), export_docx_command(),
+        print_pdf_command(),
     };
     return all;
 }
