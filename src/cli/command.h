@@ -52,5 +52,6 @@ Command add_checkbox_command();
 Command set_field_command();
 Command move_field_command();
 Command delete_field_command();
+Command compress_command();
 
 }  // namespace velumo::cli
