@@ -41,23 +41,24 @@ void tag_name(pdf_obj* dict, pdf_obj* key, const std::string& tag) {
     mu::call([&](fz_context* ctx) noexcept { pdf_dict_put_name(ctx, dict, key, tagged.c_str()); });
 }
 
-void tag_names(pdf_obj* font, const std::string& tag) {
-    pdf_obj* cidfont = mu::call([&](fz_context* ctx) noexcept {
+pdf_obj* cidfont_of(pdf_obj* font) {
+    return mu::call([&](fz_context* ctx) noexcept {
         return pdf_array_get(ctx, pdf_dict_get(ctx, font, PDF_NAME(DescendantFonts)), 0);
     });
-    pdf_obj* described = cidfont ? cidfont : font;
-    pdf_obj* descriptor = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, described, PDF_NAME(FontDescriptor)); });
+}
+
+// The Type0 font, its CIDFont and the CIDFont's descriptor carry the tagged name.
+void tag_names(pdf_obj* font, const std::string& tag) {
+    pdf_obj* cidfont = cidfont_of(font);
+    pdf_obj* descriptor = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, cidfont, PDF_NAME(FontDescriptor)); });
     tag_name(font, PDF_NAME(BaseFont), tag);
-    if (cidfont)
-        tag_name(cidfont, PDF_NAME(BaseFont), tag);
+    tag_name(cidfont, PDF_NAME(BaseFont), tag);
     tag_name(descriptor, PDF_NAME(FontName), tag);
 }
 
 // The CIDFont's widths (/W) of the CIDs in use; the others fall back to /DW, which nothing draws.
 void keep_used_widths(pdf_obj* font, const std::vector<int>& cids) {
-    pdf_obj* cidfont = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_array_get(ctx, pdf_dict_get(ctx, font, PDF_NAME(DescendantFonts)), 0);
-    });
+    pdf_obj* cidfont = cidfont_of(font);
     pdf_obj* widths = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, cidfont, PDF_NAME(W)); });
     const int length = mu::call([&](fz_context* ctx) noexcept { return pdf_is_array(ctx, widths) ? pdf_array_len(ctx, widths) : -1; });
     if (length < 0)
@@ -123,8 +124,8 @@ bool cut(pdf_document* doc, const FontFileUse& use) {
     fz_buffer* source = whole.get();
     auto cut = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
         if (use.cff)
-            return fz_subset_cff_for_gids(ctx, source, gids.data(), int(gids.size()), use.symbolic, use.cid);
-        return fz_subset_ttf_for_gids(ctx, source, gids.data(), int(gids.size()), use.symbolic, use.cid);
+            return fz_subset_cff_for_gids(ctx, source, gids.data(), int(gids.size()), use.symbolic, 1);
+        return fz_subset_ttf_for_gids(ctx, source, gids.data(), int(gids.size()), use.symbolic, 1);
     }));
     fz_buffer* data = cut.get();
     struct Sizes {
@@ -148,8 +149,7 @@ bool cut(pdf_document* doc, const FontFileUse& use) {
     });
     for (const mu::ObjHolder& font : use.fonts) {
         tag_names(font.get(), tag);
-        if (use.cid)
-            keep_used_widths(font.get(), use.cids);
+        keep_used_widths(font.get(), use.cids);
         mu::call([&](fz_context* ctx) noexcept { pdf_purge_object_from_store(ctx, doc, pdf_to_num(ctx, font.get())); });
     }
     return true;
@@ -163,6 +163,39 @@ int cut_all(pdf_document* doc, const std::map<int, FontFileUse>& uses) {
         } catch (const mu::Error&) {
             // This font stays whole.
         }
+    }
+    return count;
+}
+
+// How many font descriptors in the whole document name each font program. Producers share one
+// program between fonts (Word: a CIDFont and a simple font for the same face); cut for one of
+// them, it would lose the glyphs or the character map the other draws with.
+std::unordered_map<int, int> descriptors_naming(pdf_document* doc) {
+    std::unordered_map<int, int> count;
+    const int objects = mu::call([&](fz_context* ctx) noexcept { return pdf_xref_len(ctx, doc); });
+    for (int num = 1; num < objects; ++num) {
+        struct Files {
+            int file[3];
+        };
+        Files files{};
+        try {
+            files = mu::call([&](fz_context* ctx) noexcept {
+                Files f{};
+                pdf_obj* obj = pdf_load_object(ctx, doc, num);
+                if (pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(FontDescriptor))) {
+                    f.file[0] = pdf_to_num(ctx, pdf_dict_get(ctx, obj, PDF_NAME(FontFile)));
+                    f.file[1] = pdf_to_num(ctx, pdf_dict_get(ctx, obj, PDF_NAME(FontFile2)));
+                    f.file[2] = pdf_to_num(ctx, pdf_dict_get(ctx, obj, PDF_NAME(FontFile3)));
+                }
+                pdf_drop_obj(ctx, obj);
+                return f;
+            });
+        } catch (const mu::Error&) {
+            continue;  // a free or broken object names nothing
+        }
+        for (int file : files.file)
+            if (file > 0)
+                ++count[file];
     }
     return count;
 }
@@ -215,7 +248,20 @@ std::vector<pdf_obj*> program_font_copies(pdf_document* doc, const ProgramFont& 
 }  // namespace
 
 int subset_embedded_fonts(pdf_document* doc) {
-    return cut_all(doc, font_usage(doc, [](pdf_obj*) { return true; }));
+    std::map<int, FontFileUse> uses = font_usage(doc, [](pdf_obj*) { return true; });
+    const std::unordered_map<int, int> naming = descriptors_naming(doc);
+    std::erase_if(uses, [&](const auto& entry) {
+        std::unordered_set<int> descriptors;
+        for (const mu::ObjHolder& font : entry.second.fonts) {
+            pdf_obj* cidfont = cidfont_of(font.get());
+            descriptors.insert(mu::call([&](fz_context* ctx) noexcept {
+                return pdf_to_num(ctx, pdf_dict_get(ctx, cidfont, PDF_NAME(FontDescriptor)));
+            }));
+        }
+        auto it = naming.find(entry.first);
+        return descriptors.count(0) || it == naming.end() || it->second != int(descriptors.size());
+    });
+    return cut_all(doc, uses);
 }
 
 int subset_program_fonts(pdf_document* doc, const ProgramFont& font) {
@@ -229,16 +275,13 @@ int subset_program_fonts(pdf_document* doc, const ProgramFont& font) {
         return listed.count(mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, f); })) > 0;
     });
     for (pdf_obj* copy : copies) {
-        pdf_obj* file = mu::call([&](fz_context* ctx) noexcept {
-            return pdf_dict_getp(ctx, pdf_array_get(ctx, pdf_dict_get(ctx, copy, PDF_NAME(DescendantFonts)), 0),
-                                 "FontDescriptor/FontFile2");
-        });
+        pdf_obj* cidfont = cidfont_of(copy);
+        pdf_obj* file = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, cidfont, "FontDescriptor/FontFile2"); });
         const int num = mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, file); });
         if (num <= 0 || uses.count(num))
             continue;
         FontFileUse unused;
         unused.file = mu::ObjHolder::keep(file);
-        unused.cid = true;
         unused.fonts.push_back(mu::ObjHolder::keep(copy));
         uses.emplace(num, std::move(unused));
     }

@@ -1,16 +1,17 @@
 #pragma once
-// Cutting embedded fonts down to the glyphs the document draws with them (font_usage.h), with
-// MuPDF's TrueType and CFF subsetters. Glyph ids stay as they are, so content streams stay
-// valid; text drawn in form fields and annotations counts as much as page text. A cut font is
-// named with a subset tag (ABCDEF+Name), and a CIDFont's widths keep the glyphs in use. A font
-// that cannot be cut, or whose cut is not smaller or does not load, is left as it was.
+// Cutting the embedded programs of CIDFonts down to the glyphs the document draws with them
+// (font_usage.h), with MuPDF's TrueType and CFF subsetters. Glyph ids stay as they are, so
+// content streams stay valid; text drawn in form fields and annotations counts as much as page
+// text. A cut font is named with a subset tag (ABCDEF+Name) and its widths (/W) keep the glyphs
+// in use. A font that cannot be cut, or whose cut is not smaller or does not load, is left as it
+// was; so are simple fonts (font_usage.cpp says why).
 
 #include "mupdf/holders.h"
 #include "program_font.h"
 
 namespace velumo::engine {
 
-// Every embedded TrueType and CFF font the document draws with. Returns how many font programs
+// Every CIDFont with an embedded TrueType or CFF program that the document draws with. Returns how many font programs
 // were cut. Throws Failure when the document's use of its fonts cannot be read (nothing is cut
 // then) and mu::Error when MuPDF fails.
 int subset_embedded_fonts(pdf_document* doc);

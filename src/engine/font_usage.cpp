@@ -16,40 +16,32 @@ namespace {
 constexpr int MAX_GLYPH = 65536;  // glyph ids and CIDs are 16-bit
 constexpr std::size_t MAX_DEPTH = 100;  // nested forms, patterns and soft masks followed
 
-// The embedded program of a font dictionary that can be cut down, as MuPDF's subsetter reads it.
+// The embedded program of a font dictionary that can be cut down: that of a CIDFont, whose
+// glyphs every reader finds the same way (codes to CIDs by the CMap, CIDs to glyphs by
+// /CIDToGIDMap or the CFF charset). A simple font's codes reach its glyphs through the
+// program's own character maps, which readers consult differently; cut down, poppler draws
+// .notdef boxes for some of them, so simple fonts are left whole.
 struct Program {
     pdf_obj* file;  // null: none that can be cut
     int cff;
-    int cid;
     int symbolic;
 };
 
 Program program_of(pdf_obj* font) {
     return mu::call([&](fz_context* ctx) noexcept {
-        Program p{nullptr, 0, 0, 0};
-        pdf_obj* subtype = pdf_dict_get(ctx, font, PDF_NAME(Subtype));
-        pdf_obj* descriptor = pdf_dict_get(ctx, font, PDF_NAME(FontDescriptor));
-        if (pdf_name_eq(ctx, subtype, PDF_NAME(TrueType))) {
+        Program p{nullptr, 0, 0};
+        if (!pdf_name_eq(ctx, pdf_dict_get(ctx, font, PDF_NAME(Subtype)), PDF_NAME(Type0)))
+            return p;
+        pdf_obj* cidfont = pdf_array_get(ctx, pdf_dict_get(ctx, font, PDF_NAME(DescendantFonts)), 0);
+        pdf_obj* kind = pdf_dict_get(ctx, cidfont, PDF_NAME(Subtype));
+        pdf_obj* descriptor = pdf_dict_get(ctx, cidfont, PDF_NAME(FontDescriptor));
+        pdf_obj* file3 = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile3));
+        if (pdf_name_eq(ctx, kind, PDF_NAME(CIDFontType2))) {
             p.file = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2));
-        } else if (pdf_name_eq(ctx, subtype, PDF_NAME(Type1)) || pdf_name_eq(ctx, subtype, PDF_NAME(MMType1))) {
-            pdf_obj* file = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile3));
-            if (pdf_name_eq(ctx, pdf_dict_get(ctx, file, PDF_NAME(Subtype)), PDF_NAME(Type1C))) {
-                p.file = file;
-                p.cff = 1;
-            }
-        } else if (pdf_name_eq(ctx, subtype, PDF_NAME(Type0))) {
-            pdf_obj* cidfont = pdf_array_get(ctx, pdf_dict_get(ctx, font, PDF_NAME(DescendantFonts)), 0);
-            pdf_obj* kind = pdf_dict_get(ctx, cidfont, PDF_NAME(Subtype));
-            descriptor = pdf_dict_get(ctx, cidfont, PDF_NAME(FontDescriptor));
-            pdf_obj* file3 = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile3));
-            if (pdf_name_eq(ctx, kind, PDF_NAME(CIDFontType2))) {
-                p.file = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2));
-            } else if (pdf_name_eq(ctx, kind, PDF_NAME(CIDFontType0)) &&
-                       pdf_name_eq(ctx, pdf_dict_get(ctx, file3, PDF_NAME(Subtype)), PDF_NAME(CIDFontType0C))) {
-                p.file = file3;
-                p.cff = 1;
-            }
-            p.cid = 1;
+        } else if (pdf_name_eq(ctx, kind, PDF_NAME(CIDFontType0)) &&
+                   pdf_name_eq(ctx, pdf_dict_get(ctx, file3, PDF_NAME(Subtype)), PDF_NAME(CIDFontType0C))) {
+            p.file = file3;
+            p.cff = 1;
         }
         if (!pdf_is_stream(ctx, p.file) || !pdf_is_indirect(ctx, p.file))
             p.file = nullptr;
@@ -267,7 +259,6 @@ private:
             if (made) {
                 use.file = mu::ObjHolder::keep(program.file);
                 use.cff = program.cff;
-                use.cid = program.cid;
                 use.symbolic = program.symbolic;
             }
             const bool listed = std::any_of(use.fonts.begin(), use.fonts.end(), [&](const mu::ObjHolder& f) {

@@ -15,11 +15,9 @@ namespace velumo::engine {
 // One embedded font program and what is drawn with it.
 struct FontFileUse {
     mu::ObjHolder file;  // the /FontFile2 or /FontFile3 stream
-    bool cff = false;    // CFF data (Type1C, CIDFontType0C) rather than TrueType
-    bool cid = false;    // the program of a CIDFont (a Type0 font)
+    bool cff = false;    // CIDFontType0C data rather than TrueType
     bool symbolic = false;
-    // The font dictionaries that name it: for a Type0 font, the Type0 font; its CIDFont is found
-    // through /DescendantFonts.
+    // The Type0 fonts that name it; their CIDFonts are found through /DescendantFonts.
     std::vector<mu::ObjHolder> fonts;
     std::vector<int> gids;  // sorted, each once
     std::vector<int> cids;  // sorted, each once
@@ -28,8 +26,8 @@ struct FontFileUse {
 // Whether a font (the Type0 font of a composite one) counts; called once for each font dictionary.
 using FontFilter = std::function<bool(pdf_obj* font)>;
 
-// The TrueType and CFF programs embedded in fonts the filter takes that the document draws text
-// with, by the object number of the font file. Fonts drawn with nothing are not listed. Throws
+// The TrueType and CFF programs embedded in the CIDFonts of the Type0 fonts the filter takes that
+// the document draws text with, by the object number of the font file. Fonts drawn with nothing are not listed. Throws
 // mu::Error, and Failure when the analysis could not finish (nothing should be cut then).
 std::map<int, FontFileUse> font_usage(pdf_document* doc, const FontFilter& wanted);
 

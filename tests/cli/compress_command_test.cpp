@@ -106,6 +106,23 @@ TEST(CompressCommand, ATransparentLogoStillShowsTheColourUnderIt) {
     EXPECT_LT(mean_difference(poppler_gray(files("logolu.pdf"), 1), poppler_gray(files("kucuk.pdf"), 1)), 2);
 }
 
+// Real documents whose fonts are cut: Word's CID and simple TrueType subsets, Hebrew with symbol
+// fonts, Japanese CFF, InDesign's mix. Poppler draws each page as before, every glyph in place.
+TEST(CompressCommand, OtherReadersDrawTheTextOfRealDocumentsAsBefore) {
+    const test::Scratch files;
+    const std::pair<const char*, int> documents[] = {{"text/word365-math.pdf", 1},
+                                                     {"cjk_rtl/he-rtl-word2016.pdf", 2},
+                                                     {"cjk_rtl/jp-pages-cidtype0c.pdf", 1},
+                                                     {"text/indesign-cs-flyer.pdf", 1}};
+    for (const auto& [name, page] : documents) {
+        const std::string in = (test::shared_dir() / "corpus" / name).string();
+        const std::string out = files("kucuk.pdf");
+        ASSERT_EQ(cli({"compress", in, "-o", out}).exit_code, 0) << name;
+        EXPECT_LT(mean_difference(poppler_gray(in, page), poppler_gray(out, page)), 0.02) << name;
+        EXPECT_EQ(test::poppler_text(out, page), test::poppler_text(in, page)) << name;
+    }
+}
+
 // A paragraph rewritten in a real report, then a text box and a filled field: the program's font
 // is written as subsets, and poppler and MuPDF still draw every Turkish letter.
 TEST(EditedReport, StaysSmallAndDrawsTurkishLettersInEveryReader) {
