@@ -53,5 +53,7 @@ Command set_field_command();
 Command move_field_command();
 Command delete_field_command();
 Command compress_command();
+Command open_target_command();
+Command check_update_command();
 
 }  // namespace velumo::cli
