@@ -57,6 +57,7 @@ Command export_png_all_command();
 Command export_text_command();
 Command export_docx_command();
 Command print_pdf_command();
+Command compress_command();
 Command open_target_command();
 Command check_update_command();
 Command watermark_command();

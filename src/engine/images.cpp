@@ -2,6 +2,7 @@
 
 #include <vips/vips8>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
@@ -74,7 +75,7 @@ ImageLibrary::~ImageLibrary() { vips_shutdown(); }
 struct Picture::Impl {
     vips::VImage image;
     Format format;
-    // The encoded image a picture opened from memory reads its pixels from, lazily.
+    // What a picture made in memory reads its pixels from, lazily: an image file's content, or samples.
     std::shared_ptr<const std::vector<unsigned char>> source;
 };
 
@@ -98,6 +99,20 @@ Picture Picture::open_bytes(std::vector<unsigned char> data) {
     try {
         return Picture(std::make_unique<Impl>(
             Impl{vips::VImage::new_from_buffer(source->data(), source->size(), ""), format, source}));
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+Picture Picture::from_samples(const unsigned char* samples, int width, int height, int bands, std::size_t stride) {
+    const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(bands);
+    auto pixels = std::make_shared<std::vector<unsigned char>>(row * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(samples + static_cast<std::size_t>(y) * stride, row, pixels->data() + static_cast<std::size_t>(y) * row);
+    try {
+        vips::VImage image =
+            vips::VImage::new_from_memory(pixels->data(), pixels->size(), width, height, bands, VIPS_FORMAT_UCHAR);
+        return Picture(std::make_unique<Impl>(Impl{image, Format::raw, std::move(pixels)}));
     } catch (const vips::VError&) {
         throw library_failure();
     }
@@ -139,6 +154,33 @@ Picture Picture::alpha() const {
     if (!image.has_alpha())
         throw std::logic_error("Picture::alpha: the picture has no alpha band");
     return Picture(std::make_unique<Impl>(Impl{image.extract_band(image.bands() - 1), impl_->format, impl_->source}));
+}
+
+Picture Picture::resized(int width, int height) const {
+    const vips::VImage& in = impl_->image;
+    try {
+        vips::VImage out = in.resize(double(width) / in.width(), vips::VImage::option()
+                                                                   ->set("vscale", double(height) / in.height())
+                                                                   ->set("kernel", VIPS_KERNEL_LANCZOS3));
+        if (out.width() != width || out.height() != height)
+            throw Failure("Resim ölçeklenemedi.");
+        return Picture(std::make_unique<Impl>(Impl{out, impl_->format, impl_->source}));
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+std::vector<unsigned char> Picture::jpeg(int quality) const {
+    try {
+        VipsBlob* blob = impl_->image.jpegsave_buffer(
+            vips::VImage::option()->set("Q", quality)->set("optimize_coding", true)->set("strip", true));
+        std::unique_ptr<VipsBlob, void (*)(VipsBlob*)> held(blob, [](VipsBlob* b) { vips_area_unref(VIPS_AREA(b)); });
+        std::size_t size = 0;
+        const auto* data = static_cast<const unsigned char*>(vips_blob_get(blob, &size));
+        return std::vector<unsigned char>(data, data + size);
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
 }
 
 void Picture::write_samples(unsigned char* target, std::size_t size) const {

@@ -135,6 +135,7 @@ Bytes Document::write(const WriteOptions& options) const {
     opts.do_compress = options.compress ? 1 : 0;
     opts.do_compress_images = opts.do_compress;
     opts.do_compress_fonts = opts.do_compress;
+    opts.do_use_objstms = options.object_streams ? 1 : 0;
     opts.dont_regenerate_id = options.keep_id ? 1 : 0;
     if (options.aes256) {
         opts.do_encrypt = PDF_ENCRYPT_AES_256;

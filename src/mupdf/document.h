@@ -20,6 +20,7 @@ struct WriteOptions {
     };
     int garbage = 0;  // MuPDF's garbage collection level, 0-4
     bool compress = false;
+    bool object_streams = false;  // objects other than streams packed into compressed object streams
     bool keep_id = false;  // keep the file identifier instead of refreshing its second half
     std::optional<Encryption> aes256;  // nothing: written unencrypted
 };

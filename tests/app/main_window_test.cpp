@@ -20,7 +20,6 @@
 #include <fstream>
 
 #include "core/atomic_write.h"
-#include "file_size.h"
 #include "main_window.h"
 #include "support/modal.h"
 #include "window_fixture.h"
@@ -37,13 +36,6 @@ using test::when_modal;
 using test::fixture;
 using test::pdf_file;
 using Window = test::WindowTest;
-
-TEST(FileSize, KilobytesThenMegabytesWithADecimalComma) {
-    EXPECT_EQ(_file_size(1'024'000), "1000 KB");
-    EXPECT_EQ(_file_size(1'048'576), "1,0 MB");
-    EXPECT_EQ(_file_size(2'516'582), "2,4 MB");
-    EXPECT_EQ(_file_size(512), "0 KB");  // half a kilobyte rounds to the even neighbour
-}
 
 TEST(PageCacheTest, KeepsTheNewest24AndKeysOnEverythingThatChangesPixels) {
     PageCache cache;

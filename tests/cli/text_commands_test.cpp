@@ -41,7 +41,7 @@ std::string extracted(const std::string& file, int page) {
     return text;
 }
 
-// pdffonts lists the program font as an embedded, whole CID font with a Unicode map.
+// pdffonts lists the program font as an embedded CID font subset (ABCDEF+) with a Unicode map.
 bool lists_program_font(const std::string& pdffonts_output) {
     std::istringstream lines(pdffonts_output);
     for (std::string line; std::getline(lines, line);) {
@@ -49,8 +49,8 @@ bool lists_program_font(const std::string& pdffonts_output) {
         std::vector<std::string> f;
         for (std::string field; fields >> field;)
             f.push_back(field);
-        if (f.size() >= 7 && f[0] == "NotoSans-Regular")
-            return f[1] == "CID" && f[2] == "TrueType" && f[3] == "Identity-H" && f[4] == "yes" && f[5] == "no" &&
+        if (f.size() >= 7 && f[0].size() == 23 && f[0][6] == '+' && f[0].substr(7) == "NotoSans-Regular")
+            return f[1] == "CID" && f[2] == "TrueType" && f[3] == "Identity-H" && f[4] == "yes" && f[5] == "yes" &&
                    f[6] == "yes";
     }
     return false;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace velumo::app {
+namespace velumo {
 
 QString _file_size(std::uint64_t size) {
     if (size < 1048576)
@@ -13,4 +13,4 @@ QString _file_size(std::uint64_t size) {
     return text + " MB";
 }
 
-}  // namespace velumo::app
+}  // namespace velumo
