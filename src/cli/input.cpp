@@ -27,20 +27,24 @@ std::string password_for(const Args& args) {
 
 }  // namespace
 
-void open_input(const Args& args, Session& session) {
-    const std::string& path = args.positional(0);
+OpenedFile open_document(const Args& args, const std::string& path) {
     try {
-        mu::Document doc = mu::Document::open_file(path);
-        std::string password;
-        if (doc.needs_password()) {
-            password = password_for(args);
-            if (!doc.authenticate(password))
+        OpenedFile file{mu::Document::open_file(path), {}};
+        if (file.doc.needs_password()) {
+            file.password = password_for(args);
+            if (!file.doc.authenticate(file.password))
                 throw Failure("Parola yanlış.");
         }
-        session.adopt(std::move(doc), path, password);
+        return file;
     } catch (const mu::Error& e) {
         throw Failure(std::string("Dosya açılamadı: ") + e.what());
     }
+}
+
+void open_input(const Args& args, Session& session) {
+    const std::string& path = args.positional(0);
+    OpenedFile file = open_document(args, path);
+    session.adopt(std::move(file.doc), path, file.password);
 }
 
 mu::PageHolder open_page(const Args& args, const mu::Document& doc) {
