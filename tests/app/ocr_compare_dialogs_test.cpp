@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 
 #include <stdexcept>
@@ -65,7 +66,9 @@ TEST(CompareDialog, ShowsTheFirstDifferenceOnOpeningAndJumpsToEachChosenPage) {
     EXPECT_EQ(dialog.windowTitle(), "Karşılaştır");
     EXPECT_EQ(dialog.size(), QSize(760, 560));
     EXPECT_EQ(dialog.page_list()->maximumWidth(), 180);
-    EXPECT_EQ(dialog.preview()->minimumSize(), QSize(420, 360));
+    auto* preview_area = dialog.findChild<QScrollArea*>();
+    EXPECT_EQ(preview_area->widget(), dialog.preview());
+    EXPECT_EQ(preview_area->minimumSize(), QSize(420, 360));
     ASSERT_EQ(dialog.page_list()->count(), 2);
     EXPECT_EQ(dialog.page_list()->item(0)->text(), "Sayfa 2");
     EXPECT_EQ(dialog.page_list()->item(1)->text(), "Sayfa 5");

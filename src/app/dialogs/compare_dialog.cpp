@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -29,14 +30,19 @@ CompareDialog::CompareDialog(QWidget* parent, const QString& summary, const std:
     }
     list_->setMaximumWidth(180);
     preview_->setAlignment(Qt::AlignCenter);
-    preview_->setMinimumSize(420, 360);
+    // A page picture taller or wider than the room scrolls instead of being cut off or stretching
+    // the dialog off the screen.
+    auto* preview_area = new QScrollArea;
+    preview_area->setWidget(preview_);
+    preview_area->setWidgetResizable(true);
+    preview_area->setMinimumSize(420, 360);
     auto* close = new QPushButton("Kapat");
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(list_, &QListWidget::currentRowChanged, this, &CompareDialog::show_page);
 
     auto* row = new QHBoxLayout;
     row->addWidget(list_);
-    row->addWidget(preview_, 1);
+    row->addWidget(preview_area, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(summary_label);
     layout->addLayout(row, 1);

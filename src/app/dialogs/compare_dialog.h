@@ -23,6 +23,7 @@ public:
     CompareDialog(QWidget* parent, const QString& summary, const std::vector<int>& pages, Render render);
 
     QListWidget* page_list() const { return list_; }
+    // The label that shows the picture, inside a scroll area of at least 420 × 360 pixels.
     QLabel* preview() const { return preview_; }
 
 signals:
