@@ -12,12 +12,15 @@
 //                     on the pages rendered at 200 dpi as RGB PNG (what page-image tools write);
 //   tesseract (grey): the same on grey PNG images of the same pages.
 // The bare runs get OMP_THREAD_LIMIT=1, without which Debian's engine is several times slower on
-// a machine with two cores.
+// a machine with two cores. Beside each wall time: the processor time spent (this process and
+// the engine processes together), which tells a busy machine's figures apart from a quiet one's.
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,9 +80,32 @@ mu::Bytes scanned_document(const fs::path& folder) {
     return doc.write({});
 }
 
-double run_bare(const QString& engine, const std::vector<fs::path>& images, const fs::path& folder) {
+// Wall and processor milliseconds of one measurement.
+struct Time {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpu_ms() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        for (const timeval& t : {usage.ru_utime, usage.ru_stime})
+            total += double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    }
+    return total;
+}
+
+Time timed(const std::function<void()>& work) {
+    const double cpu = cpu_ms();
     QElapsedTimer timer;
     timer.start();
+    work();
+    return {double(timer.nsecsElapsed()) / 1e6, cpu_ms() - cpu};
+}
+
+void run_bare(const QString& engine, const std::vector<fs::path>& images, const fs::path& folder) {
     for (std::size_t i = 0; i < images.size(); ++i) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -91,7 +117,6 @@ double run_bare(const QString& engine, const std::vector<fs::path>& images, cons
         if (!process.waitForFinished(-1) || process.exitCode() != 0)
             throw std::runtime_error("tesseract failed: " + process.readAllStandardError().toStdString());
     }
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 }  // namespace
@@ -122,21 +147,32 @@ int main(int argc, char** argv) {
         write_png(grey.back(), page, true);
     }
 
-    std::vector<double> ours, bare_rgb, bare_grey;
+    std::vector<Time> ours, bare_rgb, bare_grey;
+    std::size_t written = 0;
     for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        const mu::Bytes result = engine::ocr_pdf(scanned, "tur+eng", false);
-        ours.push_back(double(timer.nsecsElapsed()) / 1e6);
-        bare_rgb.push_back(run_bare(engine, rgb, folder));
-        bare_grey.push_back(run_bare(engine, grey, folder));
-        std::fprintf(stderr, "run %d: ocr_pdf %.0f ms, tesseract RGB %.0f ms, grey %.0f ms (%zu bytes out)\n", r + 1,
-                     ours.back(), bare_rgb.back(), bare_grey.back(), result.size());
+        ours.push_back(timed([&] { written = engine::ocr_pdf(scanned, "tur+eng", false).size(); }));
+        bare_rgb.push_back(timed([&] { run_bare(engine, rgb, folder); }));
+        bare_grey.push_back(timed([&] { run_bare(engine, grey, folder); }));
+        std::fprintf(stderr, "run %d: ocr_pdf %.0f ms (cpu %.0f), tesseract RGB %.0f ms (cpu %.0f), grey %.0f ms (cpu %.0f)\n",
+                     r + 1, ours.back().wall, ours.back().cpu, bare_rgb.back().wall, bare_rgb.back().cpu,
+                     bare_grey.back().wall, bare_grey.back().cpu);
     }
-    const double o = median(ours), b = median(bare_rgb), g = median(bare_grey);
-    std::printf("three scanned pages, medians of %d runs\n", runs);
-    std::printf("  ocr_pdf (parallel)          %8.0f ms\n", o);
-    std::printf("  tesseract page by page, RGB %8.0f ms   ocr_pdf = %.2fx\n", b, o / b);
-    std::printf("  tesseract page by page, grey%8.0f ms   ocr_pdf = %.2fx\n", g, o / g);
+    auto wall = [](const std::vector<Time>& times) {
+        std::vector<double> w;
+        for (const Time& t : times)
+            w.push_back(t.wall);
+        return median(w);
+    };
+    auto cpu = [](const std::vector<Time>& times) {
+        std::vector<double> c;
+        for (const Time& t : times)
+            c.push_back(t.cpu);
+        return median(c);
+    };
+    const double o = wall(ours), b = wall(bare_rgb), g = wall(bare_grey);
+    std::printf("three scanned pages (%zu bytes written), medians of %d runs; wall ms (processor ms)\n", written, runs);
+    std::printf("  ocr_pdf, in parallel           %8.0f (%6.0f)\n", o, cpu(ours));
+    std::printf("  tesseract page by page, RGB    %8.0f (%6.0f)   ocr_pdf = %.2fx\n", b, cpu(bare_rgb), o / b);
+    std::printf("  tesseract page by page, grey   %8.0f (%6.0f)   ocr_pdf = %.2fx\n", g, cpu(bare_grey), o / g);
     return 0;
 }

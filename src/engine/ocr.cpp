@@ -92,17 +92,23 @@ public:
         runs_.push_back({index, std::move(scan), std::make_unique<PageRecognition>(engine_, image, base, language_, kDpi)});
     }
 
-    // Waits for the oldest run and puts its page in place.
-    void finish_oldest(mu::Document& doc) {
+    struct Recognised {
+        int index;
+        mu::PixmapHolder scan;
+        mu::Bytes text_layer;
+    };
+
+    // Waits for the oldest run; its files go at once.
+    Recognised finish_oldest() {
         Run run = std::move(runs_.front());
         runs_.pop_front();
-        const mu::Bytes layer = run.process->finish(run.index + 1);
-        put_scan_in_place(doc, run.index, run.scan.get(), layer);
+        Recognised page{run.index, std::move(run.scan), run.process->finish(run.index + 1)};
         // A long document would otherwise fill the folder with page pictures.
         for (const char* ext : {".pnm", ".pdf", ".log"}) {
             std::error_code ignored;
             fs::remove(folder() / ("sayfa-" + std::to_string(run.index + 1) + ext), ignored);
         }
+        return page;
     }
 
 private:
@@ -142,13 +148,19 @@ mu::Bytes ocr_pdf(const mu::Bytes& raw, const std::string& language, bool only_e
     Recognitions runs(*ready.engine, language);
     std::size_t started = 0;
     std::size_t finished = 0;
+    auto start_more = [&] {
+        while (runs.running() < parallel && started < wanted.size())
+            runs.start(doc, wanted[started++]);
+    };
     for (int i = 0; i < total; ++i) {
         report(i, total);
         if (finished == wanted.size() || wanted[finished] != i)
             continue;
-        while (runs.running() < parallel && started < wanted.size())
-            runs.start(doc, wanted[started++]);
-        runs.finish_oldest(doc);
+        start_more();
+        Recognitions::Recognised page = runs.finish_oldest();
+        // The freed core starts on the next page before this one is put in place.
+        start_more();
+        put_scan_in_place(doc, page.index, page.scan.get(), page.text_layer);
         ++finished;
     }
     report(total, total);
