@@ -54,5 +54,7 @@ Command move_field_command();
 Command delete_field_command();
 Command ocr_command();
 Command compare_command();
+Command open_target_command();
+Command check_update_command();
 
 }  // namespace velumo::cli
