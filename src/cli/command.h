@@ -58,6 +58,8 @@ Command export_text_command();
 Command export_docx_command();
 Command print_pdf_command();
 Command compress_command();
+Command ocr_command();
+Command compare_command();
 Command open_target_command();
 Command check_update_command();
 Command watermark_command();

@@ -18,6 +18,7 @@ const std::vector<Command>& commands() {
         export_png_command(),   export_png_all_command(), export_text_command(), export_docx_command(),
         print_pdf_command(),
         compress_command(),
+        ocr_command(),          compare_command(),
     };
     return all;
 }

@@ -30,20 +30,24 @@ std::string password_for(const Args& args, DocumentPassword source) {
 
 }  // namespace
 
-void open_input(const Args& args, Session& session, DocumentPassword source) {
-    const std::string& path = args.positional(0);
+OpenedFile open_document(const Args& args, const std::string& path, DocumentPassword source) {
     try {
-        mu::Document doc = mu::Document::open_file(path);
-        std::string password;
-        if (doc.needs_password()) {
-            password = password_for(args, source);
-            if (!engine::unlock(doc, password))
+        OpenedFile file{mu::Document::open_file(path), {}};
+        if (file.doc.needs_password()) {
+            file.password = password_for(args, source);
+            if (!engine::unlock(file.doc, file.password))
                 throw Failure("Parola yanlış.");
         }
-        session.adopt(std::move(doc), path, password);
+        return file;
     } catch (const mu::Error& e) {
         throw Failure(std::string("Dosya açılamadı: ") + e.what());
     }
+}
+
+void open_input(const Args& args, Session& session, DocumentPassword source) {
+    const std::string& path = args.positional(0);
+    OpenedFile file = open_document(args, path, source);
+    session.adopt(std::move(file.doc), path, file.password);
 }
 
 mu::PageHolder open_page(const Args& args, const mu::Document& doc) {

@@ -17,6 +17,15 @@ namespace velumo::cli {
 // standard input.
 enum class DocumentPassword { environment_or_stdin, environment };
 
+struct OpenedFile {
+    mu::Document doc;
+    std::string password;  // empty when the file needs none
+};
+// Opens a PDF file, asking for the password as above when it needs one. Throws Failure with a
+// Turkish message.
+OpenedFile open_document(const Args& args, const std::string& path,
+                         DocumentPassword source = DocumentPassword::environment_or_stdin);
+
 // Opens FILE (positional 0) into a session. Throws Failure with a Turkish message.
 void open_input(const Args& args, Session& session, DocumentPassword source = DocumentPassword::environment_or_stdin);
 

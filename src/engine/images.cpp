@@ -198,4 +198,48 @@ void Picture::write_samples(unsigned char* target, std::size_t size) const {
     }
 }
 
+namespace {
+
+vips::VImage image_over(const std::vector<unsigned char>& samples, int width, int height, int bands) {
+    if (samples.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bands))
+        throw std::invalid_argument("image_over: samples do not fit the size");
+    // libvips only reads from the memory; the image does not outlive the call that made it.
+    return vips::VImage::new_from_memory(const_cast<unsigned char*>(samples.data()), samples.size(), width, height,
+                                         bands, VIPS_FORMAT_UCHAR);
+}
+
+}  // namespace
+
+std::vector<unsigned char> resize_lanczos(const std::vector<unsigned char>& samples, int width, int height, int bands,
+                                          int to_width, int to_height) {
+    try {
+        vips::VImage resized = image_over(samples, width, height, bands)
+                                   .resize(double(to_width) / width, vips::VImage::option()
+                                                                         ->set("vscale", double(to_height) / height)
+                                                                         ->set("kernel", VIPS_KERNEL_LANCZOS3));
+        // The library rounds the size; a pixel more or less is cut off or repeated at the edge.
+        if (resized.width() != to_width || resized.height() != to_height)
+            resized = resized.embed(0, 0, to_width, to_height, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+        std::vector<unsigned char> out(static_cast<std::size_t>(to_width) * to_height * bands);
+        vips::VImage sink = vips::VImage::new_from_memory(out.data(), out.size(), to_width, to_height, bands, VIPS_FORMAT_UCHAR);
+        resized.cast(VIPS_FORMAT_UCHAR).write(sink);
+        return out;
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+std::vector<unsigned char> png_bytes(const std::vector<unsigned char>& samples, int width, int height, int bands) {
+    try {
+        void* data = nullptr;
+        std::size_t size = 0;
+        image_over(samples, width, height, bands).write_to_buffer(".png", &data, &size);
+        std::vector<unsigned char> png(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+        g_free(data);
+        return png;
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
 }  // namespace velumo::engine::images

@@ -67,4 +67,12 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// 8-bit samples (rows top-down, `bands` bytes a pixel, no padding) resampled to a size with
+// Lanczos-3, in the same layout. Throws Failure with the library's message.
+std::vector<unsigned char> resize_lanczos(const std::vector<unsigned char>& samples, int width, int height, int bands,
+                                          int to_width, int to_height);
+
+// 8-bit grey or RGB samples (layout as above) as a PNG file's bytes. Throws Failure.
+std::vector<unsigned char> png_bytes(const std::vector<unsigned char>& samples, int width, int height, int bands);
+
 }  // namespace velumo::engine::images

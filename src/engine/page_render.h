@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mupdf/document.h"
+#include "mupdf/holders.h"
 
 namespace velumo::engine {
 
@@ -22,5 +23,7 @@ struct PagePixels {
 // The page as displayed (rotation and crop box applied) at `scale` pixels per point, RGB without
 // alpha on a white background. Throws mu::Error when MuPDF cannot render it.
 PagePixels render_page(const mu::Document& doc, int page_index, double scale);
+// The same as MuPDF's pixmap, for work that hands it on to MuPDF.
+mu::PixmapHolder render_pixmap(const mu::Document& doc, int page_index, double scale);
 
 }  // namespace velumo::engine
