@@ -50,18 +50,25 @@ void restore_name_trees(pdf_obj* root, pdf_obj* old_names, const std::set<int>& 
     }
 }
 
-// A reply on a kept page to an annotation that went keeps its text, not the link.
-void unlink_replies(pdf_document* doc, const std::set<int>& removed) {
-    mu::call([&](fz_context* ctx) noexcept {
-        for (int p = 0, pages = pdf_count_pages(ctx, doc); p < pages; ++p) {
-            pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, doc, p), PDF_NAME(Annots));
+// What kept pages link to on removed pages: a reply to an annotation that went keeps its text,
+// not the link; an article thread that ran through a removed page loses its beads on the kept
+// pages (the thread itself, in the catalog, is not put back).
+void unlink_kept_pages(pdf_document* doc, const std::set<int>& removed) {
+    const int pages = mu::call([&](fz_context* ctx) noexcept { return pdf_count_pages(ctx, doc); });
+    for (int p = 0; p < pages; ++p) {
+        pdf_obj* page = mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_page_obj(ctx, doc, p); });
+        mu::call([&](fz_context* ctx) noexcept {
+            pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
             for (int a = 0, n = pdf_array_len(ctx, annots); a < n; ++a) {
                 pdf_obj* annot = pdf_array_get(ctx, annots, a);
                 if (removed.count(pdf_to_num(ctx, pdf_dict_get(ctx, annot, PDF_NAME(IRT)))))
                     pdf_dict_del(ctx, annot, PDF_NAME(IRT));
             }
-        }
-    });
+        });
+        pdf_obj* beads = get(page, PDF_NAME(B));
+        if (beads && leads_to(beads, removed))
+            mu::call([&](fz_context* ctx) noexcept { pdf_dict_del(ctx, page, PDF_NAME(B)); });
+    }
 }
 
 }  // namespace
@@ -160,7 +167,7 @@ void tidy_after_removal(pdf_document* doc, pdf_obj* old_catalog, const RemovedPa
                 pdf_dict_puts(ctx, root, "MarkInfo", marked);
         });
     }
-    unlink_replies(doc, removed.objects);
+    unlink_kept_pages(doc, removed.objects);
 }
 
 }  // namespace velumo::engine

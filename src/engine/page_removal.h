@@ -25,7 +25,8 @@ bool leads_to(pdf_obj* obj, const std::set<int>& objects);
 // before) that MuPDF dropped, except those that still lead to a removed page or annotation; the
 // structure tree first loses what belongs to them, and the name trees other than the named
 // destinations come back one by one. Replies on the kept pages to a removed annotation lose that
-// link. Throws mu::Error.
+// link, and kept pages lose the article beads of a thread that ran through a removed page.
+// Throws mu::Error.
 void tidy_after_removal(pdf_document* doc, pdf_obj* old_catalog, const RemovedPages& removed);
 
 }  // namespace velumo::engine
