@@ -10,6 +10,7 @@
 #include "mupdf/guard.h"
 #include "support/crafted_pdfs.h"
 #include "support/failure_of.h"
+#include "support/test_paths.h"
 #include "support/test_pdf.h"
 
 namespace velumo::engine {
@@ -46,7 +47,7 @@ std::vector<Node> nodes_of(const mu::Document& doc) {
     std::vector<pdf_obj*> todo;
     if (pdf_obj* first = root ? get(root, PDF_NAME(First)) : nullptr)
         todo.push_back(first);
-    while (!todo.empty() && nodes.size() < 100) {
+    while (!todo.empty() && nodes.size() < 10000) {
         pdf_obj* node = todo.back();
         todo.pop_back();
         nodes.push_back({mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_text_string(ctx, node, PDF_NAME(Title)); }), node});
@@ -149,6 +150,24 @@ TEST(OutlineEdit, RemovingAnEntryKeepsWhatWasNestedUnderIt) {
         }
         expect_counts_agree(doc);
         EXPECT_EQ(read_outline(mu::Document::open_bytes(test::bytes_of(doc))), read_outline(doc)) << c.index;
+    }
+}
+
+// Outlines as real producers write them: edits keep them consistent and readable after a save.
+TEST(OutlineEdit, RealOutlinesStayConsistent) {
+    for (const char* file : {"corpus/outlines/pdflatex-outline.pdf", "corpus/outlines/ppt-53p-bookmarks.pdf",
+                             "corpus/outlines/mistitled-outlines.pdf", "fixtures-tr/lo-rapor.pdf"}) {
+        mu::Document doc = mu::Document::open_file((test::shared_dir() / file).string());
+        auto expected = read_outline(doc);
+        ASSERT_FALSE(expected.empty()) << file;
+        add_outline_entry(doc, "Yeni", doc.page_count());
+        expected.push_back({1, "Yeni", doc.page_count()});
+        remove_outline_entry(doc, 0);
+        expected.erase(expected.begin());
+        EXPECT_EQ(without_pages(read_outline(doc)).size(), expected.size()) << file;
+        EXPECT_EQ(read_outline(doc).back(), expected.back()) << file;
+        expect_counts_agree(doc);
+        EXPECT_EQ(read_outline(mu::Document::open_bytes(test::bytes_of(doc))), read_outline(doc)) << file;
     }
 }
 
