@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 }
 
 // The file a save replaces: the target itself or, for a symbolic link, the file the chain of
-// links ends at (which need not exist yet).
+// links ends at (which need not exist yet). Only the user's own links and the system's are
+// followed: a link someone else planted (in a shared folder such as /tmp) could point anywhere.
 fs::path final_target(const fs::path& target) {
     fs::path path = target;
     for (int hop = 0; hop < 40; ++hop) {
@@ -36,6 +37,8 @@ fs::path final_target(const fs::path& target) {
         }
         if (!S_ISLNK(st.st_mode))
             return path;
+        if (st.st_uid != ::geteuid() && st.st_uid != 0)
+            throw Failure("Başka bir kullanıcının bağlantısı izlenmez: " + path.string());
         char buffer[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
         if (n < 0 || n == static_cast<ssize_t>(sizeof buffer))

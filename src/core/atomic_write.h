@@ -3,8 +3,9 @@
 // to a temporary file of a unique name, created exclusively as a hidden file in the target's
 // folder (".<name>.<random>.melvadoc.tmp"), are flushed to disk and renamed over the target; the
 // folder is then synced. An existing target keeps its permission bits, and its owner and group
-// where the user may set them. A symbolic link is followed: the file it points to is replaced and
-// the link stays. On failure the temporary file is removed and the target is untouched.
+// where the user may set them. A symbolic link of the user's own (or the system's) is followed:
+// the file it points to is replaced and the link stays; another user's link is refused. On failure
+// the temporary file is removed and the target is untouched.
 
 #include <filesystem>
 

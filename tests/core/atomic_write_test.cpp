@@ -97,6 +97,19 @@ TEST(AtomicWrite, WritesThroughSymbolicLinksToTheFileTheyNameAndKeepsTheLinks) {
     EXPECT_EQ(read(dir / "asil/yeni.pdf"), "x");
 }
 
+TEST(AtomicWrite, AnotherUsersLinkIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    auto dir = test::scratch_dir();
+    auto victim = dir / "kurban.txt";
+    std::ofstream(victim) << "dokunma";
+    fs::create_symlink(victim, dir / "belge.pdf");
+    ASSERT_EQ(::lchown((dir / "belge.pdf").c_str(), 1, 1), 0);
+    EXPECT_THROW(write_file_atomically(dir / "belge.pdf", mu::Bytes{'y'}), Failure);
+    EXPECT_EQ(read(victim), "dokunma");
+    EXPECT_TRUE(fs::is_symlink(dir / "belge.pdf"));
+}
+
 TEST(AtomicWrite, ALinkPlantedAtAFormerTemporaryNameIsNeverFollowed) {
     auto dir = test::scratch_dir();
     auto victim = dir / "kurban.txt";
