@@ -15,6 +15,7 @@
 #include "core/brand.h"
 #include "engine/document_info.h"
 #include "engine/outline.h"
+#include "engine/outline_edit.h"
 #include "engine/page_render.h"
 #include "main_window.h"
 #include "thumbnail_list.h"
@@ -249,9 +250,7 @@ void MainWindow::add_bookmark() {
     const int page_number = page_index() + 1;
     const std::string text = title.toStdString();
     run_op("Yer imi eklendi", [text, page_number](mu::Document& doc) {
-        auto entries = engine::read_outline(doc);
-        entries.push_back({1, text, page_number});
-        engine::write_outline(doc, entries);
+        engine::add_outline_entry(doc, text, page_number);
         return std::string();
     });
 }
@@ -266,11 +265,7 @@ void MainWindow::remove_bookmark() {
     }
     const int row = bookmarks->row(selected.first());
     run_op("Yer imi silindi", [row](mu::Document& doc) {
-        auto entries = engine::read_outline(doc);
-        if (row >= static_cast<int>(entries.size()))
-            throw Failure("Yer imi bulunamadı.");
-        entries.erase(entries.begin() + row);
-        engine::write_outline(doc, entries);
+        engine::remove_outline_entry(doc, row);
         return std::string();
     });
 }

@@ -60,11 +60,10 @@ mu::Bytes write_output(const Args& args, const Session& session) {
     return bytes;
 }
 
-int write_new_document(const Args& args, mu::Document doc, std::optional<Protection> protect) {
-    Session session;
-    session.adopt(std::move(doc), std::nullopt, "");
-    session.set_protect(std::move(protect));
-    write_output(args, session);
+int write_new_document(const Args& args, mu::Document doc) { return write_new_document(args, std::move(doc), Session()); }
+
+int write_new_document(const Args& args, mu::Document doc, const Session& source) {
+    write_file_atomically(args.require("o"), engine::saved_bytes(std::move(doc), source));
     return 0;
 }
 

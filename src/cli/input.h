@@ -1,9 +1,8 @@
 #pragma once
 // Opening a command's input document and writing its output, the same way the editor does:
 // a protected file is opened with the password from VELUMO_PASSWORD or standard input
-// (--password-stdin) and written back with the protection record the session builds.
+// (--password-stdin) and written back with its own encryption.
 
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -48,7 +47,10 @@ int edit_file(const Args& args, Op&& op) {
     return 0;
 }
 
-// Writes a document the command made to -o OUT, protected with `protect` when given.
-int write_new_document(const Args& args, mu::Document doc, std::optional<Protection> protect = std::nullopt);
+// Writes a document the command made to -o OUT, unprotected.
+int write_new_document(const Args& args, mu::Document doc);
+// Writes a document made from the session's (extracted pages) to -o OUT as the session's own
+// document would be saved, its protection included.
+int write_new_document(const Args& args, mu::Document doc, const Session& source);
 
 }  // namespace velumo::cli

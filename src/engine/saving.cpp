@@ -9,30 +9,33 @@ namespace velumo::engine {
 namespace {
 
 // The open document holds the program font whole, so that later edits find every glyph; what
-// is written carries only the glyphs in use. This is a copy, opened from the snapshot.
-void cut_program_fonts(mu::Document& copy) {
+// is written carries only the glyphs in use.
+void cut_program_fonts(mu::Document& doc) {
     try {
-        subset_program_fonts(copy.pdf(), ProgramFont::load());
+        subset_program_fonts(doc.pdf(), ProgramFont::load());
     } catch (const std::exception&) {
         // Without the font file, or when the text cannot be read, the fonts are written whole.
     }
 }
 
+// Every saved file is written here, from a document that is dropped afterwards.
+mu::Bytes write_saved(mu::Document doc, mu::WriteOptions options) {
+    cut_program_fonts(doc);
+    // Dictionaries packed into object streams take a fraction of their plain size.
+    options.object_streams = options.compress;
+    return doc.write(options);
+}
+
+mu::WriteOptions options_for(const Session& session) { return with_prepared_passwords(session.save_options()); }
+
 }  // namespace
 
-SaveJob save_job(const Session& session) {
-    return {session.snapshot(), with_prepared_passwords(session.save_options())};
-}
+SaveJob save_job(const Session& session) { return {session.snapshot(), options_for(session)}; }
 
-mu::Bytes serialise(const SaveJob& job) {
-    mu::Document copy = mu::Document::open_bytes(job.document);
-    cut_program_fonts(copy);
-    // Dictionaries packed into object streams take a fraction of their plain size.
-    mu::WriteOptions options = job.options;
-    options.object_streams = options.compress;
-    return copy.write(options);
-}
+mu::Bytes serialise(const SaveJob& job) { return write_saved(mu::Document::open_bytes(job.document), job.options); }
 
 mu::Bytes saved_bytes(const Session& session) { return serialise(save_job(session)); }
+
+mu::Bytes saved_bytes(mu::Document doc, const Session& session) { return write_saved(std::move(doc), options_for(session)); }
 
 }  // namespace velumo::engine

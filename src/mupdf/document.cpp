@@ -128,6 +128,8 @@ bool Document::has_equal_pages(bool compare_streams) const {
 }
 
 Bytes Document::write(const WriteOptions& options) const {
+    if (options.kept && !options.aes256)
+        install_encryption(doc_, *options.kept);
     WipedOptions wiped;
     pdf_write_options& opts = wiped.opts;
     // Merging equal objects (level 3 and up) would merge equal page objects too.
@@ -143,7 +145,7 @@ Bytes Document::write(const WriteOptions& options) const {
         copy_password(opts.upwd_utf8, options.aes256->user_password);
         copy_password(opts.opwd_utf8, options.aes256->owner_password);
     } else {
-        opts.do_encrypt = PDF_ENCRYPT_NONE;
+        opts.do_encrypt = options.kept ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
     }
 
     auto buffer = BufferHolder::adopt(call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 64 * 1024); }));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bytes.h"
+#include "encryption.h"
 #include "holders.h"
 
 namespace velumo::mu {
@@ -22,7 +23,10 @@ struct WriteOptions {
     bool compress = false;
     bool object_streams = false;  // objects other than streams packed into compressed object streams
     bool keep_id = false;  // keep the file identifier instead of refreshing its second half
-    std::optional<Encryption> aes256;  // nothing: written unencrypted
+    std::optional<Encryption> aes256;  // new AES-256 encryption
+    // Without aes256: the encryption the document was opened with, written again unchanged.
+    // Neither: written unencrypted.
+    std::optional<KeptEncryption> kept;
 };
 
 class Document {
@@ -50,7 +54,9 @@ public:
     // Writes a full rewrite of the document. Throws mu::Error, and std::invalid_argument for a
     // password that does not fit MuPDF's 127-byte limit. MuPDF's merging of equal objects
     // (garbage 3 and 4) would also merge two equal page objects into one listed twice in the page
-    // tree; a document with such pages is written with garbage 2 instead.
+    // tree; a document with such pages is written with garbage 2 instead. Writing with kept
+    // encryption first reads the whole document into memory and leaves it encrypted (see
+    // install_encryption): write a copy that is dropped afterwards.
     Bytes write(const WriteOptions& options) const;
 
 private:

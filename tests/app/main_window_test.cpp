@@ -167,9 +167,10 @@ TEST_F(Window, APasswordIsAskedUntilRightAndKeptForSaving) {
     when_modal(answer);
     open(fixture("enc-aes256-kullanici-sahip.pdf"));
     ASSERT_TRUE(window->session().has_document());
-    ASSERT_TRUE(window->session().protect());
-    EXPECT_EQ(window->session().protect()->user_pw, "kullanici");
-    EXPECT_EQ(window->session().protect()->owner_pw, "kullanici");
+    // Saving keeps the file's own protection, opened with the password that was typed.
+    EXPECT_FALSE(window->session().protect());
+    EXPECT_TRUE(window->session().keeps_encryption());
+    EXPECT_EQ(window->session().saved_password(), "kullanici");
 }
 
 TEST_F(Window, ClosingTabsAndTheRecentList) {

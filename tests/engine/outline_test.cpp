@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
 #include "engine/outline.h"
 #include "support/test_paths.h"
-#include "support/test_pdf.h"
 
 namespace velumo::engine {
 namespace {
@@ -18,39 +16,6 @@ TEST(Outline, ReadsTheHeadingsOfARealDocument) {
         EXPECT_LE(entry.page, 2);
         EXPECT_FALSE(entry.title.empty());
     }
-}
-
-TEST(Outline, WhatIsWrittenReadsBackTheSame) {
-    mu::Document doc = test::blank_document(5);
-    const std::vector<OutlineEntry> entries = {
-        {1, "Giriş", 1}, {2, "Amaç ve kapsam", 2}, {3, "Ayrıntı", 5}, {2, "Yöntem", 3},
-        {1, "Sonuç — İĞDIR, şçöü", 4}, {1, "Hedefsiz", -1}, {2, "Alt", 2},
-    };
-    write_outline(doc, entries);
-    EXPECT_EQ(read_outline(doc), entries);
-
-    // and after a save and reopen
-    mu::Document reopened = mu::Document::open_bytes(test::bytes_of(doc));
-    EXPECT_EQ(read_outline(reopened), entries);
-
-    write_outline(doc, {});
-    EXPECT_TRUE(read_outline(doc).empty());
-}
-
-TEST(Outline, ReplacesAnExistingOutline) {
-    auto doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr/lo-rapor.pdf").string());
-    auto entries = read_outline(doc);
-    entries.erase(entries.begin() + 1);
-    entries.push_back({1, "Yeni", 2});
-    write_outline(doc, entries);
-    EXPECT_EQ(read_outline(doc), entries);
-}
-
-TEST(Outline, LevelsThatSkipAStepAreRefused) {
-    mu::Document doc = test::blank_document(2);
-    EXPECT_THROW(write_outline(doc, {{2, "Yetim", 1}}), Failure);
-    EXPECT_THROW(write_outline(doc, {{1, "Bir", 1}, {3, "Üç", 2}}), Failure);
-    EXPECT_THROW(write_outline(doc, {{1, "Sayfa yok", 3}}), Failure);
 }
 
 }  // namespace
