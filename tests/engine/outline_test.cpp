@@ -2,6 +2,8 @@
 
 #include "core/errors.h"
 #include "engine/outline.h"
+#include "support/failure_of.h"
+#include "support/hostile_files.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 
@@ -51,6 +53,23 @@ TEST(Outline, LevelsThatSkipAStepAreRefused) {
     EXPECT_THROW(write_outline(doc, {{2, "Yetim", 1}}), Failure);
     EXPECT_THROW(write_outline(doc, {{1, "Bir", 1}, {3, "Üç", 2}}), Failure);
     EXPECT_THROW(write_outline(doc, {{1, "Sayfa yok", 3}}), Failure);
+}
+
+// MuPDF reads outlines recursively: 60,000 levels overflow its stack, so they are not followed.
+TEST(Outline, AnOutlineNestedTooDeepIsRefusedWithoutFollowingIt) {
+    const std::string refused = "Yer imleri okunamadı: 100 düzeyden derin iç içe geçmişler.";
+    for (const auto& [levels, read] : std::vector<std::pair<int, bool>>{{100, true}, {101, false}, {60'000, false}}) {
+        const auto file = test::deep_outline(levels);
+        mu::Document doc = mu::Document::open_bytes(mu::Bytes(file.bytes.begin(), file.bytes.end()));
+        if (read) {
+            const auto entries = read_outline(doc);
+            ASSERT_EQ(entries.size(), static_cast<std::size_t>(levels));
+            EXPECT_EQ(entries.back().level, levels);
+            EXPECT_EQ(entries.back().page, 1);
+        } else {
+            EXPECT_EQ(test::failure_of([&] { read_outline(doc); }), refused) << levels;
+        }
+    }
 }
 
 }  // namespace
