@@ -1,10 +1,10 @@
-// Reading aloud through the platform's speech engine, when there is one.
+#include "speech_commands.h"
 
 #include <QMessageBox>
 #include <QTextToSpeech>
 
+#include "controller/page_queries.h"
 #include "core/brand.h"
-#include "engine/plain_text.h"
 #include "main_window.h"
 
 namespace velumo::app {
@@ -12,10 +12,19 @@ namespace velumo::app {
 namespace {
 constexpr qsizetype kPageLimit = 8000;
 constexpr qsizetype kDocumentLimit = 12000;
+
+// A page that cannot be read has nothing to read aloud.
+QString readable_text(DocumentController& controller, int page) {
+    try {
+        return page_text(controller, page);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 }  // namespace
 
 // Created on first use; a missing engine is remembered for the rest of the run.
-QTextToSpeech* MainWindow::_speech() {
+QTextToSpeech* SpeechCommands::_speech() {
     if (_tts || _tts_missing)
         return _tts;
     auto* engine = new QTextToSpeech(this);
@@ -29,62 +38,52 @@ QTextToSpeech* MainWindow::_speech() {
 }
 
 // The engine, or nothing after telling the user that there is no speech here.
-QTextToSpeech* MainWindow::_speech_or_tell() {
+QTextToSpeech* SpeechCommands::_speech_or_tell() {
     QTextToSpeech* speech = _speech();
     if (!speech)
-        QMessageBox::information(this, brand::APP_NAME, "Bu sistemde sesli okuma kullanılamıyor.");
+        QMessageBox::information(parent(), brand::APP_NAME, "Bu sistemde sesli okuma kullanılamıyor.");
     return speech;
 }
 
-void MainWindow::speak_current_page() {
-    if (!has_pages())
+void SpeechCommands::speak_current_page() {
+    if (!controller().has_pages())
         return;
     QTextToSpeech* speech = _speech_or_tell();
     if (!speech)
         return;
-    QString text;
-    try {
-        text = QString::fromStdString(engine::page_plain_text(session().doc(), page_index())).trimmed();
-    } catch (const std::exception&) {
-        // A page MuPDF cannot read has nothing to read aloud.
-    }
+    const QString text = readable_text(controller(), controller().view().page_index).trimmed();
     if (text.isEmpty()) {
-        _show_status("Bu sayfada okunacak metin yok", 3000);
+        status("Bu sayfada okunacak metin yok", 3000);
         return;
     }
     speech->say(text.left(kPageLimit));
-    _show_status("Sayfa okunuyor…", 3000);
+    status("Sayfa okunuyor…", 3000);
 }
 
-void MainWindow::speak_document() {
-    if (!has_pages())
+void SpeechCommands::speak_document() {
+    if (!controller().has_pages())
         return;
     QTextToSpeech* speech = _speech_or_tell();
     if (!speech)
         return;
     QStringList pages;
     qsizetype collected = 0;
-    const int count = session().doc().page_count();
+    const int count = controller().page_count();
     for (int i = 0; i < count && collected <= kDocumentLimit; ++i) {
-        QString page;
-        try {
-            page = QString::fromStdString(engine::page_plain_text(session().doc(), i));
-        } catch (const std::exception&) {
-            // An unreadable page adds nothing to what is read aloud.
-        }
+        const QString page = readable_text(controller(), i);
         collected += page.size();
         pages << page;
     }
     const QString text = pages.join("\n").trimmed();
     if (text.isEmpty()) {
-        _show_status("Belgede okunacak metin yok", 3000);
+        status("Belgede okunacak metin yok", 3000);
         return;
     }
     speech->say(text.left(kDocumentLimit));
-    _show_status("Belge okunuyor…", 3000);
+    status("Belge okunuyor…", 3000);
 }
 
-void MainWindow::stop_speaking() {
+void SpeechCommands::stop_speaking() {
     if (QTextToSpeech* speech = _speech())
         speech->stop();
 }

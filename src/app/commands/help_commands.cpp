@@ -1,4 +1,4 @@
-// The Help menu: about box, the product's web pages, the terms and the source notice.
+#include "help_commands.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -8,12 +8,11 @@
 #include "core/brand.h"
 #include "core/paths.h"
 #include "dialogs/terms_dialogs.h"
-#include "main_window.h"
 
 namespace velumo::app {
 
-void MainWindow::about() {
-    QMessageBox::about(this, brand::APP_NAME,
+void HelpCommands::about() {
+    QMessageBox::about(parent(), brand::APP_NAME,
                        QString("%1 %2\n\n"
                                "Düzenleme, kaydetme, imza, sayfa ekleme/çıkarma, e-posta ile gönderme ve Chrome "
                                "eklentisi aynı üründedir.\n\n"
@@ -22,19 +21,19 @@ void MainWindow::about() {
                                 brand::DOWNLOAD_URL));
 }
 
-void MainWindow::open_website() { QDesktopServices::openUrl(QUrl(brand::SITE_URL)); }
-void MainWindow::open_help() { QDesktopServices::openUrl(QUrl(brand::HELP_URL)); }
-void MainWindow::open_terms_page() { QDesktopServices::openUrl(QUrl(brand::TERMS_URL)); }
-void MainWindow::open_downloads() { QDesktopServices::openUrl(QUrl(brand::DOWNLOAD_URL)); }
-void MainWindow::show_terms() { app::show_terms(this); }
+void HelpCommands::open_website() { QDesktopServices::openUrl(QUrl(brand::SITE_URL)); }
+void HelpCommands::open_help() { QDesktopServices::openUrl(QUrl(brand::HELP_URL)); }
+void HelpCommands::open_terms_page() { QDesktopServices::openUrl(QUrl(brand::TERMS_URL)); }
+void HelpCommands::open_downloads() { QDesktopServices::openUrl(QUrl(brand::DOWNLOAD_URL)); }
+void HelpCommands::show_terms() { app::show_terms(parent()); }
 
-void MainWindow::show_source() {
+void HelpCommands::show_source() {
     const QString folder = QString::fromStdString(paths::source_dir().string());
     QString notice;
     QFile file(QString::fromStdString(paths::license_file().string()));
     if (file.open(QIODevice::ReadOnly))
         notice = QString::fromUtf8(file.readAll());
-    QMessageBox::information(this, "Kaynak kod", QString("\n\n%1\n\nKaynak klasörü:\n%2").arg(notice, folder));
+    QMessageBox::information(parent(), "Kaynak kod", QString("\n\n%1\n\nKaynak klasörü:\n%2").arg(notice, folder));
     if (QFile::exists(folder))
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

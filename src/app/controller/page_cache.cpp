@@ -17,9 +17,17 @@ std::optional<QImage> PageCache::find(const PageCacheKey& key) const {
 }
 
 void PageCache::insert(const PageCacheKey& key, QImage image) {
+    bytes_ += image.sizeInBytes();
     entries_.emplace_back(key, std::move(image));
-    while (entries_.size() > kCapacity)
+    while (entries_.size() > kCapacity || (bytes_ > kMaxBytes && entries_.size() > 1)) {
+        bytes_ -= entries_.front().second.sizeInBytes();
         entries_.pop_front();
+    }
+}
+
+void PageCache::clear() {
+    entries_.clear();
+    bytes_ = 0;
 }
 
 }  // namespace velumo::app

@@ -1,7 +1,9 @@
 #pragma once
-// Rendered page images, at most 24, dropped oldest-inserted first. The key names the document
-// object by its identity (never its address), so an image of an older object is never returned
-// for a newer one, and carries everything that changes the pixels.
+// Rendered page images, dropped oldest-inserted first once the cache holds more than 24 of them or
+// more than 256 MB of pixels (what scrolling through a long document at a high zoom may keep; the
+// pages in view are rendered again when they come back). The key names the document object by its
+// identity (never its address), so an image of an older object is never returned for a newer one,
+// and carries everything that changes the pixels.
 
 #include <QImage>
 
@@ -27,15 +29,18 @@ struct PageCacheKey {
 class PageCache {
 public:
     static constexpr std::size_t kCapacity = 24;
+    static constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
 
     // A lookup does not refresh the entry's age.
     std::optional<QImage> find(const PageCacheKey& key) const;
     void insert(const PageCacheKey& key, QImage image);
-    void clear() { entries_.clear(); }
+    void clear();
     std::size_t size() const { return entries_.size(); }
+    qsizetype bytes() const { return bytes_; }
 
 private:
     std::deque<std::pair<PageCacheKey, QImage>> entries_;
+    qsizetype bytes_ = 0;
 };
 
 }  // namespace velumo::app
