@@ -100,6 +100,7 @@ void FileCommands::_open_document(OpenedPdf pdf, const std::optional<QString>& p
     if (path)
         remember(*path);
     window().refresh_view(true);
+    controller().report_opening();
     QTimer::singleShot(0, &window(), guarded([this] { window().views->fit_width(); }));
 }
 

@@ -30,7 +30,8 @@ std::optional<QString> BackgroundJobs::closing_refusal() const {
     return busy() && !closing_refusal_.isEmpty() ? std::optional<QString>(closing_refusal_) : std::nullopt;
 }
 
-BackgroundJobs::Outcome BackgroundJobs::run(const QString& label, Job job, const QString& closing_refusal) {
+BackgroundJobs::Outcome BackgroundJobs::run(const QString& label, Job job, const Finish& finish,
+                                            const QString& closing_refusal) {
     wait();
     closing_refusal_ = closing_refusal;
     std::shared_ptr<mu::Context> context = mu::Context::current().clone();
@@ -39,8 +40,13 @@ BackgroundJobs::Outcome BackgroundJobs::run(const QString& label, Job job, const
         return job(report);
     });
     Outcome outcome;
-    connect(thread.get(), &FunctionThread::succeeded, this, [&outcome](const QVariant& result) { outcome = {true, result, {}}; });
-    connect(thread.get(), &FunctionThread::failed, this, [&outcome](const QString& error) { outcome = {false, {}, error}; });
+    auto arrived = [&](Outcome result) {
+        outcome = std::move(result);
+        if (finish)
+            finish(outcome);
+    };
+    connect(thread.get(), &FunctionThread::succeeded, this, [&](const QVariant& result) { arrived({true, result, {}}); });
+    connect(thread.get(), &FunctionThread::failed, this, [&](const QString& error) { arrived({false, {}, error}); });
 
     QProgressDialog progress(label, QString(), 0, 0, window_);
     progress.setWindowTitle("Velumo Pro");

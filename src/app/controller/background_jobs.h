@@ -31,12 +31,16 @@ public:
         QString error;    // the message of what stopped it
     };
 
+    // Runs on the window's thread as soon as the outcome arrives, before run() returns and before
+    // anyone waiting for the job goes on: what the job's success changes is in place by then.
+    using Finish = std::function<void(const Outcome&)>;
+
     explicit BackgroundJobs(QWidget* window) : window_(window) {}
     ~BackgroundJobs() override;
 
     // Waits for a job still running, then runs this one. Closing the window waits for the job to
     // end, unless `closing_refusal` is given: then closing is refused with that message.
-    Outcome run(const QString& label, Job job, const QString& closing_refusal = {});
+    Outcome run(const QString& label, Job job, const Finish& finish = {}, const QString& closing_refusal = {});
     bool busy() const;
     // The running job's refusal to let the window close, if it has one.
     std::optional<QString> closing_refusal() const;

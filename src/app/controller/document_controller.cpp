@@ -14,6 +14,7 @@
 #include "core/docstate.h"
 #include "engine/document_info.h"
 #include "file_names.h"
+#include "mupdf/context.h"
 #include "mupdf/document.h"
 
 namespace velumo::app {
@@ -136,10 +137,23 @@ bool DocumentController::require_doc() {
 }
 
 bool DocumentController::run_op(const QString& success, const Operation& operation, bool structural) {
+    return change(success, [&] { return session().mutate(operation); }, structural);
+}
+
+bool DocumentController::replace_document(const QString& success, const QByteArray& data) {
+    return change(success, [&] {
+        session().replace_bytes(mu::Bytes(data.begin(), data.end()));
+        return std::string();
+    }, true);
+}
+
+bool DocumentController::change(const QString& success, const std::function<std::string()>& apply, bool structural) {
+    if (refuse_while_busy())
+        return false;
     std::string result;
     try {
         WaitCursor waiting;
-        result = session().mutate(operation);
+        result = apply();
     } catch (const Cancelled&) {
         return false;
     } catch (const std::exception& e) {
@@ -171,7 +185,7 @@ void DocumentController::undo() { step_history(true); }
 void DocumentController::redo() { step_history(false); }
 
 void DocumentController::step_history(bool back) {
-    if (!has_document())
+    if (!has_document() || refuse_while_busy())
         return;
     try {
         back ? session().undo() : session().redo();
@@ -182,19 +196,40 @@ void DocumentController::step_history(bool back) {
     emit changed(true);
 }
 
+// The work runs on a copy taken before it started: a change meanwhile would be missing from what it
+// writes, and a save would then clear the unsaved mark over it.
+bool DocumentController::refuse_while_busy() {
+    if (!jobs_->busy())
+        return false;
+    QMessageBox::information(window_, brand::APP_NAME, "Süren iş bitmeden belge değiştirilemez.");
+    return true;
+}
+
 // --- opening -------------------------------------------------------------------------------------------
 
 void DocumentController::adopt(OpenedPdf pdf, const std::optional<QString>& path, const QString& password) {
-    const bool repaired = pdf.repaired();
-    for (const QString& warning : pdf.warnings())
-        std::cerr << "MuPDF: " << warning.toStdString() << std::endl;
+    opened_repaired_ = pdf.repaired();
+    opened_warnings_ = pdf.warnings();
     DocState& tab = current();
     tab.session.adopt(pdf.take(), path ? std::optional<std::string>(path->toStdString()) : std::nullopt,
                       password.toStdString());
     tab.reset_view();
     images_->clear();
-    if (repaired)
+}
+
+void DocumentController::report_opening() {
+    for (const std::string& message : mu::Context::current().take_messages())
+        opened_warnings_ << QString::fromStdString(message);
+    // Our MuPDF is built without colour management; that is no fault of the file.
+    opened_warnings_.removeIf([](const QString& warning) { return warning.contains("ICC support is not available"); });
+    for (const QString& warning : opened_warnings_)
+        std::cerr << "MuPDF: " << warning.toStdString() << std::endl;
+    if (opened_repaired_)
         emit status("Dosya bozuktu; onarılarak açıldı. Kaydetmeden önce içeriğini denetleyin.", 10000);
+    else if (!opened_warnings_.isEmpty())
+        emit status("Dosyanın bazı bölümleri okunamadı; bazı öğeler eksik görünebilir.", 10000);
+    opened_repaired_ = false;
+    opened_warnings_.clear();
 }
 
 }  // namespace velumo::app

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -88,19 +89,27 @@ public:
     // --- the operation contract ----------------------------------------------------------------
     // True when the current tab holds a document; else the notice "Önce bir PDF açın.".
     bool require_doc();
-    // Runs `operation` on the current document as one undoable change (see the window's rules):
+    // Runs `operation` on the current document as one undoable change (see the window's rules);
+    // refused with a notice while background work (a save) runs:
     // a failure is shown as "İşlem tamamlanamadı.\n\n{error}" with the document restored, a
     // cancellation says nothing; success clears the tab's search, drops the page images, emits
     // changed(structural) and the status message. True when the document changed.
     bool run_op(const QString& success, const Operation& operation, bool structural = false);
-    // Nothing to undo (or redo) shows the session's message in the status bar.
+    // Replaces the whole document by the PDF file in `data` (the result of background work, which
+    // ran on a copy), as one undoable change reported as run_op reports one.
+    bool replace_document(const QString& success, const QByteArray& data);
+    // Nothing to undo (or redo) shows the session's message in the status bar; refused as run_op
+    // is while background work runs.
     void undo();
     void redo();
 
     // --- opening and creating -----------------------------------------------------------------------
     // Puts the opened document into the current tab (which should be empty) with a fresh view.
-    // A document MuPDF had to repair says so once in the status bar.
     void adopt(OpenedPdf pdf, const std::optional<QString>& path, const QString& password);
+    // Once the adopted document's first pages are shown: MuPDF's warnings from opening and showing
+    // them go to standard error, and the status bar says once what the user should know: that the
+    // file was repaired, or that parts of it could not be read.
+    void report_opening();
 
     // --- parts --------------------------------------------------------------------------------------
     PageImages& images() { return *images_; }
@@ -122,9 +131,13 @@ signals:
 
 private:
     void step_history(bool back);
+    bool change(const QString& success, const std::function<std::string()>& apply, bool structural);
+    bool refuse_while_busy();
 
     QWidget* window_;
     std::vector<std::unique_ptr<DocState>> docs_;
+    bool opened_repaired_ = false;
+    QStringList opened_warnings_;
     int doc_index_ = 0;
     std::unique_ptr<PageImages> images_;
     std::unique_ptr<BackgroundJobs> jobs_;

@@ -15,8 +15,9 @@ namespace velumo::app {
 
 namespace {
 
-void run_or_throw(DocumentController& controller, const QString& label, BackgroundJobs::Job job) {
-    const auto outcome = controller.jobs().run(label, std::move(job));
+void run_or_throw(DocumentController& controller, const QString& label, BackgroundJobs::Job job,
+                  const BackgroundJobs::Finish& finish = {}) {
+    const auto outcome = controller.jobs().run(label, std::move(job), finish);
     if (!outcome.ok)
         throw Failure(outcome.error.toStdString());
 }
@@ -27,17 +28,23 @@ void write_document(DocumentController& controller, const QString& path) {
     DocState& tab = controller.current();
     engine::SaveJob job = engine::save_job(tab.session);
     const std::string target = local_name(path);
-    run_or_throw(controller, "Kaydediliyor…", [job = std::move(job), target](const auto&) {
-        write_file_atomically(target, engine::serialise(job));
-        return QVariant();
-    });
-    // The tab that was saved, wherever the tabs went meanwhile.
-    for (int i = 0; i < controller.doc_count(); ++i) {
-        if (&controller.doc_at(i) == &tab) {
-            tab.session.set_path(path.toStdString());
-            tab.session.set_dirty(false);
+    // Marked saved as soon as the file is written: closing the window, which waits for the save,
+    // then finds nothing left to ask about. The tab is looked for: it may have been closed meanwhile.
+    auto mark_saved = [&controller, &tab, path](const BackgroundJobs::Outcome& outcome) {
+        for (int i = 0; outcome.ok && i < controller.doc_count(); ++i) {
+            if (&controller.doc_at(i) == &tab) {
+                tab.session.set_path(path.toStdString());
+                tab.session.set_dirty(false);
+            }
         }
-    }
+    };
+    run_or_throw(
+        controller, "Kaydediliyor…",
+        [job = std::move(job), target](const auto&) {
+            write_file_atomically(target, engine::serialise(job));
+            return QVariant();
+        },
+        mark_saved);
 }
 
 void write_pages(DocumentController& controller, const std::vector<int>& pages, const QString& path) {
