@@ -2,7 +2,10 @@
 # Installs what is missing, builds in Release and starts the editor: ./run.sh [file.pdf]
 set -euo pipefail
 cd "$(dirname "$0")"
+. scripts/common.sh
+step "setting up" "See the message above"
 ./scripts/setup.sh
+step "building" "See the message above"
 ./scripts/build.sh release >/dev/null
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -39,14 +39,18 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
 apt_opts=(-o APT::Sandbox::User=root -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources"
           -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -qq)
+step "downloading MuPDF's Debian source package" \
+  "Check the network; the machine's Debian mirror must serve trixie's source packages"
 apt-get "${apt_opts[@]}" update
 (cd "$work" && apt-get "${apt_opts[@]}" source --download-only "mupdf=$MUPDF_DEBIAN_VERSION" >/dev/null)
 # apt has checked the files against the signed Release file; dpkg-source only lacks the uploader's key.
+step "unpacking MuPDF's source package"
 (cd "$work" && dpkg-source -q -x mupdf_*.dsc src >/dev/null 2>&1)
 src="$work/src"
 
 # The +ds source lacks two generated things that Debian's rules make: the base-14 fonts (the URW
 # part of debian/replace-fonts.sh, which also links system fonts we leave out with TOFU) and the CMap headers.
+step "making MuPDF's base-14 fonts" "Install the Debian packages fonts-urw-base35 and afdko-bin"
 urw="$src/resources/fonts/urw"
 mkdir -p "$urw/input"
 for f in /usr/share/fonts/type1/urw-base35/*; do ln -sf "$f" "$urw/input/$(basename "$f")"; done
@@ -54,8 +58,10 @@ mv "$urw/input/D050000L.afm" "$urw/input/Dingbats.afm"
 mv "$urw/input/D050000L.t1" "$urw/input/Dingbats.t1"
 (cd "$urw" && PATH="$PATH:/usr/libexec/afdko" bash tocff.sh >/dev/null 2>&1)
 mv "$urw/D050000L.cff" "$urw/Dingbats.cff"
+step "making MuPDF's CMap headers"
 (cd "$src" && sh scripts/runcmapdump.sh >/dev/null)
 
+step "compiling MuPDF"
 make -C "$src" -j"$(nproc)" -s build=release \
   USE_SYSTEM_LIBS=yes USE_SYSTEM_MUJS=yes USE_SYSTEM_LCMS2=yes \
   HAVE_X11=no HAVE_GLUT=no HAVE_CURL=no \
@@ -63,6 +69,7 @@ make -C "$src" -j"$(nproc)" -s build=release \
   prefix="$part" install-libs tools >"$work/make.log" 2>&1 || {
   tail -30 "$work/make.log" >&2; echo "MuPDF build failed" >&2; exit 1; }
 
+step "installing MuPDF into $MUPDF_PREFIX" "Check that its folder is writable"
 mkdir -p "$part/lib/pkgconfig" "$part/bin"
 cp "$src/build/release/mutool" "$part/bin/mutool"
 cat > "$part/lib/pkgconfig/mupdf.pc" <<PC

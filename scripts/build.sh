@@ -15,6 +15,8 @@ esac
 
 dir="$root/build/$kind"
 if [ ! -f "$dir/build.ninja" ]; then
+  step "configuring build/$kind" "See CMake's message above; ./scripts/setup.sh installs what the build needs"
   cmake -S "$root" -B "$dir" -G Ninja -DMUPDF_PREFIX="$MUPDF_PREFIX" "${flags[@]}" >/dev/null
 fi
+step "building build/$kind" "See the compiler's message above"
 cmake --build "$dir" -j"$(nproc)"

@@ -1,4 +1,4 @@
-# Sourced by the project's scripts: where things live on this machine.
+# Sourced by the project's scripts: where things live on this machine, and how a failure is told.
 # MuPDF is built once per machine into a prefix outside the source tree and reused.
 MUPDF_VERSION=1.25.1
 MUPDF_DEBIAN_VERSION=1.25.1+ds1-6+deb13u1
@@ -7,3 +7,15 @@ if [ -z "${VELUMO_DEPS:-}" ]; then
 fi
 MUPDF_PREFIX="$VELUMO_DEPS/mupdf-$MUPDF_DEBIAN_VERSION"
 export VELUMO_DEPS MUPDF_PREFIX
+
+# Each step that can fail names itself first: `step "what it does" "what to do if it fails"`.
+# Under `set -e` a failing command would end the script without a word; the trap says which step
+# failed and what to do, in one line on the standard error stream.
+step() { VELUMO_STEP=$1; VELUMO_HINT=${2:-}; }
+on_step_error() {
+  local status=$?
+  echo "${0##*/}: failed while ${VELUMO_STEP:-starting} (exit status $status)${VELUMO_HINT:+. $VELUMO_HINT}" >&2
+  exit "$status"
+}
+set -E
+trap on_step_error ERR

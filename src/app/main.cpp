@@ -18,6 +18,7 @@
 #include "core/paths.h"
 #include "dialogs/terms_dialogs.h"
 #include "main_window.h"
+#include "start_arguments.h"
 #include "theme.h"
 #include "velumo_app.h"
 
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     application.setApplicationName(brand::APP_NAME);
     application.setApplicationVersion(brand::VERSION);
     application.setOrganizationName(brand::ORG_NAME);
+    // Wayland finds the window's icon through the installed desktop entry of this name.
+    application.setDesktopFileName(VELUMO_DESKTOP_ID);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     application.styleHints()->setColorScheme(Qt::ColorScheme::Light);
 #endif
@@ -69,12 +72,7 @@ int main(int argc, char** argv) {
         return 0;
     window.show();
     QTimer::singleShot(1200, &window, app::guarded(&window, [&window] { window.updates->check_updates(true); }));
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-')
-            continue;
-        const QString target = QString::fromLocal8Bit(argv[i]);
-        app::barrier(&window, [&] { window.files->open_external_target(target); });
-        break;
-    }
+    for (const QString& target : app::file_arguments(application.arguments()))
+        app::barrier(&window, [&] { window.files->open_external_target(target); });  // each in a tab of its own
     return application.exec();
 }

@@ -64,8 +64,17 @@ std::optional<double> parse_number(std::string_view text) {
 
 Args::Args(const std::vector<std::string>& tokens, const OptionSpec& options, std::size_t positionals,
            bool more_positionals) {
+    bool options_ended = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
+        if (!options_ended && token == "--") {  // what follows is positional, "-odd-name.pdf" too
+            options_ended = true;
+            continue;
+        }
+        if (options_ended) {
+            positionals_.push_back(token);
+            continue;
+        }
         bool long_option = token.size() > 2 && token.compare(0, 2, "--") == 0;
         bool short_option = token.size() == 2 && token[0] == '-' && token[1] != '-';
         if (!long_option && !short_option) {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of one velumo-cli command: positional arguments, options with a value
-// ("--page 2", "-o out.pdf") and flags ("--json"). Values are parsed without the locale.
+// ("--page 2", "-o out.pdf") and flags ("--json"). After "--" every token is positional, so a file
+// named "-odd-name.pdf" can be given. Values are parsed without the locale.
 
 #include <map>
 #include <optional>

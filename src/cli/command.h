@@ -52,5 +52,7 @@ Command add_checkbox_command();
 Command set_field_command();
 Command move_field_command();
 Command delete_field_command();
+Command open_target_command();
+Command check_update_command();
 
 }  // namespace velumo::cli

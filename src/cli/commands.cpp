@@ -11,7 +11,7 @@ const std::vector<Command>& commands() {
         note_command(),         text_box_command(),     update_text_box_command(), image_command(),
         rect_command(),         ink_command(),          redact_command(),        move_annot_command(),
         delete_annot_command(), add_field_command(),    add_checkbox_command(),  set_field_command(),
-        move_field_command(),   delete_field_command(),
+        move_field_command(),   delete_field_command(), open_target_command(), check_update_command(),
     };
     return all;
 }

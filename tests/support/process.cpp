@@ -7,8 +7,11 @@
 namespace velumo::test {
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& stdin_text, const std::map<std::string, std::string>& env) {
+                          const std::string& stdin_text, const std::map<std::string, std::string>& env,
+                          const std::string& working_dir) {
     QProcess process;
+    if (!working_dir.empty())
+        process.setWorkingDirectory(QString::fromStdString(working_dir));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("VELUMO_PASSWORD");
     for (const auto& [key, value] : env)

@@ -15,7 +15,9 @@ struct ProcessResult {
     std::string err;
 };
 
+// `env` adds to this process's environment; `working_dir`, when given, is where the program starts.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& stdin_text = {}, const std::map<std::string, std::string>& env = {});
+                          const std::string& stdin_text = {}, const std::map<std::string, std::string>& env = {},
+                          const std::string& working_dir = {});
 
 }  // namespace velumo::test

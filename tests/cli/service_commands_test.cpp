@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+
+#include <filesystem>
+
+#include "support/local_http_server.h"
+#include "support/process.h"
+#include "support/test_paths.h"
+
+namespace velumo {
+namespace {
+
+test::ProcessResult run_cli(const std::vector<std::string>& args, const std::string& working_dir = {}) {
+    return test::run_process(VELUMO_CLI, args, {}, {{"no_proxy", "127.0.0.1"}, {"http_proxy", ""}}, working_dir);
+}
+
+TEST(OpenTargetCommand, PrintsTheTargetOnOneLineAndNothingForNothing) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"velumo:?url=https%3A%2F%2Fornek.com.tr%2Fa.pdf", "https://ornek.com.tr/a.pdf\n"},
+        {"velumo://open?path=%2FUsers%2Fkullanici%2Fa.pdf", "/Users/kullanici/a.pdf\n"},
+        {"velumo:///open/Users/kullanici/a.pdf", "/Users/kullanici/a.pdf\n"},
+        {"velumo:/open//Users/kullanici/a.pdf", "/Users/kullanici/a.pdf\n"},
+        {"velumo://open/Users/kullanici/a.pdf", "/Users/kullanici/a.pdf\n"},
+        {"/Users/kullanici/a.pdf", "/Users/kullanici/a.pdf\n"},
+        {"velumo:?url=", ""},
+    };
+    for (const auto& [value, printed] : cases) {
+        auto r = run_cli({"open-target", value});
+        EXPECT_EQ(r.exit_code, 0) << value << ": " << r.err;
+        EXPECT_EQ(r.out, printed) << value;
+    }
+    EXPECT_EQ(run_cli({"open-target", "--", "-tire.pdf"}).out, "-tire.pdf\n");
+}
+
+TEST(CheckUpdateCommand, PrintsTheFirstNewerVersionOrGuncel) {
+    test::LocalHttpServer server(
+        {{"/v1/update", QJsonObject{{"body", R"({"version": "2.2.0", "url": "https://ornek.com/eski"})"}}},
+         {"/update.json", QJsonObject{{"body", R"({"version": "2.3.0", "url": "https://ornek.com/indir"})"}}}});
+    auto found = run_cli({"check-update", "--base", server.url().toStdString()});
+    EXPECT_EQ(found.exit_code, 0) << found.err;
+    EXPECT_EQ(found.out, "2.3.0 https://ornek.com/indir\n");
+
+    test::LocalHttpServer refusing(
+        {{"/v1/update", QJsonObject{{"body", R"({"ok": false, "version": "2.3.0"})"}}}});
+    EXPECT_EQ(run_cli({"check-update", "--base", refusing.url().toStdString()}).out, "güncel\n");
+
+    auto nowhere = run_cli({"check-update", "--base", "http://127.0.0.1:" + std::to_string(test::closed_port())});
+    EXPECT_EQ(nowhere.exit_code, 0) << nowhere.err;
+    EXPECT_EQ(nowhere.out, "güncel\n");
+
+    auto wrong = run_cli({"check-update", "--base", "ftp://ornek.com"});
+    EXPECT_EQ(wrong.exit_code, 1);
+    EXPECT_NE(wrong.err.find("--base"), std::string::npos) << wrong.err;
+}
+
+TEST(EndOfOptions, AFileNamedLikeAnOptionIsAFile) {
+    const auto dir = test::scratch_dir();
+    std::filesystem::copy_file(test::shared_dir() / "fixtures-tr/lo-rapor.pdf", dir / "-o");
+    auto r = run_cli({"info", "--", "-o"}, dir.string());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("Sayfa sayısı: 2"), std::string::npos) << r.out;
+    // without "--" the same name is an option
+    EXPECT_EQ(run_cli({"info", "-o"}, dir.string()).exit_code, 2);
+    // and "--" itself can be a file after the first one
+    std::filesystem::copy_file(dir / "-o", dir / "--");
+    EXPECT_EQ(run_cli({"rotate", "--delta", "90", "-o", "out.pdf", "--", "--"}, dir.string()).exit_code, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.pdf"));
+}
+
+}  // namespace
+}  // namespace velumo
