@@ -1,10 +1,54 @@
 #include "outline.h"
 
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/errors.h"
 #include "mupdf/guard.h"
 
 namespace velumo::engine {
 
 namespace {
+
+// Deeper outlines are not read: MuPDF reads the outline recursively, and a file nesting its
+// entries tens of thousands of levels deep overflows the stack (no real outline comes near).
+constexpr int kMaxOutlineDepth = 100;
+
+// Whether the outline's entries nest deeper than kMaxOutlineDepth, found by walking the PDF
+// objects without recursion; an entry met twice (a cycle) is not followed again.
+bool outline_too_deep(pdf_document* d) {
+    std::vector<std::pair<pdf_obj*, int>> pending;  // an entry and its level
+    std::unordered_set<int> seen;
+    pdf_obj* first = mu::call([&](fz_context* ctx) noexcept {
+        return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Outlines/First");
+    });
+    if (first)
+        pending.emplace_back(first, 1);
+    while (!pending.empty()) {
+        auto [entry, level] = pending.back();
+        pending.pop_back();
+        if (level > kMaxOutlineDepth)
+            return true;
+        struct Links {
+            int num;
+            pdf_obj* down;
+            pdf_obj* next;
+        };
+        const Links links = mu::call([&](fz_context* ctx) noexcept {
+            return Links{pdf_to_num(ctx, entry), pdf_dict_get(ctx, entry, PDF_NAME(First)),
+                         pdf_dict_get(ctx, entry, PDF_NAME(Next))};
+        });
+        if (links.num > 0 && !seen.insert(links.num).second)
+            continue;
+        if (links.next)
+            pending.emplace_back(links.next, level);
+        if (links.down)
+            pending.emplace_back(links.down, level + 1);
+    }
+    return false;
+}
 
 void flatten(const mu::Document& doc, fz_outline* node, int level, std::vector<OutlineEntry>& out) {
     fz_document* d = doc.fz();
@@ -23,6 +67,9 @@ void flatten(const mu::Document& doc, fz_outline* node, int level, std::vector<O
 }  // namespace
 
 std::vector<OutlineEntry> read_outline(const mu::Document& doc) {
+    if (outline_too_deep(doc.pdf()))
+        throw Failure("Yer imleri okunamadı: " + std::to_string(kMaxOutlineDepth) +
+                      " düzeyden derin iç içe geçmişler.");
     fz_document* d = doc.fz();
     auto outline = mu::OutlineHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_load_outline(ctx, d); }));
     std::vector<OutlineEntry> entries;

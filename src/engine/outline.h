@@ -16,6 +16,8 @@ struct OutlineEntry {
     friend bool operator==(const OutlineEntry&, const OutlineEntry&) = default;
 };
 
+// Throws Failure for an outline nested more than 100 levels deep (such a file is hostile; MuPDF
+// would overflow the stack reading it), mu::Error when MuPDF cannot read it.
 std::vector<OutlineEntry> read_outline(const mu::Document& doc);
 
 }  // namespace velumo::engine

@@ -1,6 +1,7 @@
 #include "saving.h"
 
 #include "font_subset.h"
+#include "new_documents.h"
 #include "program_font.h"
 #include "protection.h"
 
@@ -37,5 +38,11 @@ mu::Bytes serialise(const SaveJob& job) { return write_saved(mu::Document::open_
 mu::Bytes saved_bytes(const Session& session) { return serialise(save_job(session)); }
 
 mu::Bytes saved_bytes(mu::Document doc, const Session& session) { return write_saved(std::move(doc), options_for(session)); }
+
+SaveJob pages_job(const SaveJob& job, const mu::Document& source, const std::vector<int>& pages) {
+    mu::WriteOptions plain;
+    plain.keep_id = true;
+    return {extract_pages(source, pages).write(plain), job.options};
+}
 
 }  // namespace velumo::engine

@@ -4,6 +4,8 @@
 // and the save options, which carry the encryption to write); serialise() turns it into the bytes
 // of the saved file on any thread that has its own MuPDF context.
 
+#include <vector>
+
 #include "core/session.h"
 #include "mupdf/bytes.h"
 #include "mupdf/document.h"
@@ -25,5 +27,11 @@ mu::Bytes saved_bytes(const Session& session);
 // session's own document is saved: with its save options, its protection included. `doc` is used
 // up by the write. Throws mu::Error.
 mu::Bytes saved_bytes(mu::Document doc, const Session& session);
+
+// The job that saves some pages (from 0, in the order given) of `source` as a document of their
+// own, with the options of `job` (so a protected document's pages stay protected). `source` is the
+// job's document, opened on the calling thread (which needs its own MuPDF context); opening it
+// once serves many parts. Throws Failure for a page outside the document, mu::Error.
+SaveJob pages_job(const SaveJob& job, const mu::Document& source, const std::vector<int>& pages);
 
 }  // namespace velumo::engine
