@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/atomic_write.h"
-#include "engine/outline.h"
+#include "engine/outline_edit.h"
 #include "mupdf/document.h"
 #include "mupdf/guard.h"
 
@@ -42,10 +42,8 @@ std::filesystem::path one_line_pages(int pages, bool bookmarks) {
         });
     }
     if (bookmarks) {
-        std::vector<engine::OutlineEntry> entries;
         for (int i = 0; i < pages; ++i)
-            entries.push_back({1, "Yer imi " + std::to_string(i + 1), i + 1});
-        engine::write_outline(doc, entries);
+            engine::add_outline_entry(doc, "Yer imi " + std::to_string(i + 1), i + 1);
     }
     write_file_atomically(path, doc.write(mu::WriteOptions{}));
     return path;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "engine/ocr.h"
 #include "engine/ocr_setup.h"
 #include "engine/outline.h"
+#include "engine/outline_edit.h"
 #include "engine/page_render.h"
 #include "engine/plain_text.h"
 #include "support/failure_of.h"
@@ -191,7 +193,8 @@ mu::Document mixed_document() {
             fz_drop_link(ctx, pdf_create_link(ctx, first.get(), fz_make_rect(72, 740, 200, 765), "https://example.org"));
         });
     }
-    write_outline(doc, {{1, "Metin", 1}, {1, "Boş", 2}, {2, "Dilekçe", 3}});
+    for (const auto& [title, page] : std::vector<std::pair<std::string, int>>{{"Metin", 1}, {"Boş", 2}, {"Dilekçe", 3}})
+        add_outline_entry(doc, title, page);
     set_title(doc, "Karma belge");
     return test::reopened(doc);
 }

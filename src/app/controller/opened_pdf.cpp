@@ -9,6 +9,7 @@
 #include "engine/document_info.h"
 #include "engine/file_kinds.h"
 #include "engine/new_documents.h"
+#include "engine/protection.h"
 #include "file_names.h"
 #include "mupdf/context.h"
 #include "mupdf/document.h"
@@ -51,7 +52,7 @@ OpenedPdf OpenedPdf::copy_of_current(DocumentController& controller) {
 
 bool OpenedPdf::needs_password() const { return doc_->needs_password(); }
 
-bool OpenedPdf::authenticate(const QString& password) { return doc_->authenticate(password.toStdString()); }
+bool OpenedPdf::authenticate(const QString& password) { return engine::unlock(*doc_, password.toStdString()); }
 
 int OpenedPdf::check_pages() {
     if (engine::settle_page_count(*doc_))
