@@ -23,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/commands/file_commands.h"
 #include "app/main_window.h"
 #include "core/atomic_write.h"
 #include "engine/images.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
         window.resize(1280, 820);
         QElapsedTimer timer;
         timer.start();
-        window.open_path(path);
+        window.files->open_path(path);
         const double ms = timer.nsecsElapsed() / 1e6;
         if (window.viewer->canvas()->page_slots().front().pixmap.isNull())
             std::fprintf(stderr, "the first page has no image\n");

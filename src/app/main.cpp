@@ -10,12 +10,14 @@
 
 #include <clocale>
 
+#include "barrier.h"
+#include "commands/file_commands.h"
+#include "commands/update_commands.h"
+#include "controller/engine_runtime.h"
 #include "core/brand.h"
 #include "core/paths.h"
 #include "dialogs/terms_dialogs.h"
-#include "engine/images.h"
 #include "main_window.h"
-#include "mupdf/context.h"
 #include "start_arguments.h"
 #include "theme.h"
 #include "velumo_app.h"
@@ -42,8 +44,7 @@ int main(int argc, char** argv) {
     app::VelumoApp application(argc, argv);
     // Qt has just set the numeric locale to the user's; PDF syntax needs decimal points.
     std::setlocale(LC_NUMERIC, "C");
-    mu::Context mupdf;
-    engine::images::ImageLibrary images(argv[0]);
+    app::EngineRuntime engine(argv[0]);
 
     application.setApplicationName(brand::APP_NAME);
     application.setApplicationVersion(brand::VERSION);
@@ -65,12 +66,13 @@ int main(int argc, char** argv) {
     app::MainWindow window;
     if (has_icon)
         window.setWindowIcon(QIcon(icon));
-    QObject::connect(&application, &app::VelumoApp::openRequested, &window, &app::MainWindow::open_external_target);
+    QObject::connect(&application, &app::VelumoApp::openRequested, &window,
+                     app::guarded(&window, [&window](const QString& target) { window.files->open_external_target(target); }));
     if (!app::ask_terms_acceptance(&window))
         return 0;
     window.show();
-    QTimer::singleShot(1200, &window, [&window] { window.check_updates(true); });
+    QTimer::singleShot(1200, &window, app::guarded(&window, [&window] { window.updates->check_updates(true); }));
     for (const QString& target : app::file_arguments(application.arguments()))
-        window.open_external_target(target);  // each in a tab of its own
+        app::barrier(&window, [&] { window.files->open_external_target(target); });  // each in a tab of its own
     return application.exec();
 }

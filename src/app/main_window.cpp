@@ -1,23 +1,39 @@
 #include "main_window.h"
-#include "thumbnail_list.h"
 
-#include <QApplication>
-#include <QListWidget>
+#include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
-#include <QMessageBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QLineEdit>
 
 #include <cmath>
-#include <filesystem>
-#include <iostream>
 
+#include "barrier.h"
+#include "commands/bookmark_commands.h"
+#include "commands/compare_commands.h"
+#include "commands/compress_commands.h"
+#include "commands/export_commands.h"
+#include "commands/file_commands.h"
+#include "commands/help_commands.h"
+#include "commands/mode_commands.h"
+#include "commands/ocr_commands.h"
+#include "commands/page_commands.h"
+#include "commands/protection_commands.h"
+#include "commands/render_commands.h"
+#include "commands/search_commands.h"
+#include "commands/share_commands.h"
+#include "commands/signature_commands.h"
+#include "commands/speech_commands.h"
+#include "commands/stamping_commands.h"
+#include "commands/tab_commands.h"
+#include "commands/update_commands.h"
+#include "commands/view_commands.h"
+#include "controller/document_controller.h"
 #include "core/brand.h"
-#include "engine/document_info.h"
-#include "function_thread.h"
-#include "mupdf/error.h"
+#include "thumbnail_list.h"
 #include "viewer/viewer.h"
 
 namespace velumo::app {
@@ -31,16 +47,31 @@ int stored_rotation(const QSettings& settings) {
     return ok ? ((value % 360) + 360) % 360 : 0;
 }
 
-QString file_name_of(const Session& session) {
-    if (!session.path())
-        return "Adsız";
-    return QString::fromStdString(std::filesystem::path(*session.path()).filename().string());
-}
+QString percent(double zoom) { return QString::number(static_cast<long long>(std::nearbyint(zoom * 100))) + "%"; }
 
 }  // namespace
 
-MainWindow::MainWindow() {
-    _docs.push_back(std::make_unique<DocState>());
+MainWindow::MainWindow()
+    : controller_(std::make_unique<DocumentController>(this)),
+      files(std::make_unique<FileCommands>(*this)),
+      tabs(std::make_unique<TabCommands>(*this)),
+      render(std::make_unique<RenderCommands>(*this)),
+      bookmark_commands(std::make_unique<BookmarkCommands>(*this)),
+      pages(std::make_unique<PageCommands>(*this)),
+      modes(std::make_unique<ModeCommands>(*this)),
+      views(std::make_unique<ViewCommands>(*this)),
+      search(std::make_unique<SearchCommands>(*this)),
+      speech(std::make_unique<SpeechCommands>(*this)),
+      help(std::make_unique<HelpCommands>(*this)),
+      stamping(std::make_unique<StampingCommands>(*this)),
+      compression(std::make_unique<CompressCommands>(*this)),
+      protection(std::make_unique<ProtectionCommands>(*this)),
+      ocr(std::make_unique<OcrCommands>(*this)),
+      compare(std::make_unique<CompareCommands>(*this)),
+      signatures(std::make_unique<SignatureCommands>(*this)),
+      exports(std::make_unique<ExportCommands>(*this)),
+      sharing(std::make_unique<ShareCommands>(*this)),
+      updates(std::make_unique<UpdateCommands>(*this)) {
     QSettings settings;
     view.dark_ui = settings.value("dark_ui", false).toBool();
     view.page_invert = settings.value("page_invert", false).toBool();
@@ -50,114 +81,61 @@ MainWindow::MainWindow() {
     view.show_gutter = settings.value("show_gutter", true).toBool();
     view.view_rotation = stored_rotation(settings);
 
-    _auto_scroll.setInterval(36);
-    connect(&_auto_scroll, &QTimer::timeout, this, &MainWindow::_auto_scroll_step);
     setAcceptDrops(true);
     resize(1280, 820);
     setMinimumSize(960, 640);
     _build();
-    apply_appearance();
-    set_mode("select");
+    connect(controller_.get(), &DocumentController::edited, this, [this] {
+        search_label->clear();
+        render->_thumb_ready.clear();
+    });
+    connect(controller_.get(), &DocumentController::changed, this, &MainWindow::refresh_view);
+    connect(controller_.get(), &DocumentController::status, this, &MainWindow::show_status);
+    views->apply_appearance();
+    modes->set_mode("select");
     refresh_view(true);
-    _sync_doc_tabs();
+    tabs->_sync_doc_tabs();
 }
 
-// The tabs go before the child widgets: an inline edit must not commit into them on its way out.
+// Nothing may reach the command classes once they start to go: an inline edit commits on its way
+// out, and the widgets outlive this destructor's body.
 MainWindow::~MainWindow() {
-    viewer->disconnect(this);
     viewer->cancel_line_edit();
-}
-
-DocState& MainWindow::current_doc() {
-    if (_docs.empty()) {
-        _docs.push_back(std::make_unique<DocState>());
-        _doc_index = 0;
-    }
-    _doc_index = std::clamp(_doc_index, 0, static_cast<int>(_docs.size()) - 1);
-    return *_docs[static_cast<std::size_t>(_doc_index)];
-}
-
-bool MainWindow::has_pages() {
-    Session& s = session();
-    if (!s.has_document())
-        return false;
-    try {
-        return s.doc().page_count() > 0;
-    } catch (const mu::Error&) {
-        return false;
-    }
-}
-
-bool MainWindow::require_doc() {
-    if (session().has_document())
-        return true;
-    QMessageBox::information(this, brand::APP_NAME, "Önce bir PDF açın.");
-    return false;
-}
-
-bool MainWindow::run_op(const QString& success, const Operation& operation, bool structural) {
-    std::string result;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        result = session().mutate(operation);
-    } catch (const Cancelled&) {
-        QApplication::restoreOverrideCursor();
-        return false;
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        std::cerr << "İşlem tamamlanamadı: " << e.what() << std::endl;
-        QMessageBox::warning(this, brand::APP_NAME, QString("İşlem tamamlanamadı.\n\n%1").arg(QString::fromUtf8(e.what())));
-        return false;
-    }
-    QApplication::restoreOverrideCursor();
-
-    hits().clear();
-    hit_index() = -1;
-    _query().clear();
-    search_label->clear();
-    _clear_render_caches();
-    refresh_view(structural);
-
-    QString message = success;
-    if (result == "overflow")
-        message += " Paragraf sonraki bloğun üstüne taştı.";
-    else if (result == "squeezed")
-        message += " Satır aralığı sonraki bloğa sığacak şekilde sıkıştırıldı.";
-    if (!session().undo_note().empty())
-        message += " " + QString::fromStdString(session().undo_note());
-    _show_status(message, 7000);
-    return true;
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+    controller_->disconnect(this);
 }
 
 void MainWindow::refresh_view(bool structural) {
-    if (!has_pages()) {
-        set_page_index(0);
+    TabView& tab = controller_->view();
+    if (!controller_->has_pages()) {
+        tab.page_index = 0;
         viewer->show_empty();
         thumbs->clear();
         bookmarks->clear();
-        _thumb_ready.clear();
-        clear_selection();
+        render->_thumb_ready.clear();
+        modes->clear_selection();
         update_chrome();
-        _sync_doc_tabs();
+        tabs->_sync_doc_tabs();
         return;
     }
-    const int count = session().doc().page_count();
-    set_page_index(std::clamp(page_index(), 0, count - 1));
-    render_page();
+    const int count = controller_->page_count();
+    tab.page_index = std::clamp(tab.page_index, 0, count - 1);
+    render->render_page();
     if (structural || thumbs->count() != count) {
-        refresh_thumbs();
+        render->refresh_thumbs();
     } else {
-        refresh_one_thumb(page_index());
-        _ensure_visible_thumbs();
+        render->refresh_one_thumb(tab.page_index);
+        render->_ensure_visible_thumbs();
     }
-    refresh_bookmarks();
-    clear_selection();
+    bookmark_commands->refresh_bookmarks();
+    modes->clear_selection();
     update_chrome();
-    _sync_doc_tabs();
+    tabs->_sync_doc_tabs();
 }
 
 void MainWindow::update_chrome() {
-    const bool present = has_pages();
+    const bool present = controller_->has_pages();
     for (QObject* object : doc_widgets) {
         if (auto* widget = qobject_cast<QWidget*>(object))
             widget->setEnabled(present);
@@ -171,48 +149,57 @@ void MainWindow::update_chrome() {
         page_total->setText("/ 0");
         return;
     }
-    const int count = session().doc().page_count();
+    const int count = controller_->page_count();
+    const int page = controller_->view().page_index;
     page_spin->setEnabled(true);
     {
         QSignalBlocker block(page_spin);
         page_spin->setMaximum(count);
-        page_spin->setValue(page_index() + 1);
+        page_spin->setValue(page + 1);
     }
-    zoom_label->setText(QString::number(static_cast<long long>(std::nearbyint(zoom() * 100))) + "%");
-    const auto page = engine::page_geometry(session().doc(), page_index());
+    zoom_label->setText(percent(controller_->view().zoom));
+    const PageSize size = controller_->page_size(page);
     auto mm = [](double points) { return QString::number(static_cast<long long>(std::nearbyint(points / 72 * 25.4))); };
-    QStringList lines{file_name_of(session()), QString("Sayfa %1 / %2").arg(page_index() + 1).arg(count),
-                      mm(page.width) + " × " + mm(page.height) + " mm"};
-    if (!session().undo_note().empty())
-        lines << QString::fromStdString(session().undo_note());
+    QStringList lines{controller_->file_name(), QString("Sayfa %1 / %2").arg(page + 1).arg(count),
+                      mm(size.width) + " × " + mm(size.height) + " mm"};
+    if (!controller_->undo_note().isEmpty())
+        lines << controller_->undo_note();
     info_label->setText(lines.join("\n"));
     page_total->setText(QString("/ %1").arg(count));
 }
 
 void MainWindow::update_title() {
     const QString product = QString("%1 %2").arg(brand::APP_NAME, brand::VERSION);
-    if (!session().has_document()) {
+    if (!controller_->has_document()) {
         setWindowTitle(product);
         return;
     }
-    setWindowTitle(file_name_of(session()) + (session().dirty() ? " •" : "") + " — " + product);
+    setWindowTitle(controller_->file_name() + (controller_->dirty() ? " •" : "") + " — " + product);
 }
 
-void MainWindow::undo() { _step_history(true); }
-void MainWindow::redo() { _step_history(false); }
+void MainWindow::undo() { controller_->undo(); }
+void MainWindow::redo() { controller_->redo(); }
 
-void MainWindow::_step_history(bool back) {
-    if (!session().has_document())
-        return;
-    try {
-        back ? session().undo() : session().redo();
-    } catch (const std::exception& e) {
-        _show_status(QString::fromUtf8(e.what()), 3000);
-        return;
-    }
-    refresh_view(true);
+void MainWindow::show_status(const QString& text, int ms) { status->showMessage(text, ms); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    barrier(this, [&] { files->close_event(event); });
 }
 
-void MainWindow::_show_status(const QString& text, int ms) { status->showMessage(text, ms); }
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    bool handled = false;
+    barrier(this, [&] { handled = views->key_press(event); });
+    if (!handled)
+        QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    barrier(this, [&] { files->drag_enter(event); });
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    barrier(this, [&] { files->drop(event); });
+}
 
 }  // namespace velumo::app

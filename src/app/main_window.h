@@ -1,25 +1,14 @@
 #pragma once
-// The main window: the document tabs, the per-tab state forwarding, the one runner of editing
-// operations (run_op) and the refresh after a change. It reaches a document only through the
-// current tab's session. The widgets and command surfaces are built in main_window_build.cpp;
-// each group of commands lives in its own main_window_*.cpp file.
+// The main window: builds the widgets and command surfaces (main_window_build.cpp), wires them to
+// the command classes of src/app/commands/ through the exception barrier, and keeps the chrome
+// (view, thumbnails, bookmarks, enabled states, title, tab bar) in step with the current tab.
+// Documents are reached only through the document controller; nothing here sees MuPDF.
 
+#include <QList>
 #include <QMainWindow>
-#include <QMap>
-#include <QPointer>
-#include <QSet>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "app/page_cache.h"
-#include "core/docstate.h"
-#include "viewer/gesture.h"
-#include "viewer/page_slot.h"
 
 class QAction;
 class QCheckBox;
@@ -28,9 +17,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QListWidgetItem;
 class QMenu;
-class QProgressDialog;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -38,22 +25,35 @@ class QSplitter;
 class QStatusBar;
 class QTabBar;
 class QTabWidget;
-class QTextToSpeech;
 class QToolButton;
 
 namespace velumo::viewer {
 class Viewer;
-}  // namespace velumo::viewer
-
-namespace velumo::engine {
-struct WidgetInfo;
-struct AnnotInfo;
-}  // namespace velumo::engine
+}
 
 namespace velumo::app {
 
-class FunctionThread;
+class DocumentController;
 class ThumbnailList;
+class BookmarkCommands;
+class FileCommands;
+class HelpCommands;
+class ModeCommands;
+class PageCommands;
+class RenderCommands;
+class SearchCommands;
+class SpeechCommands;
+class TabCommands;
+class ViewCommands;
+class CompareCommands;
+class CompressCommands;
+class ExportCommands;
+class OcrCommands;
+class ProtectionCommands;
+class ShareCommands;
+class SignatureCommands;
+class StampingCommands;
+class UpdateCommands;
 
 // The window-wide view switches, stored in the settings under these names.
 struct ViewSettings {
@@ -66,188 +66,28 @@ struct ViewSettings {
     int view_rotation = 0;  // 0-359, clockwise
 };
 
-// A visible signature waiting to be placed: kind "file" (payload a path) or "bytes" (PNG data).
-struct SignatureSource {
-    QString kind;
-    QByteArray payload;
-};
-
-// An object armed for moving by a press in select mode; rect is in page coordinates.
-struct ArmedMove {
-    QString kind;  // "annot" or "widget"
-    int xref = 0;
-    Rect rect;
-};
-
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // An editing operation: changes the open document in place; may return "ok", "squeezed" or
-    // "overflow"; throws Failure (shown) or Cancelled (silent).
-    using Operation = std::function<std::string(mu::Document&)>;
-
     MainWindow();
     ~MainWindow() override;
 
-    // --- tabs and the current tab's state -------------------------------------------------
-    DocState& current_doc();
-    Session& session() { return current_doc().session; }
-    int page_index() { return current_doc().page_index; }
-    void set_page_index(int index) { current_doc().page_index = index; }
-    double zoom() { return current_doc().zoom; }
-    std::vector<SearchHit>& hits() { return current_doc().hits; }
-    int& hit_index() { return current_doc().hit_index; }
-    std::optional<Selection>& selection() { return current_doc().selection; }
-    std::string& _query() { return current_doc().query; }
-    std::optional<LineEdit>& _line_edit() { return current_doc().line_edit; }
-    int doc_count() const { return static_cast<int>(_docs.size()); }
-    int doc_index() const { return _doc_index; }
-    DocState& doc_at(int index) { return *_docs.at(static_cast<std::size_t>(index)); }
+    DocumentController& controller() { return *controller_; }
 
-    // --- the operation contract -------------------------------------------------------------
-    bool require_doc();
-    bool run_op(const QString& success, const Operation& operation, bool structural = false);
+    // Brings the viewer, thumbnails, bookmarks, side panel, enabled states, title and tab bar up
+    // to date with the current tab.
     void refresh_view(bool structural = false);
+    // Enables or disables the document commands; page box, page total, zoom label, info, title.
     void update_chrome();
     void update_title();
-    bool has_pages();  // a document with at least one page in the current tab
-
-    // --- rendering, thumbnails, navigation, bookmarks (main_window_render.cpp) ----------------
-    void render_page();
-    std::optional<QImage> _render_page_pixmap(int page_index);
-    void go_page(int index);
-    void step_page(int delta);
-    void refresh_thumbs();
-    void refresh_one_thumb(int index);
-    void _ensure_visible_thumbs();
-    std::pair<int, int> _visible_thumb_range();
-    void refresh_bookmarks();
-    void add_bookmark();
-    void remove_bookmark();
-
-    // --- tabs and files (main_window_tabs.cpp, main_window_files.cpp) -------------------------
-    void new_tab();
-    void close_current_tab();
-    void open_file();
-    void open_path(const QString& path, bool new_tab = false);
-    void _open_document(mu::Document doc, const std::optional<QString>& path, const QString& password,
-                        bool force_new = false);
-    void new_blank();
-    void new_from_images();
-    void _new_from_paths(const QStringList& paths);
-    void _append_images(const QStringList& paths);
-    void open_external_target(const QString& target);
-    bool save();
-    bool save_as();
-    bool _write(const QString& path);
-    bool confirm_discard();
-    void remember(const QString& path);
-    void rebuild_recent();
-
-    // --- view settings and reading aids (main_window_view.cpp) --------------------------------
-    void set_zoom(double value);
-    void bump_zoom(int direction);
-    void zoom_actual();
-    void fit_page();
-    void fit_width();
-    void set_facing_pages(bool facing);
-    void toggle_cover_page();
-    void toggle_continuous();
-    void toggle_gutter();
-    void rotate_view(int delta, bool absolute = false);
-    void apply_appearance();
-    void toggle_dark_ui();
-    void toggle_page_invert();
-    void toggle_auto_scroll();
-    void toggle_reading_mode();
-    void toggle_fullscreen();
-    void toggle_thumbs_panel();
-    void toggle_side_panel();
-    void toggle_toolbar();
-    void toggle_doc_tabs();
-    void speak_current_page();
-    void speak_document();
-    void stop_speaking();
-
-    // --- edit ---------------------------------------------------------------------------------
     void undo();
     void redo();
+    void show_status(const QString& text, int ms);
 
-    // --- interaction modes and the selection (later: main_window_modes.cpp) -------------------
-    void set_mode(const QString& mode);
-    void _gesture(const viewer::GestureRecord& gesture);
-    void _commit_line_edit(const QString& text);
-    void _cancel_line_edit();
-    void clear_selection();
-    void delete_selection();
-    void apply_form();
-
-    // --- page commands, tools, sharing, help --------------------------------------------------
-    void rotate_current(int delta);
-    void rotate_index(int index, int delta);
-    void rotate_all();
-    void delete_current();
-    void delete_index(int index);
-    void duplicate_current();
-    void duplicate_index(int index);
-    void add_blank();
-    void add_blank_at(int index);
-    void move_index(int index, int delta);
-    void insert_from_file();
-    void insert_after(int index);
-    void merge_files();
-    void extract_index(int index);
-    void split_pages();
-    void reorder_pages();
-    void _merge_paths(const QStringList& paths, int position);
-    std::optional<mu::Document> _open_companion(const QString& path);
-    void header_footer();
-    void watermark();
-    void run_ocr();
-    void compare_pdf();
-    void compress();
-    void set_password();
-    void clear_password();
-    void edit_metadata();
-    void sign_certificate();
-    void email_document();
-    void print_doc();
-    void export_png();
-    void export_png_all();
-    void export_text();
-    void export_docx();
-    void check_updates(bool quiet);
-    void about();
-    void open_website();
-    void open_help();
-    void show_terms();
-    void open_terms_page();
-    void open_downloads();
-    void show_source();
-    void run_search(bool forward = true);
-    void _search_cleared();
-    void _thumb_menu(const QPoint& position);
-    void _thumbs_reordered();
-
-    // --- state (public so that the command files and tests can reach it) ----------------------
-    std::vector<std::unique_ptr<DocState>> _docs;
-    int _doc_index = 0;
-    bool _switching_tab = false;
-    QString mode = "select";
-    std::optional<SignatureSource> pending_sign;
-    std::optional<ArmedMove> _moving;
-    PageCache _page_cache;
-    QSet<QPair<quint64, int>> _thumb_ready;
-    QList<QObject*> doc_widgets;  // widgets and actions enabled only with a document
-    QMap<QString, QList<QToolButton*>> mode_buttons;
-    QPointer<FunctionThread> worker;
-    QPointer<QProgressDialog> progress;
-    bool _sorting_pages = false;
+    // --- state (public for the command classes and tests) ---------------------------------------
     ViewSettings view;
     bool reading_mode = false;
-    QTextToSpeech* _tts = nullptr;
-    bool _tts_missing = false;
-    QTimer _auto_scroll;
+    QList<QObject*> doc_widgets;  // widgets and actions enabled only with a document
 
     // widgets (built in main_window_build.cpp)
     QTabWidget* ribbon = nullptr;
@@ -289,6 +129,32 @@ public:
     QAction* dark_ui_action = nullptr;
     QAction* page_invert_action = nullptr;
 
+private:
+    std::unique_ptr<DocumentController> controller_;  // first in, last out: the commands use it
+
+public:
+    // --- the command classes, one per concern ------------------------------------------------------
+    std::unique_ptr<FileCommands> files;
+    std::unique_ptr<TabCommands> tabs;
+    std::unique_ptr<RenderCommands> render;
+    std::unique_ptr<BookmarkCommands> bookmark_commands;
+    std::unique_ptr<PageCommands> pages;
+    std::unique_ptr<ModeCommands> modes;
+    std::unique_ptr<ViewCommands> views;
+    std::unique_ptr<SearchCommands> search;
+    std::unique_ptr<SpeechCommands> speech;
+    std::unique_ptr<HelpCommands> help;
+    // the document tools
+    std::unique_ptr<StampingCommands> stamping;
+    std::unique_ptr<CompressCommands> compression;
+    std::unique_ptr<ProtectionCommands> protection;
+    std::unique_ptr<OcrCommands> ocr;
+    std::unique_ptr<CompareCommands> compare;
+    std::unique_ptr<SignatureCommands> signatures;
+    std::unique_ptr<ExportCommands> exports;
+    std::unique_ptr<ShareCommands> sharing;
+    std::unique_ptr<UpdateCommands> updates;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -299,6 +165,7 @@ private:
     // building (main_window_build.cpp)
     void _build();
     void _build_menus();
+    // A menu entry whose handler runs through the exception barrier.
     QAction* _action(QMenu* menu, const QString& label, std::function<void()> handler,
                      const QKeySequence& shortcut = {}, bool needs_doc = false);
     void _build_ribbon();
@@ -308,49 +175,6 @@ private:
     QWidget* _build_quick_bar();
     QWidget* _build_side_panel();
     QWidget* _build_page_panel();
-    void _toggle_ribbon(bool checked);
-
-    // rendering internals
-    QList<viewer::OverlayRecord> _page_overlays(int page_index);
-    void _fill_visible_page_pixmaps(const QList<int>& indexes);
-    void _viewer_pages_visible(const QList<int>& indexes);
-    void _thumb_changed(int row);
-    void _thumbs_scrolled();
-    void _open_bookmark(QListWidgetItem* item);
-    void _clear_render_caches();
-
-    // mode internals
-    void _arm_move(Point point);
-    void _finish_move(Point start, Point end);
-    void _click(Point point);
-    void _drag(Point p1, Point p2);
-    void _ink(const std::vector<Point>& points);
-    void _begin_line_edit(Point point);
-    void _show_widget(const engine::WidgetInfo& widget);
-    void _show_annot(const engine::AnnotInfo& annot);
-
-    // page command internals
-    bool _apply_order(const std::vector<int>& order, int new_page, int old_page, const QString& success);
-
-    // tabs internals
-    void _sync_doc_tabs();
-    void _save_tab_scroll();
-    void _restore_tab_scroll();
-    void _doc_tab_changed(int index);
-    void _doc_tab_moved(int from, int to);
-    void _close_doc_tab(int index);
-    void _make_current_tab_for_new_document();
-    void _commit_open_line_edit();
-
-    void _step_history(bool back);
-
-    // view internals
-    void _auto_scroll_step();
-    void _apply_panel_visibility();
-    QTextToSpeech* _speech();
-    QTextToSpeech* _speech_or_tell();
-    void _store_setting(const char* key, const QVariant& value);
-    void _show_status(const QString& text, int ms);
 };
 
 }  // namespace velumo::app

@@ -20,6 +20,27 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "barrier.h"
+#include "commands/bookmark_commands.h"
+#include "commands/compare_commands.h"
+#include "commands/compress_commands.h"
+#include "commands/export_commands.h"
+#include "commands/file_commands.h"
+#include "commands/help_commands.h"
+#include "commands/mode_commands.h"
+#include "commands/ocr_commands.h"
+#include "commands/page_commands.h"
+#include "commands/protection_commands.h"
+#include "commands/render_commands.h"
+#include "commands/search_commands.h"
+#include "commands/share_commands.h"
+#include "commands/signature_commands.h"
+#include "commands/speech_commands.h"
+#include "commands/stamping_commands.h"
+#include "commands/tab_commands.h"
+#include "commands/update_commands.h"
+#include "commands/view_commands.h"
+#include "controller/document_controller.h"
 #include "core/brand.h"
 #include "main_window.h"
 #include "mode_help.h"
@@ -68,8 +89,8 @@ void MainWindow::_build() {
     search_edit->setMinimumWidth(140);
     search_edit->setMaximumWidth(240);
     search_edit->setToolTip("Belgede ara (⌘F)");
-    connect(search_edit, &QLineEdit::returnPressed, this, [this] { run_search(true); });
-    connect(search_edit, &QLineEdit::textChanged, this, [this] { _search_cleared(); });
+    connect(search_edit, &QLineEdit::returnPressed, this, guarded(this, [this] { search->run_search(true); }));
+    connect(search_edit, &QLineEdit::textChanged, this, guarded(this, [this] { search->_search_cleared(); }));
     doc_widgets << search_edit;
     search_label = new QLabel;
     search_label->setMinimumWidth(52);
@@ -78,7 +99,7 @@ void MainWindow::_build() {
     page_spin->setMinimumWidth(64);
     page_spin->setAlignment(Qt::AlignCenter);
     page_spin->setToolTip("Sayfa numarası");
-    connect(page_spin, &QSpinBox::valueChanged, this, [this](int value) { go_page(value - 1); });
+    connect(page_spin, &QSpinBox::valueChanged, this, guarded(this, [this](int value) { render->go_page(value - 1); }));
     page_total = new QLabel("/ 1");
     zoom_label = new QLabel("115%");
     zoom_label->setMinimumWidth(44);
@@ -92,12 +113,13 @@ void MainWindow::_build() {
     thumbs->setDefaultDropAction(Qt::MoveAction);
     thumbs->setToolTip("Sayfayı sürükleyerek sıralayın. Sağ tık: döndür, ekle, çıkar, ayır.");
     thumbs->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(thumbs, &QListWidget::currentRowChanged, this, &MainWindow::_thumb_changed);
-    connect(thumbs, &QWidget::customContextMenuRequested, this, &MainWindow::_thumb_menu);
+    connect(thumbs, &QListWidget::currentRowChanged, this, guarded(this, [this](int row) { render->_thumb_changed(row); }));
+    connect(thumbs, &QWidget::customContextMenuRequested, this,
+            guarded(this, [this](const QPoint& position) { pages->_thumb_menu(position); }));
     // Queued: the list is rebuilt after the reorder, which must not happen inside its own move.
-    connect(thumbs->model(), &QAbstractItemModel::rowsMoved, this, &MainWindow::_thumbs_reordered,
+    connect(thumbs->model(), &QAbstractItemModel::rowsMoved, this, guarded(this, [this] { pages->_thumbs_reordered(); }),
             Qt::QueuedConnection);
-    connect(thumbs->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::_thumbs_scrolled);
+    connect(thumbs->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded(this, [this] { render->_thumbs_scrolled(); }));
 
     doc_tabs = new QTabBar;
     doc_tabs->setObjectName("docTabs");
@@ -106,16 +128,19 @@ void MainWindow::_build() {
     doc_tabs->setExpanding(false);
     doc_tabs->setDocumentMode(true);
     doc_tabs->setDrawBase(false);
-    connect(doc_tabs, &QTabBar::currentChanged, this, &MainWindow::_doc_tab_changed);
-    connect(doc_tabs, &QTabBar::tabCloseRequested, this, &MainWindow::_close_doc_tab);
-    connect(doc_tabs, &QTabBar::tabMoved, this, &MainWindow::_doc_tab_moved);
+    connect(doc_tabs, &QTabBar::currentChanged, this, guarded(this, [this](int index) { tabs->_doc_tab_changed(index); }));
+    connect(doc_tabs, &QTabBar::tabCloseRequested, this, guarded(this, [this](int index) { tabs->_close_doc_tab(index); }));
+    connect(doc_tabs, &QTabBar::tabMoved, this, guarded(this, [this](int from, int to) { tabs->_doc_tab_moved(from, to); }));
 
     viewer = new viewer::Viewer;
-    connect(viewer, &viewer::Viewer::gesture, this, &MainWindow::_gesture);
-    connect(viewer, &viewer::Viewer::zoom_step, this, &MainWindow::bump_zoom);
-    connect(viewer, &viewer::Viewer::line_committed, this, &MainWindow::_commit_line_edit);
-    connect(viewer, &viewer::Viewer::line_cancelled, this, &MainWindow::_cancel_line_edit);
-    connect(viewer, &viewer::Viewer::visible_pages_changed, this, &MainWindow::_viewer_pages_visible);
+    connect(viewer, &viewer::Viewer::gesture, this,
+            guarded(this, [this](const viewer::GestureRecord& gesture) { modes->_gesture(gesture); }));
+    connect(viewer, &viewer::Viewer::zoom_step, this, guarded(this, [this](int direction) { views->bump_zoom(direction); }));
+    connect(viewer, &viewer::Viewer::line_committed, this,
+            guarded(this, [this](const QString& text) { modes->_commit_line_edit(text); }));
+    connect(viewer, &viewer::Viewer::line_cancelled, this, guarded(this, [this] { modes->_cancel_line_edit(); }));
+    connect(viewer, &viewer::Viewer::visible_pages_changed, this,
+            guarded(this, [this](const QList<int>& indexes) { render->_viewer_pages_visible(indexes); }));
 
     QWidget* side = _build_side_panel();
     QWidget* pages = _build_page_panel();
@@ -156,8 +181,8 @@ QWidget* MainWindow::_build_side_panel() {
     form_check = new QCheckBox("İşaretli");
     form_apply = new QPushButton("Değeri kaydet");
     form_delete = new QPushButton("Seçimi sil");
-    connect(form_apply, &QPushButton::clicked, this, &MainWindow::apply_form);
-    connect(form_delete, &QPushButton::clicked, this, &MainWindow::delete_selection);
+    connect(form_apply, &QPushButton::clicked, this, guarded(this, [this] { modes->apply_form(); }));
+    connect(form_delete, &QPushButton::clicked, this, guarded(this, [this] { modes->delete_selection(); }));
     auto* form_layout = new QVBoxLayout(form_box);
     for (QWidget* w : std::initializer_list<QWidget*>{form_name, form_value, form_check, form_apply, form_delete})
         form_layout->addWidget(w);
@@ -165,11 +190,12 @@ QWidget* MainWindow::_build_side_panel() {
 
     auto* bookmark_box = new QGroupBox("Yer imleri");
     bookmarks = new QListWidget;
-    connect(bookmarks, &QListWidget::itemDoubleClicked, this, &MainWindow::_open_bookmark);
+    connect(bookmarks, &QListWidget::itemDoubleClicked, this,
+            guarded(this, [this](QListWidgetItem* item) { bookmark_commands->_open_bookmark(item); }));
     auto* add = new QPushButton("Bu sayfaya yer imi");
     auto* remove = new QPushButton("Yer imini sil");
-    connect(add, &QPushButton::clicked, this, &MainWindow::add_bookmark);
-    connect(remove, &QPushButton::clicked, this, &MainWindow::remove_bookmark);
+    connect(add, &QPushButton::clicked, this, guarded(this, [this] { bookmark_commands->add_bookmark(); }));
+    connect(remove, &QPushButton::clicked, this, guarded(this, [this] { bookmark_commands->remove_bookmark(); }));
     doc_widgets << add << remove;
     auto* bookmark_layout = new QVBoxLayout(bookmark_box);
     bookmark_layout->addWidget(bookmarks, 1);
@@ -214,7 +240,7 @@ QAction* MainWindow::_action(QMenu* menu, const QString& label, std::function<vo
     QAction* action = menu->addAction(label);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
-    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    connect(action, &QAction::triggered, this, guarded(this, [handler = std::move(handler)] { handler(); }));
     if (needs_doc)
         doc_widgets << action;
     return action;
@@ -225,58 +251,58 @@ void MainWindow::_build_menus() {
     const bool doc = true;
 
     QMenu* file = bar->addMenu("Dosya");
-    _action(file, "Aç…", [this] { open_file(); }, QKeySequence::Open);
-    _action(file, "Boş sayfa", [this] { new_blank(); });
-    _action(file, "Resimlerden PDF…", [this] { new_from_images(); });
+    _action(file, "Aç…", [this] { files->open_file(); }, QKeySequence::Open);
+    _action(file, "Boş sayfa", [this] { files->new_blank(); });
+    _action(file, "Resimlerden PDF…", [this] { files->new_from_images(); });
     file->addSeparator();
-    _action(file, "Kaydet", [this] { save(); }, QKeySequence::Save, doc);
-    _action(file, "Farklı kaydet…", [this] { save_as(); }, QKeySequence::SaveAs, doc);
-    _action(file, "E-posta ile gönder…", [this] { email_document(); }, {}, doc);
-    _action(file, "Yazdır…", [this] { print_doc(); }, QKeySequence::Print, doc);
+    _action(file, "Kaydet", [this] { files->save(); }, QKeySequence::Save, doc);
+    _action(file, "Farklı kaydet…", [this] { files->save_as(); }, QKeySequence::SaveAs, doc);
+    _action(file, "E-posta ile gönder…", [this] { sharing->email_document(); }, {}, doc);
+    _action(file, "Yazdır…", [this] { exports->print_doc(); }, QKeySequence::Print, doc);
     file->addSeparator();
-    _action(file, "PNG olarak kaydet…", [this] { export_png(); }, {}, doc);
-    _action(file, "Tüm sayfaları PNG…", [this] { export_png_all(); }, {}, doc);
-    _action(file, "Metin olarak kaydet…", [this] { export_text(); }, {}, doc);
-    _action(file, "Word olarak kaydet…", [this] { export_docx(); }, {}, doc);
+    _action(file, "PNG olarak kaydet…", [this] { exports->export_png(); }, {}, doc);
+    _action(file, "Tüm sayfaları PNG…", [this] { exports->export_png_all(); }, {}, doc);
+    _action(file, "Metin olarak kaydet…", [this] { exports->export_text(); }, {}, doc);
+    _action(file, "Word olarak kaydet…", [this] { exports->export_docx(); }, {}, doc);
     file->addSeparator();
     recent_menu = file->addMenu("Son belgeler");
-    rebuild_recent();
+    files->rebuild_recent();
     file->addSeparator();
     _action(file, "Çıkış", [this] { close(); }, QKeySequence::Quit);
 
     QMenu* edit = bar->addMenu("Düzen");
     _action(edit, "Geri al", [this] { undo(); }, QKeySequence::Undo, doc);
     _action(edit, "Yinele", [this] { redo(); }, QKeySequence::Redo, doc);
-    _action(edit, "Seçimi sil", [this] { delete_selection(); }, QKeySequence::Delete, doc);
+    _action(edit, "Seçimi sil", [this] { modes->delete_selection(); }, QKeySequence::Delete, doc);
     find_action = _action(edit, "Ara", [this] {
         search_edit->setFocus();
         search_edit->selectAll();
     }, QKeySequence::Find);
 
     QMenu* page = bar->addMenu("Sayfa");
-    _action(page, "Sağa döndür", [this] { rotate_current(90); }, {}, doc);
-    _action(page, "Sola döndür", [this] { rotate_current(-90); }, {}, doc);
-    _action(page, "Tümünü sağa döndür", [this] { rotate_all(); }, {}, doc);
-    _action(page, "Sayfayı sil", [this] { delete_current(); }, {}, doc);
-    _action(page, "Sayfayı çoğalt", [this] { duplicate_current(); }, {}, doc);
-    _action(page, "Boş sayfa ekle", [this] { add_blank(); }, {}, doc);
-    _action(page, "Dosyadan sayfa ekle…", [this] { insert_from_file(); }, {}, doc);
-    _action(page, "Birleştir…", [this] { merge_files(); }, {}, doc);
-    _action(page, "Ayır…", [this] { split_pages(); }, {}, doc);
-    _action(page, "Sırayı değiştir…", [this] { reorder_pages(); }, {}, doc);
-    _action(page, "Üstbilgi ve sayfa no…", [this] { header_footer(); }, {}, doc);
+    _action(page, "Sağa döndür", [this] { pages->rotate_current(90); }, {}, doc);
+    _action(page, "Sola döndür", [this] { pages->rotate_current(-90); }, {}, doc);
+    _action(page, "Tümünü sağa döndür", [this] { pages->rotate_all(); }, {}, doc);
+    _action(page, "Sayfayı sil", [this] { pages->delete_current(); }, {}, doc);
+    _action(page, "Sayfayı çoğalt", [this] { pages->duplicate_current(); }, {}, doc);
+    _action(page, "Boş sayfa ekle", [this] { pages->add_blank(); }, {}, doc);
+    _action(page, "Dosyadan sayfa ekle…", [this] { pages->insert_from_file(); }, {}, doc);
+    _action(page, "Birleştir…", [this] { pages->merge_files(); }, {}, doc);
+    _action(page, "Ayır…", [this] { pages->split_pages(); }, {}, doc);
+    _action(page, "Sırayı değiştir…", [this] { pages->reorder_pages(); }, {}, doc);
+    _action(page, "Üstbilgi ve sayfa no…", [this] { stamping->header_footer(); }, {}, doc);
 
     QMenu* view_menu = bar->addMenu("Görünüm");
     QMenu* rotate = view_menu->addMenu("Görünümü döndür");
-    _action(rotate, "Saat yönünde 90°", [this] { rotate_view(90); });
-    _action(rotate, "Saat yönünün tersine 90°", [this] { rotate_view(-90); });
-    _action(rotate, "180°", [this] { rotate_view(180); });
-    _action(rotate, "Döndürmeyi sıfırla", [this] { rotate_view(0, true); });
+    _action(rotate, "Saat yönünde 90°", [this] { views->rotate_view(90); });
+    _action(rotate, "Saat yönünün tersine 90°", [this] { views->rotate_view(-90); });
+    _action(rotate, "180°", [this] { views->rotate_view(180); });
+    _action(rotate, "Döndürmeyi sıfırla", [this] { views->rotate_view(0, true); });
     QMenu* navigate = view_menu->addMenu("Sayfada gezinme");
-    _action(navigate, "İlk sayfa", [this] { go_page(0); }, QKeySequence("Ctrl+Home"), doc);
-    _action(navigate, "Önceki sayfa", [this] { step_page(-1); }, QKeySequence("PgUp"), doc);
-    _action(navigate, "Sonraki sayfa", [this] { step_page(1); }, QKeySequence("PgDown"), doc);
-    _action(navigate, "Son sayfa", [this] { go_page(has_pages() ? session().doc().page_count() - 1 : 0); },
+    _action(navigate, "İlk sayfa", [this] { render->go_page(0); }, QKeySequence("Ctrl+Home"), doc);
+    _action(navigate, "Önceki sayfa", [this] { render->step_page(-1); }, QKeySequence("PgUp"), doc);
+    _action(navigate, "Sonraki sayfa", [this] { render->step_page(1); }, QKeySequence("PgDown"), doc);
+    _action(navigate, "Son sayfa", [this] { render->go_page(controller().page_count() - 1); },
             QKeySequence("Ctrl+End"), doc);
     auto checkable = [](QAction* action, bool checked) {
         action->setCheckable(true);
@@ -284,63 +310,63 @@ void MainWindow::_build_menus() {
         return action;
     };
     QMenu* display = view_menu->addMenu("Sayfa görüntüleme");
-    single_page_action = checkable(_action(display, "Tek sayfa görünümü", [this] { set_facing_pages(false); }),
+    single_page_action = checkable(_action(display, "Tek sayfa görünümü", [this] { views->set_facing_pages(false); }),
                                    !view.facing_pages);
-    facing_action = checkable(_action(display, "İki sayfa görünümü", [this] { set_facing_pages(true); }),
+    facing_action = checkable(_action(display, "İki sayfa görünümü", [this] { views->set_facing_pages(true); }),
                               view.facing_pages);
-    cover_action = checkable(_action(display, "Kapak sayfasını göster", [this] { toggle_cover_page(); }), view.cover_page);
+    cover_action = checkable(_action(display, "Kapak sayfasını göster", [this] { views->toggle_cover_page(); }), view.cover_page);
     cover_action->setEnabled(view.facing_pages);
     display->addSeparator();
-    continuous_action = checkable(_action(display, "Kaydırmayı etkinleştir", [this] { toggle_continuous(); }),
+    continuous_action = checkable(_action(display, "Kaydırmayı etkinleştir", [this] { views->toggle_continuous(); }),
                                   view.continuous_scroll);
-    gutter_action = checkable(_action(display, "Sayfa cilt payını göster", [this] { toggle_gutter(); }), view.show_gutter);
+    gutter_action = checkable(_action(display, "Sayfa cilt payını göster", [this] { views->toggle_gutter(); }), view.show_gutter);
     auto_scroll_action = checkable(
-        _action(display, "Otomatik kaydırma", [this] { toggle_auto_scroll(); }, QKeySequence("Shift+Ctrl+H")), false);
+        _action(display, "Otomatik kaydırma", [this] { views->toggle_auto_scroll(); }, QKeySequence("Shift+Ctrl+H")), false);
     QMenu* zoom_menu = view_menu->addMenu("Yakınlaştır");
-    _action(zoom_menu, "Yakınlaştır", [this] { bump_zoom(1); }, QKeySequence::ZoomIn, doc);
-    _action(zoom_menu, "Uzaklaştır", [this] { bump_zoom(-1); }, QKeySequence::ZoomOut, doc);
+    _action(zoom_menu, "Yakınlaştır", [this] { views->bump_zoom(1); }, QKeySequence::ZoomIn, doc);
+    _action(zoom_menu, "Uzaklaştır", [this] { views->bump_zoom(-1); }, QKeySequence::ZoomOut, doc);
     zoom_menu->addSeparator();
-    _action(zoom_menu, "Gerçek boyut (%100)", [this] { zoom_actual(); }, {}, doc);
-    _action(zoom_menu, "Sayfaya sığdır", [this] { fit_page(); }, {}, doc);
-    _action(zoom_menu, "Genişliğe sığdır", [this] { fit_width(); }, {}, doc);
-    _action(view_menu, "Okuma modu", [this] { toggle_reading_mode(); }, QKeySequence("Ctrl+H"));
-    _action(view_menu, "Tam ekran", [this] { toggle_fullscreen(); }, QKeySequence("Ctrl+L"));
+    _action(zoom_menu, "Gerçek boyut (%100)", [this] { views->zoom_actual(); }, {}, doc);
+    _action(zoom_menu, "Sayfaya sığdır", [this] { views->fit_page(); }, {}, doc);
+    _action(zoom_menu, "Genişliğe sığdır", [this] { views->fit_width(); }, {}, doc);
+    _action(view_menu, "Okuma modu", [this] { views->toggle_reading_mode(); }, QKeySequence("Ctrl+H"));
+    _action(view_menu, "Tam ekran", [this] { views->toggle_fullscreen(); }, QKeySequence("Ctrl+L"));
     QMenu* show = view_menu->addMenu("Göster / gizle");
-    show_thumbs_action = checkable(_action(show, "Sayfa paneli", [this] { toggle_thumbs_panel(); }), true);
-    show_side_action = checkable(_action(show, "Yan panel", [this] { toggle_side_panel(); }), true);
-    show_toolbar_action = checkable(_action(show, "Araç çubuğu", [this] { toggle_toolbar(); }), true);
-    show_tabs_action = checkable(_action(show, "Belge sekmeleri", [this] { toggle_doc_tabs(); }), true);
+    show_thumbs_action = checkable(_action(show, "Sayfa paneli", [this] { views->toggle_panels(); }), true);
+    show_side_action = checkable(_action(show, "Yan panel", [this] { views->toggle_panels(); }), true);
+    show_toolbar_action = checkable(_action(show, "Araç çubuğu", [this] { views->toggle_panels(); }), true);
+    show_tabs_action = checkable(_action(show, "Belge sekmeleri", [this] { views->toggle_panels(); }), true);
     QMenu* theme = view_menu->addMenu("Görünüm teması");
-    dark_ui_action = checkable(_action(theme, "Karanlık arayüz", [this] { toggle_dark_ui(); }), view.dark_ui);
+    dark_ui_action = checkable(_action(theme, "Karanlık arayüz", [this] { views->toggle_dark_ui(); }), view.dark_ui);
     page_invert_action =
-        checkable(_action(theme, "Belgeyi karart (sayfa tersine)", [this] { toggle_page_invert(); }), view.page_invert);
+        checkable(_action(theme, "Belgeyi karart (sayfa tersine)", [this] { views->toggle_page_invert(); }), view.page_invert);
     QMenu* speak = view_menu->addMenu("Yüksek sesle oku");
-    _action(speak, "Bu sayfayı oku", [this] { speak_current_page(); });
-    _action(speak, "Belgeyi oku", [this] { speak_document(); });
-    _action(speak, "Durdur", [this] { stop_speaking(); });
+    _action(speak, "Bu sayfayı oku", [this] { speech->speak_current_page(); });
+    _action(speak, "Belgeyi oku", [this] { speech->speak_document(); });
+    _action(speak, "Durdur", [this] { speech->stop_speaking(); });
     view_menu->addSeparator();
-    _action(view_menu, "Yeni sekme", [this] { new_tab(); }, QKeySequence("Ctrl+T"));
-    _action(view_menu, "Sekmeyi kapat", [this] { close_current_tab(); }, QKeySequence("Ctrl+W"));
+    _action(view_menu, "Yeni sekme", [this] { tabs->new_tab(); }, QKeySequence("Ctrl+T"));
+    _action(view_menu, "Sekmeyi kapat", [this] { tabs->close_current_tab(); }, QKeySequence("Ctrl+W"));
 
     QMenu* tools = bar->addMenu("Araçlar");
-    _action(tools, "Filigran…", [this] { watermark(); }, {}, doc);
-    _action(tools, "Metin tanıma (OCR)…", [this] { run_ocr(); }, {}, doc);
-    _action(tools, "Karşılaştır…", [this] { compare_pdf(); }, {}, doc);
-    _action(tools, "PDF küçült…", [this] { compress(); }, {}, doc);
-    _action(tools, "Parola koy…", [this] { set_password(); }, {}, doc);
-    _action(tools, "Parolayı kaldır", [this] { clear_password(); }, {}, doc);
-    _action(tools, "Belge bilgisi…", [this] { edit_metadata(); }, {}, doc);
-    _action(tools, "Sertifika ile imzala…", [this] { sign_certificate(); }, {}, doc);
+    _action(tools, "Filigran…", [this] { stamping->watermark(); }, {}, doc);
+    _action(tools, "Metin tanıma (OCR)…", [this] { ocr->run_ocr(); }, {}, doc);
+    _action(tools, "Karşılaştır…", [this] { compare->compare_pdf(); }, {}, doc);
+    _action(tools, "PDF küçült…", [this] { compression->compress(); }, {}, doc);
+    _action(tools, "Parola koy…", [this] { protection->set_password(); }, {}, doc);
+    _action(tools, "Parolayı kaldır", [this] { protection->clear_password(); }, {}, doc);
+    _action(tools, "Belge bilgisi…", [this] { protection->edit_metadata(); }, {}, doc);
+    _action(tools, "Sertifika ile imzala…", [this] { signatures->sign_certificate(); }, {}, doc);
 
-    QMenu* help = bar->addMenu("Yardım");
-    _action(help, QString(brand::APP_NAME) + " hakkında", [this] { about(); });
-    _action(help, "Web sitesi…", [this] { open_website(); });
-    _action(help, "Yardım merkezi…", [this] { open_help(); });
-    _action(help, "Kullanım koşulları…", [this] { show_terms(); });
-    _action(help, "Kullanım koşulları (web)…", [this] { open_terms_page(); });
-    _action(help, "İndirmeler…", [this] { open_downloads(); });
-    _action(help, "Güncellemeleri denetle…", [this] { check_updates(false); });
-    _action(help, "Kaynak kod", [this] { show_source(); });
+    QMenu* help_menu = bar->addMenu("Yardım");
+    _action(help_menu, QString(brand::APP_NAME) + " hakkında", [this] { help->about(); });
+    _action(help_menu, "Web sitesi…", [this] { help->open_website(); });
+    _action(help_menu, "Yardım merkezi…", [this] { help->open_help(); });
+    _action(help_menu, "Kullanım koşulları…", [this] { help->show_terms(); });
+    _action(help_menu, "Kullanım koşulları (web)…", [this] { help->open_terms_page(); });
+    _action(help_menu, "İndirmeler…", [this] { help->open_downloads(); });
+    _action(help_menu, "Güncellemeleri denetle…", [this] { updates->check_updates(false); });
+    _action(help_menu, "Kaynak kod", [this] { help->show_source(); });
 }
 
 QToolButton* MainWindow::_mode_button(const QString& label, const QString& mode_name) {
@@ -350,8 +376,8 @@ QToolButton* MainWindow::_mode_button(const QString& label, const QString& mode_
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setObjectName("modeButton");
     button->setToolTip(MODE_HELP.value(mode_name, label));
-    connect(button, &QToolButton::clicked, this, [this, mode_name] { set_mode(mode_name); });
-    mode_buttons[mode_name] << button;
+    connect(button, &QToolButton::clicked, this, guarded(this, [this, mode_name] { modes->set_mode(mode_name); }));
+    modes->mode_buttons[mode_name] << button;
     doc_widgets << button;
     return button;
 }
@@ -360,7 +386,7 @@ QToolButton* MainWindow::_action_button(const QString& label, std::function<void
     auto* button = new QToolButton;
     button->setText(label);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(button, &QToolButton::clicked, this, [handler = std::move(handler)] { handler(); });
+    connect(button, &QToolButton::clicked, this, guarded(this, [handler = std::move(handler)] { handler(); }));
     if (needs_doc)
         doc_widgets << button;
     return button;
@@ -390,25 +416,25 @@ void MainWindow::_build_ribbon() {
         ribbon->addTab(scrolling_strip(host, "ribbonScroll", 52), title);
     };
     const bool free = false;
-    tab("Dosya", {{"Aç", {}, [this] { open_file(); }, free},
-                  {"Kaydet", {}, [this] { save(); }},
-                  {"Farklı kaydet", {}, [this] { save_as(); }},
-                  {"E-posta", {}, [this] { email_document(); }},
-                  {"Küçült", {}, [this] { compress(); }},
-                  {"Yazdır", {}, [this] { print_doc(); }},
-                  {"Boş sayfa", {}, [this] { new_blank(); }, free},
-                  {"Resimlerden PDF", {}, [this] { new_from_images(); }, free}});
-    tab("Sayfa", {{"Sağa döndür", {}, [this] { rotate_current(90); }},
-                  {"Sola döndür", {}, [this] { rotate_current(-90); }},
-                  {"Sil", {}, [this] { delete_current(); }},
-                  {"Çoğalt", {}, [this] { duplicate_current(); }},
-                  {"Boş ekle", {}, [this] { add_blank(); }},
-                  {"Dosyadan ekle", {}, [this] { insert_from_file(); }},
-                  {"Birleştir", {}, [this] { merge_files(); }},
-                  {"Ayır", {}, [this] { split_pages(); }},
-                  {"Sırala", {}, [this] { reorder_pages(); }},
+    tab("Dosya", {{"Aç", {}, [this] { files->open_file(); }, free},
+                  {"Kaydet", {}, [this] { files->save(); }},
+                  {"Farklı kaydet", {}, [this] { files->save_as(); }},
+                  {"E-posta", {}, [this] { sharing->email_document(); }},
+                  {"Küçült", {}, [this] { compression->compress(); }},
+                  {"Yazdır", {}, [this] { exports->print_doc(); }},
+                  {"Boş sayfa", {}, [this] { files->new_blank(); }, free},
+                  {"Resimlerden PDF", {}, [this] { files->new_from_images(); }, free}});
+    tab("Sayfa", {{"Sağa döndür", {}, [this] { pages->rotate_current(90); }},
+                  {"Sola döndür", {}, [this] { pages->rotate_current(-90); }},
+                  {"Sil", {}, [this] { pages->delete_current(); }},
+                  {"Çoğalt", {}, [this] { pages->duplicate_current(); }},
+                  {"Boş ekle", {}, [this] { pages->add_blank(); }},
+                  {"Dosyadan ekle", {}, [this] { pages->insert_from_file(); }},
+                  {"Birleştir", {}, [this] { pages->merge_files(); }},
+                  {"Ayır", {}, [this] { pages->split_pages(); }},
+                  {"Sırala", {}, [this] { pages->reorder_pages(); }},
                   {"Kırp", "crop", {}},
-                  {"Üstbilgi", {}, [this] { header_footer(); }}});
+                  {"Üstbilgi", {}, [this] { stamping->header_footer(); }}});
     tab("Düzen", {{"Seç", "select", {}},
                   {"Kaydır", "hand", {}},
                   {"Metni düzenle", "text", {}},
@@ -424,14 +450,14 @@ void MainWindow::_build_ribbon() {
                   {"Dikdörtgen", "rect", {}},
                   {"Çiz", "ink", {}}});
     tab("Form", {{"Metin alanı", "field", {}}, {"Onay kutusu", "check", {}}});
-    tab("İmza", {{"İmza yerleştir", "sign", {}}, {"Sertifika ile imzala", {}, [this] { sign_certificate(); }}});
-    tab("Koruma", {{"Parola", {}, [this] { set_password(); }},
-                   {"Parolayı kaldır", {}, [this] { clear_password(); }},
-                   {"Bilgi", {}, [this] { edit_metadata(); }},
-                   {"Küçült", {}, [this] { compress(); }}});
-    tab("Araçlar", {{"Filigran", {}, [this] { watermark(); }},
-                    {"OCR", {}, [this] { run_ocr(); }},
-                    {"Karşılaştır", {}, [this] { compare_pdf(); }}});
+    tab("İmza", {{"İmza yerleştir", "sign", {}}, {"Sertifika ile imzala", {}, [this] { signatures->sign_certificate(); }}});
+    tab("Koruma", {{"Parola", {}, [this] { protection->set_password(); }},
+                   {"Parolayı kaldır", {}, [this] { protection->clear_password(); }},
+                   {"Bilgi", {}, [this] { protection->edit_metadata(); }},
+                   {"Küçült", {}, [this] { compression->compress(); }}});
+    tab("Araçlar", {{"Filigran", {}, [this] { stamping->watermark(); }},
+                    {"OCR", {}, [this] { ocr->run_ocr(); }},
+                    {"Karşılaştır", {}, [this] { compare->compare_pdf(); }}});
 }
 
 QWidget* MainWindow::_build_quick_bar() {
@@ -444,22 +470,22 @@ QWidget* MainWindow::_build_quick_bar() {
     auto* row = new QHBoxLayout(commands);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
-    row->addWidget(tipped(_action_button("Aç", [this] { open_file(); }, false), "PDF aç"));
-    QToolButton* save_button = tipped(_action_button("Kaydet", [this] { save(); }, true), "Kaydet (⌘S)");
+    row->addWidget(tipped(_action_button("Aç", [this] { files->open_file(); }, false), "PDF aç"));
+    QToolButton* save_button = tipped(_action_button("Kaydet", [this] { files->save(); }, true), "Kaydet (⌘S)");
     save_button->setObjectName("primaryButton");
     row->addWidget(save_button);
-    row->addWidget(tipped(_action_button("Farklı kaydet", [this] { save_as(); }, true), "Farklı kaydet (⌘⇧S)"));
-    row->addWidget(tipped(_action_button("E-posta", [this] { email_document(); }, true),
+    row->addWidget(tipped(_action_button("Farklı kaydet", [this] { files->save_as(); }, true), "Farklı kaydet (⌘⇧S)"));
+    row->addWidget(tipped(_action_button("E-posta", [this] { sharing->email_document(); }, true),
                           "Düzenlenen PDF'yi Mail veya Outlook ile gönder"));
-    row->addWidget(tipped(_action_button("Küçült", [this] { compress(); }, true), "PDF dosyasını küçült"));
-    row->addWidget(tipped(_action_button("Yazdır", [this] { print_doc(); }, true), "Yazdır (⌘P)"));
+    row->addWidget(tipped(_action_button("Küçült", [this] { compression->compress(); }, true), "PDF dosyasını küçült"));
+    row->addWidget(tipped(_action_button("Yazdır", [this] { exports->print_doc(); }, true), "Yazdır (⌘P)"));
     row->addWidget(_bar_rule());
     row->addWidget(_mode_button("Seç", "select"));
     row->addWidget(_mode_button("Düzenle", "text"));
     row->addWidget(_mode_button("Metin", "add_text"));
     row->addWidget(_mode_button("Resim", "image"));
     row->addWidget(_mode_button("İmza", "sign"));
-    row->addWidget(tipped(_action_button("Sertifika", [this] { sign_certificate(); }, true),
+    row->addWidget(tipped(_action_button("Sertifika", [this] { signatures->sign_certificate(); }, true),
                           "PFX dosyasıyla imzalar. Nitelikli akıllı kart e-imzası bu sürümde yok."));
     row->addWidget(_bar_rule());
     row->addWidget(tipped(_action_button("Geri al", [this] { undo(); }, true), "Geri al (⌘Z)"));
@@ -471,7 +497,7 @@ QWidget* MainWindow::_build_quick_bar() {
     more_button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     more_button->setObjectName("modeButton");
     more_button->setToolTip("Yorum, form, kırpma, OCR ve diğer komutlar");
-    connect(more_button, &QToolButton::toggled, this, &MainWindow::_toggle_ribbon);
+    connect(more_button, &QToolButton::toggled, ribbon, &QWidget::setVisible);
     row->addWidget(more_button);
     row->addStretch(1);
 
@@ -485,19 +511,19 @@ QWidget* MainWindow::_build_quick_bar() {
         if (!doc_widgets.contains(widget))
             doc_widgets << widget;
     };
-    nav_item(tipped(_action_button("‹", [this] { step_page(-1); }, false), "Önceki sayfa"));
+    nav_item(tipped(_action_button("‹", [this] { render->step_page(-1); }, false), "Önceki sayfa"));
     nav_item(page_spin);
     nav_item(page_total);
-    nav_item(tipped(_action_button("›", [this] { step_page(1); }, false), "Sonraki sayfa"));
+    nav_item(tipped(_action_button("›", [this] { render->step_page(1); }, false), "Sonraki sayfa"));
     nav->addWidget(_bar_rule());
-    nav_item(tipped(_action_button("−", [this] { bump_zoom(-1); }, false), "Uzaklaş"));
+    nav_item(tipped(_action_button("−", [this] { views->bump_zoom(-1); }, false), "Uzaklaş"));
     nav_item(zoom_label);
-    nav_item(tipped(_action_button("+", [this] { bump_zoom(1); }, false), "Yakınlaş"));
-    nav_item(tipped(_action_button("Sığdır", [this] { fit_width(); }, false), "Sayfayı genişliğe sığdır"));
+    nav_item(tipped(_action_button("+", [this] { views->bump_zoom(1); }, false), "Yakınlaş"));
+    nav_item(tipped(_action_button("Sığdır", [this] { views->fit_width(); }, false), "Sayfayı genişliğe sığdır"));
     nav->addWidget(_bar_rule());
     nav_item(search_edit);
-    nav_item(tipped(_action_button("Önceki", [this] { run_search(false); }, false), "Önceki arama sonucu"));
-    nav_item(tipped(_action_button("Sonraki", [this] { run_search(true); }, false), "Sonraki arama sonucu"));
+    nav_item(tipped(_action_button("Önceki", [this] { search->run_search(false); }, false), "Önceki arama sonucu"));
+    nav_item(tipped(_action_button("Sonraki", [this] { search->run_search(true); }, false), "Sonraki arama sonucu"));
     nav_item(search_label);
 
     quick_bar_host = new QWidget;
@@ -508,7 +534,5 @@ QWidget* MainWindow::_build_quick_bar() {
     host->addWidget(navigation, 0);
     return quick_bar_host;
 }
-
-void MainWindow::_toggle_ribbon(bool checked) { ribbon->setVisible(checked); }
 
 }  // namespace velumo::app

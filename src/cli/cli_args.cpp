@@ -124,6 +124,16 @@ int Args::integer(std::string_view name) const {
     return value;
 }
 
+int Args::integer_in(std::string_view name, int fallback, int low, int high) const {
+    if (!value(name))
+        return fallback;
+    const int v = integer(name);
+    if (v < low || v > high)
+        throw UsageError(dashed(name) + " " + std::to_string(low) + " ile " + std::to_string(high) +
+                         " arasında olmalı.");
+    return v;
+}
+
 int Args::page_index(int page_count) const {
     int page = integer("page");
     if (page < 1 || page > page_count)

@@ -44,6 +44,8 @@ public:
     int page_index(int page_count) const;
     double number(std::string_view name) const;
     int integer(std::string_view name) const;
+    // integer(name) when given, else fallback; a value outside low-high is a usage error.
+    int integer_in(std::string_view name, int fallback, int low, int high) const;
     Point point(std::string_view name) const;           // "x,y"
     Rect rect(std::string_view name) const;             // "x0,y0,x1,y1"
     std::vector<Point> points(std::string_view name) const;  // "x,y;x,y;..."

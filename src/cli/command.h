@@ -52,7 +52,21 @@ Command add_checkbox_command();
 Command set_field_command();
 Command move_field_command();
 Command delete_field_command();
+Command export_png_command();
+Command export_png_all_command();
+Command export_text_command();
+Command export_docx_command();
+Command print_pdf_command();
+Command compress_command();
+Command ocr_command();
+Command compare_command();
 Command open_target_command();
 Command check_update_command();
+Command watermark_command();
+Command header_footer_command();
+Command protect_command();
+Command unprotect_command();
+Command set_metadata_command();
+Command sign_command();
 
 }  // namespace velumo::cli

@@ -12,6 +12,13 @@ const std::vector<Command>& commands() {
         rect_command(),         ink_command(),          redact_command(),        move_annot_command(),
         delete_annot_command(), add_field_command(),    add_checkbox_command(),  set_field_command(),
         move_field_command(),   delete_field_command(), open_target_command(), check_update_command(),
+        watermark_command(),    header_footer_command(), protect_command(),      unprotect_command(),
+        set_metadata_command(),
+        sign_command(),
+        export_png_command(),   export_png_all_command(), export_text_command(), export_docx_command(),
+        print_pdf_command(),
+        compress_command(),
+        ocr_command(),          compare_command(),
     };
     return all;
 }

@@ -1,5 +1,5 @@
 // velumo-cli extract FILE --ranges TEXT -o OUT: the pages of a range text, in its order, as a new
-// document. A protected FILE gives a protected OUT, with the same password.
+// document. A protected FILE gives an OUT with the same protection.
 
 #include "command.h"
 #include "engine/new_documents.h"
@@ -17,7 +17,7 @@ int run(const Args& args) {
     open_input(args, session);
     const mu::Document& doc = session.doc();
     mu::Document pages = engine::extract_pages(doc, engine::parse_ranges(text, doc.page_count()));
-    return write_new_document(args, std::move(pages), session.protect());
+    return write_new_document(args, std::move(pages), session);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/atomic_write.h"
 #include "core/error_text.h"
 #include "core/errors.h"
+#include "engine/protection.h"
 #include "engine/saving.h"
 #include "mupdf/error.h"
 #include "page_coordinates.h"
@@ -14,8 +15,9 @@ namespace velumo::cli {
 
 namespace {
 
-std::string password_for(const Args& args) {
-    if (args.has("password-stdin")) {
+std::string password_for(const Args& args, DocumentPassword source) {
+    const bool from_stdin = source == DocumentPassword::environment_or_stdin;
+    if (from_stdin && args.has("password-stdin")) {
         std::string line;
         std::getline(std::cin, line);
         if (!line.empty() && line.back() == '\r')
@@ -24,25 +26,30 @@ std::string password_for(const Args& args) {
     }
     if (const char* env = std::getenv("VELUMO_PASSWORD"))
         return env;
-    throw Failure("Belge parola korumalı: parolayı VELUMO_PASSWORD ortam değişkeniyle ya da --password-stdin ile verin.");
+    throw Failure(from_stdin ? "Belge parola korumalı: parolayı VELUMO_PASSWORD ortam değişkeniyle ya da --password-stdin ile verin."
+                             : "Belge parola korumalı: belgenin parolasını VELUMO_PASSWORD ortam değişkeniyle verin.");
 }
 
 }  // namespace
 
-void open_input(const Args& args, Session& session) {
-    const std::string& path = args.positional(0);
+OpenedFile open_document(const Args& args, const std::string& path, DocumentPassword source) {
     try {
-        mu::Document doc = mu::Document::open_file(path);
-        std::string password;
-        if (doc.needs_password()) {
-            password = password_for(args);
-            if (!doc.authenticate(password))
+        OpenedFile file{mu::Document::open_file(path), {}};
+        if (file.doc.needs_password()) {
+            file.password = password_for(args, source);
+            if (!engine::unlock(file.doc, file.password))
                 throw Failure("Parola yanlış.");
         }
-        session.adopt(std::move(doc), path, password);
+        return file;
     } catch (const mu::Error& e) {
         throw open_failure(path, e);
     }
+}
+
+void open_input(const Args& args, Session& session, DocumentPassword source) {
+    const std::string& path = args.positional(0);
+    OpenedFile file = open_document(args, path, source);
+    session.adopt(std::move(file.doc), path, file.password);
 }
 
 mu::PageHolder open_page(const Args& args, const mu::Document& doc) {
@@ -57,11 +64,10 @@ mu::Bytes write_output(const Args& args, const Session& session) {
     return bytes;
 }
 
-int write_new_document(const Args& args, mu::Document doc, std::optional<Protection> protect) {
-    Session session;
-    session.adopt(std::move(doc), std::nullopt, "");
-    session.set_protect(std::move(protect));
-    write_output(args, session);
+int write_new_document(const Args& args, mu::Document doc) { return write_new_document(args, std::move(doc), Session()); }
+
+int write_new_document(const Args& args, mu::Document doc, const Session& source) {
+    write_file_atomically(args.require("o"), engine::saved_bytes(std::move(doc), source));
     return 0;
 }
 

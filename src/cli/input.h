@@ -1,9 +1,8 @@
 #pragma once
 // Opening a command's input document and writing its output, the same way the editor does:
 // a protected file is opened with the password from VELUMO_PASSWORD or standard input
-// (--password-stdin) and written back with the protection record the session builds.
+// (--password-stdin) and written back with its own encryption.
 
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,8 +11,22 @@
 
 namespace velumo::cli {
 
+// Where a protected FILE's password comes from: VELUMO_PASSWORD, or standard input with
+// --password-stdin; or only VELUMO_PASSWORD, for a command that reads another secret from
+// standard input.
+enum class DocumentPassword { environment_or_stdin, environment };
+
+struct OpenedFile {
+    mu::Document doc;
+    std::string password;  // empty when the file needs none
+};
+// Opens a PDF file, asking for the password as above when it needs one. Throws Failure with a
+// Turkish message.
+OpenedFile open_document(const Args& args, const std::string& path,
+                         DocumentPassword source = DocumentPassword::environment_or_stdin);
+
 // Opens FILE (positional 0) into a session. Throws Failure with a Turkish message.
-void open_input(const Args& args, Session& session);
+void open_input(const Args& args, Session& session, DocumentPassword source = DocumentPassword::environment_or_stdin);
 
 // The page that --page N names (counted from 1). Throws Failure outside the document, UsageError
 // for coordinates far outside the page (check_on_page).
@@ -35,7 +48,10 @@ int edit_file(const Args& args, Op&& op) {
     return 0;
 }
 
-// Writes a document the command made to -o OUT, protected with `protect` when given.
-int write_new_document(const Args& args, mu::Document doc, std::optional<Protection> protect = std::nullopt);
+// Writes a document the command made to -o OUT, unprotected.
+int write_new_document(const Args& args, mu::Document doc);
+// Writes a document made from the session's (extracted pages) to -o OUT as the session's own
+// document would be saved, its protection included.
+int write_new_document(const Args& args, mu::Document doc, const Session& source);
 
 }  // namespace velumo::cli

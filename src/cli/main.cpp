@@ -24,7 +24,8 @@ void print_usage(std::ostream& out) {
     for (const Command& c : velumo::cli::commands())
         out << "  velumo-cli " << c.usage << "\n";
     out << "Parola korumalı belgelerde parola VELUMO_PASSWORD ortam değişkeninden ya da --password-stdin ile\n"
-           "standart girdiden okunur.\n";
+           "standart girdiden okunur. protect yeni parolaları VELUMO_NEW_PASSWORD ve VELUMO_NEW_OWNER_PASSWORD\n"
+           "ortam değişkenlerinden alır.\n";
 }
 
 // A message on one line, whatever MuPDF put into it.

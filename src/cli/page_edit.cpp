@@ -1,5 +1,6 @@
 #include "page_edit.h"
 
+#include "engine/protection.h"
 #include "mupdf/error.h"
 
 namespace velumo::cli {
@@ -15,8 +16,8 @@ AnnotPlace place_of(pdf_page* page, int page_index, pdf_annot* annot) {
 
 int object_number_in(const mu::Bytes& written, const Session& session, const AnnotPlace& place) {
     mu::Document doc = mu::Document::open_bytes(written);
-    if (session.protect())
-        doc.authenticate(session.protect()->user_pw);
+    if (doc.needs_password())
+        engine::unlock(doc, session.saved_password());
     pdf_document* d = doc.pdf();
     return mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, place.page), PDF_NAME(Annots));

@@ -1,7 +1,11 @@
 #pragma once
-// Writes a file so that the target is either the old file or the complete new one: the bytes go
-// to "<target>.melvadoc.tmp" in the same folder, are flushed to disk, and the temporary file is
-// renamed over the target. On failure the temporary file is removed and the target is untouched.
+// Writes a file so that the target is either the old file or the complete new one. The bytes go
+// to a temporary file of a unique name, created exclusively as a hidden file in the target's
+// folder (".<name>.<random>.melvadoc.tmp"), are flushed to disk and renamed over the target; the
+// folder is then synced. An existing target keeps its permission bits, and its owner and group
+// where the user may set them. A symbolic link of the user's own (or the system's) is followed:
+// the file it points to is replaced and the link stays; another user's link is refused. On failure
+// the temporary file is removed and the target is untouched.
 
 #include <filesystem>
 
@@ -9,7 +13,8 @@
 
 namespace velumo {
 
-// Throws Failure with a Turkish message naming the cause.
+// Throws Failure with a Turkish message naming the cause; a target that exists and is not a
+// regular file (a folder, a device, a pipe) is refused before anything is written.
 void write_file_atomically(const std::filesystem::path& target, const mu::Bytes& data);
 
 }  // namespace velumo

@@ -3,6 +3,7 @@
 #include <mupdf/fitz.h>
 
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace velumo {
@@ -29,6 +30,22 @@ Failure open_failure(const std::string& path, const mu::Error& error) {
     if (error.code() == FZ_ERROR_LIMIT)
         return Failure(error_text(error), error.what());
     return Failure("Bu dosya bir PDF değil ya da onarılamayacak kadar bozuk.", error.what());
+}
+
+std::string user_message(const std::exception& error) {
+    if (const auto* mu_error = dynamic_cast<const mu::Error*>(&error))
+        return error_text(*mu_error);
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return "Bellek yetmedi.";
+    return error.what();
+}
+
+std::string failure_detail(const std::exception& error) {
+    if (const auto* failure = dynamic_cast<const Failure*>(&error))
+        return failure->detail();
+    if (dynamic_cast<const mu::Error*>(&error))
+        return error.what();
+    return {};
 }
 
 }  // namespace velumo

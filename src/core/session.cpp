@@ -12,16 +12,27 @@ const char* const kNothingToRedo = "Yinelenecek işlem yok.";
 }  // namespace
 
 void Session::adopt(mu::Document doc, std::optional<std::string> path, const std::string& password) {
+    // Read before the first snapshot, which takes the encryption off the document.
+    std::optional<mu::KeptEncryption> kept = mu::encryption_of(doc.pdf(), password);
     doc_ = std::move(doc);  // the previous document, if any, is closed here
     path_ = std::move(path);
     dirty_ = false;
     undo_stack_.clear();
     redo_stack_.clear();
     undo_note_.clear();
-    if (password.empty())
-        protect_.reset();
-    else
-        protect_ = Protection{"aes-256", password, password, 4095};
+    protect_.reset();
+    kept_ = std::move(kept);
+}
+
+void Session::set_protect(std::optional<Protection> protect) {
+    protect_ = std::move(protect);
+    kept_.reset();
+}
+
+std::string Session::saved_password() const {
+    if (protect_)
+        return protect_->user_pw;
+    return kept_ ? kept_->password : std::string();
 }
 
 mu::Document& Session::doc() {
@@ -51,6 +62,8 @@ mu::WriteOptions Session::save_options() const {
     options.compress = true;
     if (protect_)
         options.aes256 = mu::WriteOptions::Encryption{protect_->user_pw, protect_->owner_pw, protect_->permissions};
+    else
+        options.kept = kept_;
     return options;
 }
 
@@ -101,6 +114,7 @@ void Session::close() {
     doc_.reset();
     path_.reset();
     protect_.reset();
+    kept_.reset();
     dirty_ = false;
     undo_stack_.clear();
     redo_stack_.clear();

@@ -33,8 +33,10 @@ class Session {
 public:
     explicit Session(SnapshotLimits limits = {}) : limits_(limits) {}
 
-    // Takes over an opened document. A non-empty password becomes the protection record
-    // (AES-256, that password as user and owner password, every permission).
+    // Takes over an opened document, opened with `password` (empty when none was asked for). An
+    // encrypted document is saved with its own encryption (the same passwords, permissions and
+    // method) until the user sets or removes a password; it has no protection record meanwhile.
+    // Throws mu::Error when that encryption cannot be read.
     void adopt(mu::Document doc, std::optional<std::string> path, const std::string& password);
 
     // Runs op(document) as one undoable change and returns its result. When op throws (Cancelled
@@ -59,16 +61,27 @@ public:
 
     const std::optional<std::string>& path() const { return path_; }
     void set_path(std::optional<std::string> path) { path_ = std::move(path); }
+    // The password the user set; nothing when none was set, or when the user removed it.
     const std::optional<Protection>& protect() const { return protect_; }
-    void set_protect(std::optional<Protection> protect) { protect_ = std::move(protect); }
+    // The user set a password (a record) or removed it (nothing); either way the encryption the
+    // document was opened with is no longer kept.
+    void set_protect(std::optional<Protection> protect);
+    // True while saving keeps the encryption the document was opened with.
+    bool keeps_encryption() const { return kept_.has_value(); }
+    // True when what saving writes is encrypted: a password set, or the document's own kept.
+    bool saves_encrypted() const { return protect_.has_value() || kept_.has_value(); }
+    // The password that opens what saving writes: the record's user password, the password the
+    // document was opened with while its encryption is kept, or empty.
+    std::string saved_password() const;
     bool dirty() const { return dirty_; }
     void set_dirty(bool dirty) { dirty_ = dirty; }
     const std::string& undo_note() const { return undo_note_; }
     std::size_t undo_count() const { return undo_stack_.size(); }
     std::size_t redo_count() const { return redo_stack_.size(); }
 
-    // The save options: garbage collection 4, compressed streams, AES-256 with the record. What
-    // saving writes is engine::saved_bytes (the document passes through a snapshot on its way).
+    // The save options: garbage collection 4, compressed streams, AES-256 with the record or the
+    // kept encryption. What saving writes is engine::saved_bytes (the document passes through a
+    // snapshot on its way).
     mu::WriteOptions save_options() const;
 
     // Internal steps, named as the session's rules name them.
@@ -82,6 +95,7 @@ private:
     std::optional<mu::Document> doc_;
     std::optional<std::string> path_;
     std::optional<Protection> protect_;
+    std::optional<mu::KeptEncryption> kept_;
     bool dirty_ = false;
     std::vector<mu::Bytes> undo_stack_;
     std::vector<mu::Bytes> redo_stack_;

@@ -1,6 +1,7 @@
 #include "annotations_redaction.h"
 
 #include "annotations_common.h"
+#include "redaction_scope.h"
 
 namespace velumo::engine {
 
@@ -14,10 +15,8 @@ void redact_rect(pdf_page* page, const Rect& rect) {
     options.image_method = PDF_REDACT_IMAGE_PIXELS;
     options.line_art = PDF_REDACT_LINE_ART_REMOVE_IF_COVERED;
     options.text = PDF_REDACT_TEXT_REMOVE;
-    mu::call([&](fz_context* ctx) noexcept {
-        pdf_set_annot_rect(ctx, a, r);
-        pdf_redact_page(ctx, page->doc, page, &options);
-    });
+    mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_rect(ctx, a, r); });
+    apply_redaction(page, a, options, Spare::other_redactions);
 }
 
 }  // namespace velumo::engine

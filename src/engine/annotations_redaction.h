@@ -10,7 +10,7 @@ namespace velumo::engine {
 // Removes from the page what lies under rect and paints the area black: the characters it
 // touches, the pixels of images under it (the images stay), and drawn paths that lie wholly
 // inside it (paths only partly inside stay). Links and FreeText annotations touching the area go
-// too. Like every redaction tool, it applies the page's other redaction marks with it.
+// too. Other redaction marks pending on the page stay, and so does what they cover.
 void redact_rect(pdf_page* page, const Rect& rect);
 
 }  // namespace velumo::engine

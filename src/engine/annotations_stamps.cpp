@@ -1,14 +1,13 @@
 #include "annotations_stamps.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "annotations_common.h"
 #include "core/brand.h"
 #include "core/errors.h"
+#include "core/file_bytes.h"
 #include "images.h"
 #include "pdf_images.h"
 
@@ -19,22 +18,6 @@ namespace {
 const char* const NOT_EMBEDDED = "Resim eklenemedi.";
 // The form XObject names its image so.
 const char* const IMAGE_NAME = "Im0";
-
-mu::Bytes read_file(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        throw Failure(path + ": " + std::generic_category().message(errno));
-    mu::Bytes data;
-    unsigned char chunk[64 * 1024];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        data.insert(data.end(), chunk, chunk + n);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed)
-        throw Failure(path + ": " + std::generic_category().message(error));
-    return data;
-}
 
 mu::BufferHolder buffer_of(std::string_view text) {
     return mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {

@@ -9,16 +9,19 @@ namespace velumo::engine {
 
 namespace {
 
+std::string lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 std::string lowered_extension(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0)
         return {};
-    std::string extension = name.substr(dot);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return extension;
+    return lowered(name.substr(dot));
 }
 
 }  // namespace
@@ -30,6 +33,10 @@ bool is_image_path(const std::string& path) {
                                                                          ".png", ".tif", ".tiff", ".webp"};
     std::string extension = lowered_extension(path);
     return std::find(kImageExtensions.begin(), kImageExtensions.end(), extension) != kImageExtensions.end();
+}
+
+std::string with_extension(const std::string& path, const std::string& extension) {
+    return lowered(path).ends_with(lowered(extension)) ? path : path + extension;
 }
 
 }  // namespace velumo::engine

@@ -1,5 +1,6 @@
 #pragma once
-// Telling PDF and image files apart by the final extension of their name.
+// Telling PDF and image files apart by the final extension of their name, and completing a name
+// with the extension an export writes.
 
 #include <string>
 
@@ -11,5 +12,7 @@ namespace velumo::engine {
 bool is_pdf_path(const std::string& path);
 // .bmp, .gif, .jpg, .jpeg, .png, .tif, .tiff, .webp
 bool is_image_path(const std::string& path);
+// The name with `extension` (".png") appended unless it already ends in it, in any letter case.
+std::string with_extension(const std::string& path, const std::string& extension);
 
 }  // namespace velumo::engine

@@ -2,6 +2,7 @@
 
 #include <vips/vips8>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -84,7 +85,7 @@ ImageLibrary::~ImageLibrary() { vips_shutdown(); }
 struct Picture::Impl {
     vips::VImage image;
     Format format;
-    // The encoded image a picture opened from memory reads its pixels from, lazily.
+    // What a picture made in memory reads its pixels from, lazily: an image file's content, or samples.
     std::shared_ptr<const std::vector<unsigned char>> source;
 };
 
@@ -114,6 +115,20 @@ Picture Picture::open_bytes(std::vector<unsigned char> data) {
         vips::VImage image = vips::VImage::new_from_buffer(source->data(), source->size(), "");
         check_pixel_count(image.width(), image.height(), "");
         return Picture(std::make_unique<Impl>(Impl{image, format, source}));
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+Picture Picture::from_samples(const unsigned char* samples, int width, int height, int bands, std::size_t stride) {
+    const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(bands);
+    auto pixels = std::make_shared<std::vector<unsigned char>>(row * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(samples + static_cast<std::size_t>(y) * stride, row, pixels->data() + static_cast<std::size_t>(y) * row);
+    try {
+        vips::VImage image =
+            vips::VImage::new_from_memory(pixels->data(), pixels->size(), width, height, bands, VIPS_FORMAT_UCHAR);
+        return Picture(std::make_unique<Impl>(Impl{image, Format::raw, std::move(pixels)}));
     } catch (const vips::VError&) {
         throw library_failure();
     }
@@ -157,6 +172,33 @@ Picture Picture::alpha() const {
     return Picture(std::make_unique<Impl>(Impl{image.extract_band(image.bands() - 1), impl_->format, impl_->source}));
 }
 
+Picture Picture::resized(int width, int height) const {
+    const vips::VImage& in = impl_->image;
+    try {
+        vips::VImage out = in.resize(double(width) / in.width(), vips::VImage::option()
+                                                                   ->set("vscale", double(height) / in.height())
+                                                                   ->set("kernel", VIPS_KERNEL_LANCZOS3));
+        if (out.width() != width || out.height() != height)
+            throw Failure("Resim ölçeklenemedi.");
+        return Picture(std::make_unique<Impl>(Impl{out, impl_->format, impl_->source}));
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+std::vector<unsigned char> Picture::jpeg(int quality) const {
+    try {
+        VipsBlob* blob = impl_->image.jpegsave_buffer(
+            vips::VImage::option()->set("Q", quality)->set("optimize_coding", true)->set("strip", true));
+        std::unique_ptr<VipsBlob, void (*)(VipsBlob*)> held(blob, [](VipsBlob* b) { vips_area_unref(VIPS_AREA(b)); });
+        std::size_t size = 0;
+        const auto* data = static_cast<const unsigned char*>(vips_blob_get(blob, &size));
+        return std::vector<unsigned char>(data, data + size);
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
 void Picture::write_samples(unsigned char* target, std::size_t size) const {
     const vips::VImage& image = impl_->image;
     if (image.format() != VIPS_FORMAT_UCHAR ||
@@ -167,6 +209,50 @@ void Picture::write_samples(unsigned char* target, std::size_t size) const {
         vips::VImage sink = vips::VImage::new_from_memory(target, size, image.width(), image.height(),
                                                           image.bands(), VIPS_FORMAT_UCHAR);
         image.write(sink);
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+namespace {
+
+vips::VImage image_over(const std::vector<unsigned char>& samples, int width, int height, int bands) {
+    if (samples.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bands))
+        throw std::invalid_argument("image_over: samples do not fit the size");
+    // libvips only reads from the memory; the image does not outlive the call that made it.
+    return vips::VImage::new_from_memory(const_cast<unsigned char*>(samples.data()), samples.size(), width, height,
+                                         bands, VIPS_FORMAT_UCHAR);
+}
+
+}  // namespace
+
+std::vector<unsigned char> resize_lanczos(const std::vector<unsigned char>& samples, int width, int height, int bands,
+                                          int to_width, int to_height) {
+    try {
+        vips::VImage resized = image_over(samples, width, height, bands)
+                                   .resize(double(to_width) / width, vips::VImage::option()
+                                                                         ->set("vscale", double(to_height) / height)
+                                                                         ->set("kernel", VIPS_KERNEL_LANCZOS3));
+        // The library rounds the size; a pixel more or less is cut off or repeated at the edge.
+        if (resized.width() != to_width || resized.height() != to_height)
+            resized = resized.embed(0, 0, to_width, to_height, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+        std::vector<unsigned char> out(static_cast<std::size_t>(to_width) * to_height * bands);
+        vips::VImage sink = vips::VImage::new_from_memory(out.data(), out.size(), to_width, to_height, bands, VIPS_FORMAT_UCHAR);
+        resized.cast(VIPS_FORMAT_UCHAR).write(sink);
+        return out;
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+std::vector<unsigned char> png_bytes(const std::vector<unsigned char>& samples, int width, int height, int bands) {
+    try {
+        void* data = nullptr;
+        std::size_t size = 0;
+        image_over(samples, width, height, bands).write_to_buffer(".png", &data, &size);
+        std::vector<unsigned char> png(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+        g_free(data);
+        return png;
     } catch (const vips::VError&) {
         throw library_failure();
     }

@@ -19,7 +19,8 @@ public:
     ImageLibrary& operator=(const ImageLibrary&) = delete;
 };
 
-enum class Format { jpeg, png, webp, tiff, gif, bmp };
+// Where a picture came from: an image file of one of these formats, or samples in memory (raw).
+enum class Format { jpeg, png, webp, tiff, gif, bmp, raw };
 
 // Pictures of more pixels are refused before any pixel is decoded: 100 million pixels (10,000 ×
 // 10,000) take 300-400 MB once decoded, and a file of a few kilobytes can claim billions.
@@ -40,6 +41,9 @@ public:
     // The same for an image file's content held in memory (kept alive by the picture and every
     // picture made from it).
     static Picture open_bytes(std::vector<unsigned char> data);
+    // A copy of 8-bit samples: rows top-down, `bands` interleaved bytes a pixel (1: gray, 3: sRGB),
+    // `stride` bytes from one row to the next.
+    static Picture from_samples(const unsigned char* samples, int width, int height, int bands, std::size_t stride);
 
     Picture(Picture&&) noexcept;
     Picture& operator=(Picture&&) noexcept;
@@ -56,6 +60,12 @@ public:
     // The bands without the alpha band, and the alpha band alone (has_alpha() must hold).
     Picture colour() const;
     Picture alpha() const;
+    // Scaled to width × height with the Lanczos-3 kernel. Throws Failure with the library's message.
+    Picture resized(int width, int height) const;
+    // A JPEG file of the picture (1 band gray or 3 bands sRGB) at quality 1-100, with optimised
+    // Huffman tables. Throws Failure with the library's message.
+    std::vector<unsigned char> jpeg(int quality) const;
+
     // Decodes into target: rows top-down, bands() interleaved bytes a pixel, no padding; size must
     // be width × height × bands. Throws Failure with the library's message as its detail.
     void write_samples(unsigned char* target, std::size_t size) const;
@@ -65,5 +75,13 @@ private:
     explicit Picture(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// 8-bit samples (rows top-down, `bands` bytes a pixel, no padding) resampled to a size with
+// Lanczos-3, in the same layout. Throws Failure with the library's message.
+std::vector<unsigned char> resize_lanczos(const std::vector<unsigned char>& samples, int width, int height, int bands,
+                                          int to_width, int to_height);
+
+// 8-bit grey or RGB samples (layout as above) as a PNG file's bytes. Throws Failure.
+std::vector<unsigned char> png_bytes(const std::vector<unsigned char>& samples, int width, int height, int bands);
 
 }  // namespace velumo::engine::images

@@ -6,7 +6,9 @@
 namespace velumo::engine {
 
 // Copies every page of `source` into `target`, in order, so that the first lands at index `at`
-// (0 to target's page count). Resources shared between the copied pages are copied once.
+// (0 to target's page count), with its content, resources and annotations; links between the
+// copied pages lead to the copies. Resources shared between the copied pages are copied once.
+// The copied pages' form fields join target's form, renamed where target has the name already.
 // `source` is not changed. Throws mu::Error.
 void insert_document_pages(mu::Document& target, const mu::Document& source, int at);
 

@@ -9,6 +9,7 @@
 #include "mupdf/guard.h"
 #include "page_copy.h"
 #include "page_ranges.h"
+#include "page_rearrange.h"
 #include "pdf_images.h"
 
 namespace velumo::engine {
@@ -68,32 +69,6 @@ void append_image_page(mu::Document& doc, const std::string& path, const images:
     append_page(doc, media, resources.get(), contents.get());
 }
 
-// The fields whose widgets are on the document's pages stay listed in the form; MuPDF's page
-// rearranging leaves the form out.
-void keep_form_of_kept_pages(pdf_document* d, pdf_obj* form) {
-    mu::call([&](fz_context* ctx) noexcept {
-        pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root));
-        pdf_obj* fields = pdf_dict_get(ctx, form, PDF_NAME(Fields));
-        int pages = pdf_count_pages(ctx, d);
-        for (int f = pdf_array_len(ctx, fields) - 1; f >= 0; --f) {
-            int field = pdf_to_num(ctx, pdf_array_get(ctx, fields, f));
-            int used = 0;
-            for (int p = 0; p < pages && !used; ++p) {
-                pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, p), PDF_NAME(Annots));
-                for (int a = 0; a < pdf_array_len(ctx, annots) && !used; ++a) {
-                    pdf_obj* top = pdf_array_get(ctx, annots, a);
-                    for (int depth = 0; depth < 32 && pdf_dict_get(ctx, top, PDF_NAME(Parent)); ++depth)
-                        top = pdf_dict_get(ctx, top, PDF_NAME(Parent));
-                    used = pdf_to_num(ctx, top) == field && field != 0;
-                }
-            }
-            if (!used)
-                pdf_array_delete(ctx, fields, f);
-        }
-        pdf_dict_put(ctx, root, PDF_NAME(AcroForm), form);
-    });
-}
-
 }  // namespace
 
 mu::Document new_blank_document() {
@@ -141,16 +116,10 @@ mu::Document extract_pages(const mu::Document& doc, const std::vector<int>& inde
             order.push_back(at);
         }
     }
+    rearrange_pages(result, order);
+    // A new document: the source's information does not come along.
     pdf_document* d = result.pdf();
-    auto form = mu::ObjHolder::keep(
-        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/AcroForm"); }));
-    mu::call([&](fz_context* ctx) noexcept {
-        pdf_rearrange_pages(ctx, d, static_cast<int>(order.size()), order.data());
-        // A new document: the source's information does not come along.
-        pdf_dict_del(ctx, pdf_trailer(ctx, d), PDF_NAME(Info));
-    });
-    if (form)
-        keep_form_of_kept_pages(d, form.get());
+    mu::call([&](fz_context* ctx) noexcept { pdf_dict_del(ctx, pdf_trailer(ctx, d), PDF_NAME(Info)); });
     return result;
 }
 

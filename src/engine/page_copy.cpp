@@ -38,8 +38,10 @@ pdf_obj* get(pdf_obj* dict, pdf_obj* key) {
     return mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, dict, key); });
 }
 
-// Replaces every stream among the dictionary's values by a copy of its own.
-void copy_streams_in(pdf_document* doc, pdf_obj* dict) {
+// Replaces every stream among the dictionary's values by a copy of its own. An appearance
+// dictionary holds streams, or dictionaries of streams by state: one level of those is followed,
+// so a dictionary that names itself is not followed for ever.
+void copy_streams_in(pdf_document* doc, pdf_obj* dict, bool top = true) {
     int count = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_len(ctx, dict); });
     for (int i = 0; i < count; ++i) {
         struct Entry {
@@ -54,10 +56,10 @@ void copy_streams_in(pdf_document* doc, pdf_obj* dict) {
         });
         if (e.is_stream) {
             put(dict, e.key, copy_stream(doc, e.value).get());
-        } else if (e.is_dict) {
+        } else if (e.is_dict && top) {
             ObjHolder states = deep_copy(e.value);
             put(dict, e.key, states.get());
-            copy_streams_in(doc, states.get());
+            copy_streams_in(doc, states.get(), false);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mupdf/document.h"
+#include "mupdf/holders.h"
 
 namespace velumo::engine {
 
@@ -22,5 +23,20 @@ struct PagePixels {
 // The page as displayed (rotation and crop box applied) at `scale` pixels per point, RGB without
 // alpha on a white background. Throws mu::Error when MuPDF cannot render it.
 PagePixels render_page(const mu::Document& doc, int page_index, double scale);
+// The same as MuPDF's pixmap, for work that hands it on to MuPDF.
+mu::PixmapHolder render_pixmap(const mu::Document& doc, int page_index, double scale);
+
+// The width and height in pixels of the page rendered at `scale`, as render_page makes it.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+PixelSize page_pixel_size(const mu::Document& doc, int page_index, double scale);
+
+// render_page into memory the caller owns, with no copy: `samples` holds `size.height` rows of
+// `size.width` RGB pixels, `stride` bytes apart (a size from page_pixel_size; a smaller one crops).
+// Throws mu::Error when MuPDF cannot render the page.
+void render_page_into(const mu::Document& doc, int page_index, double scale, PixelSize size, std::uint8_t* samples,
+                      int stride);
 
 }  // namespace velumo::engine

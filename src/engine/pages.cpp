@@ -1,12 +1,13 @@
 #include "pages.h"
 
 #include <algorithm>
-#include <functional>
 #include <set>
 #include <string>
 
 #include "mupdf/guard.h"
 #include "page_copy.h"
+#include "page_rearrange.h"
+#include "page_removal.h"
 #include "page_ranges.h"
 #include "rotation.h"
 
@@ -44,13 +45,25 @@ void rotate_pages(mu::Document& doc, const std::vector<int>& indexes, int delta)
 void delete_pages(mu::Document& doc, const std::vector<int>& indexes) {
     for (int index : indexes)
         require_page(doc, index);
-    std::set<int, std::greater<>> doomed(indexes.begin(), indexes.end());
-    if (!doomed.empty() && static_cast<int>(doomed.size()) >= doc.page_count())
+    const std::set<int> doomed(indexes.begin(), indexes.end());
+    const int count = doc.page_count();
+    if (doomed.empty())
+        return;
+    if (static_cast<int>(doomed.size()) >= count)
         throw Failure("Belgede en az bir sayfa kalmalı.");
+    std::vector<int> kept;
+    for (int i = 0; i < count; ++i)
+        if (!doomed.count(i))
+            kept.push_back(i);
     pdf_document* d = doc.pdf();
-    // Highest first, so the indexes still to go stay valid.
-    for (int index : doomed)
-        mu::call([&](fz_context* ctx) noexcept { pdf_delete_page(ctx, d, index); });
+    const RemovedPages removed = removed_pages(d, doomed);
+    auto catalog = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return pdf_copy_dict(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root)));
+    }));
+    // The pages go the way extracting keeps pages, so that nothing of them (their content, field
+    // values, bookmarks, structure) stays reachable and a save drops it.
+    rearrange_pages(doc, kept);
+    tidy_after_removal(d, catalog.get(), removed);
 }
 
 void insert_blank_after(mu::Document& doc, int index) {

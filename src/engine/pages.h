@@ -15,7 +15,9 @@ namespace velumo::engine {
 // Adds delta (a multiple of 90) to each listed page's displayed rotation, taken into 0-359.
 void rotate_pages(mu::Document& doc, const std::vector<int>& indexes, int delta);
 
-// Deletes the listed pages (repeats ignored); at least one page must stay.
+// Deletes the listed pages (repeats ignored); at least one page must stay. Nothing of a deleted
+// page stays reachable: its content, its fields, the bookmarks, links and named destinations that
+// led to it and its part of the structure tree go; the rest of the document stays.
 void delete_pages(mu::Document& doc, const std::vector<int>& indexes);
 
 // Inserts an empty page after index, as wide and high as that page's media box, unrotated.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "redaction_scope.h"
 #include "text_extraction.h"
 #include "text_frame.h"
 #include "text_layout.h"
@@ -15,55 +16,6 @@
 namespace velumo::engine {
 
 namespace {
-
-// Applying a redaction also deletes the Link and FreeText annotations it touches. A text-only
-// erase must not take the user's text boxes and links with it, so their subtype is hidden from
-// the redaction while it runs and put back afterwards, however the redaction ends.
-class SparedAnnotations {
-public:
-    explicit SparedAnnotations(pdf_page* page) {
-        try {
-            spare_all(page);
-        } catch (...) {
-            restore();
-            throw;
-        }
-    }
-    ~SparedAnnotations() { restore(); }
-    SparedAnnotations(const SparedAnnotations&) = delete;
-    SparedAnnotations& operator=(const SparedAnnotations&) = delete;
-
-private:
-    void spare_all(pdf_page* page) {
-        pdf_obj* annots = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, page->obj, PDF_NAME(Annots)); });
-        const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, annots); });
-        for (int i = 0; i < count; ++i) {
-            pdf_obj* annot = mu::call([&](fz_context* ctx) noexcept { return pdf_array_get(ctx, annots, i); });
-            pdf_obj* subtype = mu::call([&](fz_context* ctx) noexcept {
-                pdf_obj* s = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
-                return (s == PDF_NAME(Link) || s == PDF_NAME(FreeText)) ? s : nullptr;
-            });
-            if (!subtype)
-                continue;
-            spared_.emplace_back(mu::ObjHolder::keep(annot), subtype);
-            mu::call([&](fz_context* ctx) noexcept {
-                pdf_dict_put_drop(ctx, annot, PDF_NAME(Subtype), pdf_new_name(ctx, "VelumoSpared"));
-            });
-        }
-    }
-    void restore() noexcept {
-        for (auto& [annot, subtype] : spared_) {
-            pdf_obj* a = annot.get();
-            pdf_obj* s = subtype;
-            mu::call_quietly_in(ctx_, [&](fz_context* ctx) noexcept { pdf_dict_put(ctx, a, PDF_NAME(Subtype), s); });
-        }
-        spared_.clear();
-    }
-
-    fz_context* ctx_ = mu::current_context();
-    // PDF_NAME constants are static objects: holding the pointer needs no reference.
-    std::vector<std::pair<mu::ObjHolder, pdf_obj*>> spared_;
-};
 
 Rect grown_for_erase(const Rect& r, double size, const TextFrame& frame) {
     const double pad = std::max(0.8, 0.15 * size);
@@ -99,10 +51,9 @@ void _erase_text(pdf_page* page, const Rect& r, double size, int direction) {
     auto redaction = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_REDACT); }));
     mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_rect(ctx, redaction.get(), rect); });
-    SparedAnnotations spared(page);
-    // Zero: no black boxes, images and line art untouched, text removed.
-    pdf_redact_options options{};
-    mu::call([&](fz_context* ctx) noexcept { pdf_redact_page(ctx, page->doc, page, &options); });
+    // Zero: no black boxes, images and line art untouched, text removed. The user's text boxes and
+    // links stay, and so do other pending redactions and what they cover.
+    apply_redaction(page, redaction.get(), pdf_redact_options{}, Spare::other_redactions_links_and_text);
 }
 
 void _write_on_baseline(pdf_page* page, const ProgramFont& font, Point origin, std::string_view text, double size,

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "equal_objects.h"
 #include "error.h"
 #include "page_tree.h"
 
@@ -114,44 +115,19 @@ PageHolder Document::load_page(int index) const {
     return PageHolder::adopt(call([&](fz_context* ctx) noexcept { return pdf_load_page(ctx, doc_, index); }));
 }
 
-bool Document::has_equal_pages(bool compare_streams) const {
-    struct Page {
-        int contents;  // object number of /Contents; pages with different ones never compare equal
-        pdf_obj* dict;
-    };
-    std::vector<Page> pages;
-    try {
-        const int count = page_count();
-        for (int i = 0; i < count; ++i)
-            pages.push_back(call([&](fz_context* ctx) noexcept {
-                pdf_obj* page = pdf_resolve_indirect(ctx, pdf_lookup_page_obj(ctx, doc_, i));
-                return Page{pdf_to_num(ctx, pdf_dict_get(ctx, page, PDF_NAME(Contents))), page};
-            }));
-    } catch (const Error&) {
-        return true;  // a page tree MuPDF cannot walk: better no merging than a broken tree
-    }
-    std::sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) { return a.contents < b.contents; });
-    for (auto group = pages.begin(); group != pages.end();) {
-        auto end = std::find_if(group, pages.end(), [&](const Page& p) { return p.contents != group->contents; });
-        for (auto a = group; a != end; ++a)
-            for (auto b = a + 1; b != end; ++b)
-                if (call([&](fz_context* ctx) noexcept {
-                        return compare_streams ? pdf_objcmp_deep(ctx, a->dict, b->dict) : pdf_objcmp(ctx, a->dict, b->dict);
-                    }) == 0)
-                    return true;
-        group = end;
-    }
-    return false;
-}
-
 Bytes Document::write(const WriteOptions& options) const {
+    if (options.kept && !options.aes256)
+        install_encryption(doc_, *options.kept);
     WipedOptions wiped;
     pdf_write_options& opts = wiped.opts;
-    // Merging equal objects (level 3 and up) would merge equal page objects too.
-    opts.do_garbage = options.garbage >= 3 && has_equal_pages(options.garbage >= 4) ? 2 : options.garbage;
+    // Levels 3 and 4 merge equal objects here; MuPDF then collects and compacts what is left.
+    if (options.garbage >= 3)
+        merge_equal_objects(doc_, options.garbage >= 4);
+    opts.do_garbage = std::min(options.garbage, 2);
     opts.do_compress = options.compress ? 1 : 0;
     opts.do_compress_images = opts.do_compress;
     opts.do_compress_fonts = opts.do_compress;
+    opts.do_use_objstms = options.object_streams ? 1 : 0;
     opts.dont_regenerate_id = options.keep_id ? 1 : 0;
     if (options.aes256) {
         opts.do_encrypt = PDF_ENCRYPT_AES_256;
@@ -159,7 +135,7 @@ Bytes Document::write(const WriteOptions& options) const {
         copy_password(opts.upwd_utf8, options.aes256->user_password);
         copy_password(opts.opwd_utf8, options.aes256->owner_password);
     } else {
-        opts.do_encrypt = PDF_ENCRYPT_NONE;
+        opts.do_encrypt = options.kept ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
     }
 
     auto buffer = BufferHolder::adopt(call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 64 * 1024); }));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bytes.h"
+#include "encryption.h"
 #include "holders.h"
 
 namespace velumo::mu {
@@ -18,10 +19,17 @@ struct WriteOptions {
         std::string owner_password;
         int permissions = 0;
     };
-    int garbage = 0;  // MuPDF's garbage collection level, 0-4
+    // MuPDF's garbage collection levels: 1 drops unused objects, 2 also renumbers the rest, 3 also
+    // merges equal objects, 4 equal streams too. Levels 3 and 4 merge as equal_objects.h says:
+    // by hashing, never merging pages or annotations.
+    int garbage = 0;
     bool compress = false;
+    bool object_streams = false;  // objects other than streams packed into compressed object streams
     bool keep_id = false;  // keep the file identifier instead of refreshing its second half
-    std::optional<Encryption> aes256;  // nothing: written unencrypted
+    std::optional<Encryption> aes256;  // new AES-256 encryption
+    // Without aes256: the encryption the document was opened with, written again unchanged.
+    // Neither: written unencrypted.
+    std::optional<KeptEncryption> kept;
 };
 
 class Document {
@@ -50,16 +58,16 @@ public:
     int page_count() const;
     PageHolder load_page(int index) const;
     // Writes a full rewrite of the document. Throws mu::Error, and std::invalid_argument for a
-    // password that does not fit MuPDF's 127-byte limit. MuPDF's merging of equal objects
-    // (garbage 3 and 4) would also merge two equal page objects into one listed twice in the page
-    // tree; a document with such pages is written with garbage 2 instead.
+    // password that does not fit MuPDF's 127-byte limit. Garbage collection renumbers and merges
+    // the objects of this document as it writes it (MuPDF's own collection changes the document it
+    // writes too); what the document reads as stays the same. Writing with kept encryption first
+    // reads the whole document into memory and leaves it encrypted (see install_encryption): write
+    // a copy that is dropped afterwards.
     Bytes write(const WriteOptions& options) const;
 
 private:
     explicit Document(pdf_document* doc);
     void settle();
-    // True when two page objects compare equal as MuPDF's merging compares them.
-    bool has_equal_pages(bool compare_streams) const;
     void drop() noexcept;
     fz_context* ctx_ = nullptr;
     pdf_document* doc_ = nullptr;

@@ -74,6 +74,7 @@ using DisplayListHolder = Holder<fz_display_list, fz_keep_display_list, fz_drop_
 using ColorspaceHolder = Holder<fz_colorspace, fz_keep_colorspace, fz_drop_colorspace>;
 using GraftMapHolder = Holder<pdf_graft_map, pdf_keep_graft_map, pdf_drop_graft_map>;
 using OutlineHolder = Holder<fz_outline, fz_keep_outline, fz_drop_outline>;
+using OutlineIteratorHolder = Holder<fz_outline_iterator, nullptr, fz_drop_outline_iterator>;
 using FzPageHolder = Holder<fz_page, fz_keep_page, fz_drop_page>;
 
 }  // namespace velumo::mu

@@ -63,6 +63,11 @@ public:
             put_under_new_root(root_ref, root);
             return true;
         }
+        if (!root.typed) {
+            pdf_obj* dict = root.dict;
+            call([&](fz_context* ctx) noexcept { pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Pages)); });
+            mended_ = true;
+        }
         enter(root);
         while (!stack_.empty())
             step();

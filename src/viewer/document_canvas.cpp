@@ -83,6 +83,12 @@ void DocumentCanvas::set_page_pixmap(int index, const QImage& image,
     update(painted_area(*it));
 }
 
+void DocumentCanvas::keep_pixmaps_of(const QList<int>& indexes) {
+    for (PageSlot& slot : slots_)
+        if (!slot.pixmap.isNull() && !indexes.contains(slot.index))
+            slot.pixmap = QImage();
+}
+
 const PageSlot* DocumentCanvas::slot_of(int index) const {
     auto it = std::find_if(slots_.begin(), slots_.end(), [index](const PageSlot& s) { return s.index == index; });
     return it == slots_.end() ? nullptr : &*it;

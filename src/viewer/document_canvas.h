@@ -51,6 +51,8 @@ public:
     // Gives the first slot of page `index` its image, and its overlays when a list is given.
     void set_page_pixmap(int index, const QImage& image,
                          const std::optional<QList<OverlayRecord>>& overlays = std::nullopt);
+    // Drops the images of the slots whose page is not listed.
+    void keep_pixmaps_of(const QList<int>& indexes);
     std::optional<QRect> page_rect(int index) const;
     // The first slot containing the position rounded to whole pixels.
     std::optional<PageHit> hit_test(QPointF position) const;

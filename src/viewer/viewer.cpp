@@ -96,6 +96,12 @@ void Viewer::pan(double dx, double dy) {
     verticalScrollBar()->setValue(verticalScrollBar()->value() - static_cast<int>(dy));
 }
 
-void Viewer::report_visible_pages() { emit visible_pages_changed(visible_page_indexes()); }
+// Pages that left the band give their images back: a long document scrolled through holds only
+// the images of the pages near the view.
+void Viewer::report_visible_pages() {
+    const QList<int> visible = visible_page_indexes();
+    canvas_->keep_pixmaps_of(visible);
+    emit visible_pages_changed(visible);
+}
 
 }  // namespace velumo::viewer

@@ -41,6 +41,8 @@ signals:
     void zoom_step(int direction);
     void line_committed(const QString& text);
     void line_cancelled();
+    // The pages in or near the view, whenever they may have changed. The other pages' images have
+    // been dropped just before.
     void visible_pages_changed(const QList<int>& indexes);
 
 private:

@@ -20,7 +20,8 @@
 #include <fstream>
 
 #include "core/atomic_write.h"
-#include "file_size.h"
+#include "controller/page_cache.h"
+#include "core/file_size.h"
 #include "main_window.h"
 #include "support/modal.h"
 #include "window_fixture.h"
@@ -37,13 +38,6 @@ using test::when_modal;
 using test::fixture;
 using test::pdf_file;
 using Window = test::WindowTest;
-
-TEST(FileSize, KilobytesThenMegabytesWithADecimalComma) {
-    EXPECT_EQ(_file_size(1'024'000), "1000 KB");
-    EXPECT_EQ(_file_size(1'048'576), "1,0 MB");
-    EXPECT_EQ(_file_size(2'516'582), "2,4 MB");
-    EXPECT_EQ(_file_size(512), "0 KB");  // half a kilobyte rounds to the even neighbour
-}
 
 TEST(PageCacheTest, KeepsTheNewest24AndKeysOnEverythingThatChangesPixels) {
     PageCache cache;
@@ -65,7 +59,7 @@ TEST_F(Window, StartsEmptyWithDocumentCommandsDisabled) {
     EXPECT_EQ(window->zoom_label->text(), "115%");
     EXPECT_FALSE(window->page_spin->isEnabled());
     EXPECT_FALSE(window->search_edit->isEnabled());
-    for (auto* button : window->mode_buttons.value("text"))
+    for (auto* button : window->modes->mode_buttons.value("text"))
         EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(window->more_button->isEnabled());
     EXPECT_EQ(window->doc_tabs->tabText(0), "Boş");
@@ -99,14 +93,14 @@ TEST_F(Window, OpeningTheSameFileAgainSwitchesToItsTab) {
     auto a = pdf_file(dir, "a.pdf", 2);
     auto b = pdf_file(dir, "b.pdf", 3);
     open(a);
-    window->session().mutate([](mu::Document&) { return std::string(); });  // an unsaved change
+    window->controller().session().mutate([](mu::Document&) { return std::string(); });  // an unsaved change
     open(b);
-    ASSERT_EQ(window->doc_count(), 2);
-    EXPECT_EQ(window->doc_index(), 1);
+    ASSERT_EQ(window->controller().doc_count(), 2);
+    EXPECT_EQ(window->controller().doc_index(), 1);
     open(dir / "." / "a.pdf");
-    EXPECT_EQ(window->doc_count(), 2);
-    EXPECT_EQ(window->doc_index(), 0);
-    EXPECT_TRUE(window->session().dirty());
+    EXPECT_EQ(window->controller().doc_count(), 2);
+    EXPECT_EQ(window->controller().doc_index(), 0);
+    EXPECT_TRUE(window->controller().session().dirty());
     EXPECT_EQ(window->doc_tabs->tabText(0), "a.pdf •");
 }
 
@@ -114,7 +108,7 @@ TEST_F(Window, ManyPagesRenderOnlyWhatIsInView) {
     auto path = pdf_file(test::scratch_dir(), "uzun.pdf", 1000);
     open(path);
     EXPECT_EQ(window->thumbs->count(), 1000);
-    EXPECT_LE(window->_page_cache.size(), 6u);
+    EXPECT_LE(window->controller().images().cache().size(), 6u);
     int with_icons = 0;
     for (int i = 0; i < window->thumbs->count(); ++i)
         with_icons += window->thumbs->item(i)->icon().isNull() ? 0 : 1;
@@ -124,7 +118,7 @@ TEST_F(Window, ManyPagesRenderOnlyWhatIsInView) {
 
 TEST_F(Window, RunOpReportsOverflowAndFailure) {
     open(pdf_file(test::scratch_dir(), "x.pdf", 1));
-    EXPECT_TRUE(window->run_op("Metin güncellendi", [](mu::Document&) { return std::string("overflow"); }));
+    EXPECT_TRUE(window->controller().run_op("Metin güncellendi", [](mu::Document&) { return std::string("overflow"); }));
     EXPECT_EQ(status(), "Metin güncellendi Paragraf sonraki bloğun üstüne taştı.");
     EXPECT_EQ(window->windowTitle(), "x.pdf • — Velumo Pro 2.2.0");
 
@@ -132,8 +126,8 @@ TEST_F(Window, RunOpReportsOverflowAndFailure) {
         EXPECT_EQ(static_cast<QMessageBox*>(box)->text(), "İşlem tamamlanamadı.\n\nolmadı");
         static_cast<QMessageBox*>(box)->accept();
     });
-    EXPECT_FALSE(window->run_op("Hiç", [](mu::Document&) -> std::string { throw Failure("olmadı"); }));
-    EXPECT_FALSE(window->run_op("Hiç", [](mu::Document&) -> std::string { throw Cancelled(); }));
+    EXPECT_FALSE(window->controller().run_op("Hiç", [](mu::Document&) -> std::string { throw Failure("olmadı"); }));
+    EXPECT_FALSE(window->controller().run_op("Hiç", [](mu::Document&) -> std::string { throw Cancelled(); }));
 
     window->undo();
     window->undo();
@@ -144,14 +138,14 @@ TEST_F(Window, SaveFailureKeepsTheOldFileAndNoTemporary) {
     auto dir = test::scratch_dir();
     auto path = pdf_file(dir, "belge.pdf", 1);
     open(path);
-    window->session().mutate([](mu::Document&) { return std::string(); });
+    window->controller().session().mutate([](mu::Document&) { return std::string(); });
     std::filesystem::create_directories(dir / "klasor" / "dolu");
     when_modal([](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
-    EXPECT_FALSE(window->_write(QString::fromStdString((dir / "klasor").string())));
+    EXPECT_FALSE(window->files->_write(QString::fromStdString((dir / "klasor").string())));
     EXPECT_FALSE(std::filesystem::exists(dir / "klasor.melvadoc.tmp"));
-    EXPECT_TRUE(window->session().dirty());
+    EXPECT_TRUE(window->controller().session().dirty());
 
-    EXPECT_TRUE(window->_write(QString::fromStdString((dir / "yeni.pdf").string())));
+    EXPECT_TRUE(window->files->_write(QString::fromStdString((dir / "yeni.pdf").string())));
     EXPECT_EQ(window->windowTitle(), "yeni.pdf — Velumo Pro 2.2.0");
     EXPECT_EQ(window->doc_tabs->tabText(0), "yeni.pdf");
     EXPECT_EQ(status(), "Kaydedildi");
@@ -169,22 +163,23 @@ TEST_F(Window, APasswordIsAskedUntilRightAndKeptForSaving) {
             input->setTextValue(attempts < 3 ? "yanlis" : "kullanici");
             input->accept();
         }
-        if (attempts < 4)
+        if (attempts < 3)  // the third dialog takes the right password
             when_modal(answer);
     };
     when_modal(answer);
     open(fixture("enc-aes256-kullanici-sahip.pdf"));
-    ASSERT_TRUE(window->session().has_document());
-    ASSERT_TRUE(window->session().protect());
-    EXPECT_EQ(window->session().protect()->user_pw, "kullanici");
-    EXPECT_EQ(window->session().protect()->owner_pw, "kullanici");
+    ASSERT_TRUE(window->controller().session().has_document());
+    // Saving keeps the file's own protection, opened with the password that was typed.
+    EXPECT_FALSE(window->controller().session().protect());
+    EXPECT_TRUE(window->controller().session().keeps_encryption());
+    EXPECT_EQ(window->controller().session().saved_password(), "kullanici");
 }
 
 TEST_F(Window, ClosingTabsAndTheRecentList) {
     auto dir = test::scratch_dir();
     for (int i = 0; i < 10; ++i)
-        window->remember(QString("/belge-%1.pdf").arg(i));
-    window->remember("/belge-3.pdf");
+        window->files->remember(QString("/belge-%1.pdf").arg(i));
+    window->files->remember("/belge-3.pdf");
     const QStringList recent = QSettings().value("recent").toStringList();
     EXPECT_EQ(recent.size(), 8);
     EXPECT_EQ(recent.front(), "/belge-3.pdf");
@@ -195,33 +190,33 @@ TEST_F(Window, ClosingTabsAndTheRecentList) {
     open(pdf_file(dir, "c.pdf", 1));
     window->doc_tabs->setCurrentIndex(2);
     window->doc_tabs->tabCloseRequested(0);  // not the current tab
-    EXPECT_EQ(window->doc_count(), 2);
-    EXPECT_EQ(window->doc_index(), 0);  // the tab that moved into its place
+    EXPECT_EQ(window->controller().doc_count(), 2);
+    EXPECT_EQ(window->controller().doc_index(), 0);  // the tab that moved into its place
     EXPECT_EQ(window->doc_tabs->tabText(0), "b.pdf");
-    window->close_current_tab();
-    window->close_current_tab();
-    EXPECT_EQ(window->doc_count(), 1);
+    window->tabs->close_current_tab();
+    window->tabs->close_current_tab();
+    EXPECT_EQ(window->controller().doc_count(), 1);
     EXPECT_EQ(window->doc_tabs->tabText(0), "Boş");
     EXPECT_EQ(window->windowTitle(), "Velumo Pro 2.2.0");
 }
 
 TEST_F(Window, ZoomAndFitFollowTheirRules) {
     open(pdf_file(test::scratch_dir(), "a4.pdf", 3));
-    window->set_zoom(1.15);
-    window->bump_zoom(1);
+    window->views->set_zoom(1.15);
+    window->views->bump_zoom(1);
     EXPECT_EQ(window->zoom_label->text(), "129%");
-    window->set_zoom(4.9);
-    window->bump_zoom(1);
+    window->views->set_zoom(4.9);
+    window->views->bump_zoom(1);
     EXPECT_EQ(window->zoom_label->text(), "500%");
-    window->set_zoom(0.27);
-    window->bump_zoom(-1);
+    window->views->set_zoom(0.27);
+    window->views->bump_zoom(-1);
     EXPECT_EQ(window->zoom_label->text(), "25%");
-    window->zoom_actual();
+    window->views->zoom_actual();
     EXPECT_EQ(window->zoom_label->text(), "100%");
 
-    window->rotate_view(-90);
+    window->views->rotate_view(-90);
     EXPECT_EQ(window->view.view_rotation, 270);
-    window->rotate_view(0, true);
+    window->views->rotate_view(0, true);
     EXPECT_EQ(QSettings().value("view_rotation").toInt(), 0);
 }
 
@@ -237,12 +232,12 @@ TEST_F(Window, DarkInterfaceTurnsInversionOnAndStaysInverted) {
 
 TEST_F(Window, ReadingModeHidesPanelsUntilItEnds) {
     window->show_thumbs_action->trigger();  // unchecked
-    window->toggle_reading_mode();
+    window->views->toggle_reading_mode();
     EXPECT_FALSE(window->thumb_wrap->isVisible());
     EXPECT_FALSE(window->side_panel->isVisible());
     window->show_thumbs_action->trigger();  // checked again, but reading mode is on
     EXPECT_FALSE(window->thumb_wrap->isVisible());
-    window->toggle_reading_mode();
+    window->views->toggle_reading_mode();
     EXPECT_TRUE(window->thumb_wrap->isVisible());
     EXPECT_EQ(status(), "Okuma modu kapalı");
 }
@@ -250,11 +245,11 @@ TEST_F(Window, ReadingModeHidesPanelsUntilItEnds) {
 TEST_F(Window, SearchStepsThroughHitsWithWrapAround) {
     open(fixture("lo-rapor.pdf"));
     window->search_edit->setText("İSTANBUL");
-    window->run_search(false);  // backwards from a new query: the last hit
+    window->search->run_search(false);  // backwards from a new query: the last hit
     EXPECT_EQ(window->search_label->text(), "3 / 3");
-    window->run_search(true);
+    window->search->run_search(true);
     EXPECT_EQ(window->search_label->text(), "1 / 3");
-    EXPECT_EQ(window->page_index(), window->hits()[0].page);
+    EXPECT_EQ(window->controller().view().page_index, window->controller().view().hits[0].page);
     const auto visible = window->viewer->visible_page_indexes();
     int active = 0;
     for (const auto& slot : window->viewer->canvas()->page_slots())
@@ -263,12 +258,12 @@ TEST_F(Window, SearchStepsThroughHitsWithWrapAround) {
                 active += overlay.active ? 1 : 0;
     EXPECT_EQ(active, 1);  // pages in view are tinted afresh; others when they come into view
 
-    window->run_op("Not eklendi", [](mu::Document&) { return std::string(); });  // any edit
-    EXPECT_TRUE(window->hits().empty());
+    window->controller().run_op("Not eklendi", [](mu::Document&) { return std::string(); });  // any edit
+    EXPECT_TRUE(window->controller().view().hits.empty());
     EXPECT_EQ(window->search_label->text(), "");
 
     window->search_edit->setText("bulunmayan");
-    window->run_search();
+    window->search->run_search();
     EXPECT_EQ(window->search_label->text(), "Sonuç yok");
     window->search_edit->clear();
     EXPECT_EQ(window->search_label->text(), "Sonuç yok");  // nothing to clear

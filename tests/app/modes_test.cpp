@@ -34,7 +34,7 @@ protected:
         WindowTest::SetUp();
         open(test::fixture("lo-rapor.pdf"));
     }
-    void choose(const QString& mode) { window->mode_buttons.value(mode).front()->click(); }
+    void choose(const QString& mode) { window->modes->mode_buttons.value(mode).front()->click(); }
     void click_at(double x, double y) {
         const QPointF p = on_canvas(0, x, y);
         test::press(canvas(), p);
@@ -44,28 +44,28 @@ protected:
         test::drag(canvas(), on_canvas(0, x0, y0), on_canvas(0, x1, y1));
     }
     std::optional<engine::AnnotInfo> annot_at(double x, double y) {
-        mu::PageHolder page = window->session().doc().load_page(0);
+        mu::PageHolder page = window->controller().session().doc().load_page(0);
         auto annot = engine::annot_at(page.get(), {x, y});
         if (!annot)
             return std::nullopt;
         return engine::annot_info(annot.get());
     }
     std::optional<engine::WidgetInfo> widget_at(double x, double y) {
-        mu::PageHolder page = window->session().doc().load_page(0);
+        mu::PageHolder page = window->controller().session().doc().load_page(0);
         auto widget = engine::widget_at(page.get(), {x, y});
         if (!widget)
             return std::nullopt;
         return engine::widget_info(widget.get());
     }
-    std::string page_text() { return engine::page_plain_text(window->session().doc(), 0); }
+    std::string page_text() { return engine::page_plain_text(window->controller().session().doc(), 0); }
 };
 
 TEST_F(Modes, ChoosingAModeChecksItsButtonsOnEverySurface) {
-    const auto& text_buttons = window->mode_buttons.value("text");
+    const auto& text_buttons = window->modes->mode_buttons.value("text");
     ASSERT_EQ(text_buttons.size(), 2);  // ribbon "Metni düzenle" and quick bar "Düzenle"
     text_buttons[0]->click();
     EXPECT_TRUE(text_buttons[1]->isChecked());
-    EXPECT_FALSE(window->mode_buttons.value("select").front()->isChecked());
+    EXPECT_FALSE(window->modes->mode_buttons.value("select").front()->isChecked());
     EXPECT_EQ(window->help_label->text(),
               "Metni düzenle: paragrafa tıklayın, tamamını yerinde değiştirin. Enter kaydeder, Esc vazgeçer.");
 }
@@ -91,7 +91,7 @@ TEST_F(Modes, AParagraphIsRewrittenInPlaceAndUndone) {
     EXPECT_NE(page_text().find("Iğdır ve Şanlıurfa'da İZMİR ışığı"), std::string::npos);
 
     auto file = test::scratch_dir() / "duzenlendi.pdf";
-    ASSERT_TRUE(window->_write(QString::fromStdString(file.string())));
+    ASSERT_TRUE(window->files->_write(QString::fromStdString(file.string())));
     auto text = test::run_process("pdftotext", {"-f", "1", "-l", "1", file.string(), "-"});
     EXPECT_NE(text.out.find("Iğdır ve Şanlıurfa'da İZMİR ışığı"), std::string::npos) << text.out;
 }
@@ -102,7 +102,7 @@ TEST_F(Modes, UnchangedTextOrEmptySpaceChangesNothing) {
     auto* editor = canvas()->findChild<QPlainTextEdit*>();
     ASSERT_TRUE(editor);
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(window->session().undo_count(), 0u);
+    EXPECT_EQ(window->controller().session().undo_count(), 0u);
     click_at(30, 30);  // the page margin
     EXPECT_EQ(status(), "Bu noktada düzenlenebilir yazı yok. Sayfa taranmışsa Araçlar menüsünden Metin tanıma kullanın.");
 }
@@ -162,7 +162,7 @@ TEST_F(Modes, EveryModeAddsItsObject) {
     when_modal([](QWidget* d) { static_cast<QMessageBox*>(d)->button(QMessageBox::Yes)->click(); });
     drag_on_page(20, 20, 575, 822);
     EXPECT_EQ(status(), "Sayfa kırpıldı");
-    EXPECT_GE(window->session().undo_count(), 8u);
+    EXPECT_GE(window->controller().session().undo_count(), 8u);
 }
 
 TEST_F(Modes, TheSelectToolMovesObjectsByDragging) {
@@ -179,7 +179,7 @@ TEST_F(Modes, TheSelectToolMovesObjectsByDragging) {
     click_at(300, 790);
 
     choose("select");
-    const std::size_t steps = window->session().undo_count();
+    const std::size_t steps = window->controller().session().undo_count();
     drag_on_page(90, 80, 140, 120);  // the rectangle, by (50, 40)
     EXPECT_EQ(status(), "Nesne taşındı");
     EXPECT_FALSE(annot_at(65, 65));
@@ -189,13 +189,13 @@ TEST_F(Modes, TheSelectToolMovesObjectsByDragging) {
     EXPECT_EQ(annot_at(150, 600)->type, "FreeText");
     drag_on_page(310, 800, 310, 500);  // the field
     ASSERT_TRUE(widget_at(310, 500));
-    EXPECT_EQ(window->session().undo_count(), steps + 3);
+    EXPECT_EQ(window->controller().session().undo_count(), steps + 3);
 
     // Less than a point in each direction, though five pixels on screen, moves nothing.
-    window->set_zoom(5);
+    window->views->set_zoom(5);
     const QPointF from = on_canvas(0, 160, 120);
     test::drag(canvas(), from, from + QPointF(4, 1));
-    EXPECT_EQ(window->session().undo_count(), steps + 3);
+    EXPECT_EQ(window->controller().session().undo_count(), steps + 3);
 }
 
 TEST_F(Modes, AClickInSelectModeShowsTheObjectInTheSelectionBox) {

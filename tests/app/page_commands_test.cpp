@@ -30,7 +30,7 @@ class PageCommands : public test::WindowTest {
 protected:
     std::vector<std::string> page_labels() {
         std::vector<std::string> labels;
-        const mu::Document& doc = window->session().doc();
+        const mu::Document& doc = window->controller().session().doc();
         for (int i = 0; i < doc.page_count(); ++i) {
             std::string text = engine::page_plain_text(doc, i);
             labels.push_back(text.substr(0, text.find('\n')));
@@ -42,7 +42,7 @@ protected:
 TEST_F(PageCommands, DraggingAThumbnailToTheTopReordersThePages) {
     open(labelled(test::scratch_dir(), "A", 5));
     window->continuous_action->trigger();  // one page at a time: scrolling cannot move the current page
-    window->go_page(2);
+    window->render->go_page(2);
     {
         // As during a drag, the list's own selection changes do not navigate.
         QSignalBlocker dragging(window->thumbs);
@@ -50,21 +50,21 @@ TEST_F(PageCommands, DraggingAThumbnailToTheTopReordersThePages) {
     }
     QCoreApplication::processEvents();  // the reorder runs once the list has finished its move
     EXPECT_EQ(page_labels(), (std::vector<std::string>{"A 3", "A 1", "A 2", "A 4", "A 5"}));
-    EXPECT_EQ(window->page_index(), 0);  // the page that was current moved along
+    EXPECT_EQ(window->controller().view().page_index, 0);  // the page that was current moved along
     EXPECT_EQ(status(), "Sayfa sırası değişti");
-    EXPECT_EQ(window->session().undo_count(), 1u);
+    EXPECT_EQ(window->controller().session().undo_count(), 1u);
     EXPECT_EQ(window->thumbs->item(0)->data(Qt::UserRole).toInt(), 0);  // rebuilt in document order
 }
 
 TEST_F(PageCommands, MergedFilesFollowOneAnotherInOneUndoStep) {
     auto dir = test::scratch_dir();
     open(labelled(dir, "Ana", 4));
-    window->_merge_paths({QString::fromStdString(labelled(dir, "B", 3).string()),
+    window->pages->_merge_paths({QString::fromStdString(labelled(dir, "B", 3).string()),
                           QString::fromStdString(labelled(dir, "C", 2).string())},
                          1);
     EXPECT_EQ(page_labels(),
               (std::vector<std::string>{"Ana 1", "B 1", "B 2", "B 3", "C 1", "C 2", "Ana 2", "Ana 3", "Ana 4"}));
-    EXPECT_EQ(window->session().undo_count(), 1u);
+    EXPECT_EQ(window->controller().session().undo_count(), 1u);
     window->undo();
     EXPECT_EQ(page_labels().size(), 4u);
 }
@@ -73,24 +73,24 @@ TEST_F(PageCommands, MergingTheOpenFileUsesItsUnsavedState) {
     auto dir = test::scratch_dir();
     auto path = labelled(dir, "Ana", 2);
     open(path);
-    window->add_blank_at(1);  // unsaved: three pages now
-    window->_merge_paths({QString::fromStdString(path.string())}, -1);
+    window->pages->add_blank_at(1);  // unsaved: three pages now
+    window->pages->_merge_paths({QString::fromStdString(path.string())}, -1);
     EXPECT_EQ(page_labels().size(), 6u);
 }
 
 TEST_F(PageCommands, MovingDuplicatingAndDeletingFollowTheCurrentPage) {
     open(labelled(test::scratch_dir(), "A", 3));
-    window->move_index(0, 1);
+    window->pages->move_index(0, 1);
     EXPECT_EQ(page_labels(), (std::vector<std::string>{"A 2", "A 1", "A 3"}));
-    EXPECT_EQ(window->page_index(), 1);
-    window->duplicate_index(1);
+    EXPECT_EQ(window->controller().view().page_index, 1);
+    window->pages->duplicate_index(1);
     EXPECT_TRUE(window->viewer->visible_page_indexes().contains(2));  // the copy is shown
     EXPECT_EQ(page_labels()[2], "A 1");
     test::when_modal([](QWidget* d) {
         EXPECT_EQ(static_cast<QMessageBox*>(d)->text(), "Sayfa 1 silinsin mi?");
         static_cast<QMessageBox*>(d)->button(QMessageBox::Yes)->click();
     });
-    window->delete_index(0);
+    window->pages->delete_index(0);
     EXPECT_EQ(page_labels(), (std::vector<std::string>{"A 1", "A 1", "A 3"}));
     EXPECT_EQ(status(), "Sayfa silindi");
 }

@@ -17,21 +17,21 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
-    for (int i = 0; i < window->doc_count(); ++i)
-        window->doc_at(i).session.set_dirty(false);  // nothing to ask on close
+    for (int i = 0; i < window->controller().doc_count(); ++i)
+        window->controller().doc_at(i).session.set_dirty(false);  // nothing to ask on close
     window->close();
     window.reset();
 }
 
 void WindowTest::open(const std::filesystem::path& path) {
-    window->open_path(QString::fromStdString(path.string()));
+    window->files->open_path(QString::fromStdString(path.string()));
     QTest::qWait(20);  // the queued fit to width
 }
 
 QPointF WindowTest::on_canvas(int page, double x, double y) const {
     for (const auto& slot : window->viewer->canvas()->page_slots())
         if (slot.index == page)
-            return {slot.x + x * window->zoom(), slot.y + y * window->zoom()};
+            return {slot.x + x * window->controller().view().zoom, slot.y + y * window->controller().view().zoom};
     ADD_FAILURE() << "page " << page << " has no slot";
     return {};
 }

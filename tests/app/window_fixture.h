@@ -9,6 +9,16 @@
 #include <memory>
 #include <string>
 
+#include "commands/file_commands.h"
+#include "commands/mode_commands.h"
+#include "commands/page_commands.h"
+#include "commands/render_commands.h"
+#include "commands/search_commands.h"
+#include "commands/tab_commands.h"
+#include "commands/view_commands.h"
+#include "controller/document_controller.h"
+#include "controller/page_images.h"
+#include "core/docstate.h"
 #include "main_window.h"
 #include "viewer/viewer.h"
 

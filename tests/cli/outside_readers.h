@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -69,6 +70,15 @@ inline void expect_qpdf_clean(const std::string& file, const std::string& passwo
     EXPECT_EQ(r.exit_code, 0) << file << ": " << r.out << r.err;
 }
 
+// The words of a text, separated by single spaces.
+inline std::string single_spaced(const std::string& text) {
+    std::istringstream words(text);
+    std::string spaced;
+    for (std::string word; words >> word;)
+        spaced += (spaced.empty() ? "" : " ") + word;
+    return spaced;
+}
+
 // poppler's text of a page area (page points), white space runs made single spaces.
 inline std::string poppler_text(const std::string& file, int page, const Rect& area = {0, 0, 10000, 10000}) {
     const ProcessResult r = run_process(
@@ -76,16 +86,20 @@ inline std::string poppler_text(const std::string& file, int page, const Rect& a
                       std::to_string(int(area.y0)), "-W", std::to_string(int(area.width())), "-H",
                       std::to_string(int(area.height())), file, "-"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::istringstream words(r.out);
-    std::string text;
-    for (std::string word; words >> word;)
-        text += (text.empty() ? "" : " ") + word;
-    return text;
+    return single_spaced(r.out);
 }
 
-// How many pixels of a page area (page points, rendered at 72 dpi) poppler draws darker than
-// light grey.
-inline int poppler_dark_pixels(const std::string& file, int page, const Rect& area) {
+// poppler's text of a page in content-stream order, white space runs made single spaces. (Its
+// default mode runs a line of one-letter words such as "5 / 3" together.)
+inline std::string poppler_raw_text(const std::string& file, int page) {
+    const ProcessResult r =
+        run_process("pdftotext", {"-raw", "-f", std::to_string(page), "-l", std::to_string(page), file, "-"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return single_spaced(r.out);
+}
+
+// A page area (page points) as poppler renders it at 72 dpi in grey, one byte a pixel.
+inline std::vector<unsigned char> poppler_grey(const std::string& file, int page, const Rect& area) {
     const ProcessResult r = run_process(
         "pdftoppm", {"-gray", "-r", "72", "-f", std::to_string(page), "-l", std::to_string(page), "-x",
                      std::to_string(int(area.x0)), "-y", std::to_string(int(area.y0)), "-W",
@@ -98,9 +112,17 @@ inline int poppler_dark_pixels(const std::string& file, int page, const Rect& ar
     in >> magic >> w >> h >> max;
     in.get();
     EXPECT_EQ(magic, "P5");
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(std::max(0, w * h)));
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    return pixels;
+}
+
+// How many pixels of a page area (page points, rendered at 72 dpi) poppler draws darker than
+// light grey.
+inline int poppler_dark_pixels(const std::string& file, int page, const Rect& area) {
     int dark = 0;
-    for (int i = 0; i < w * h; ++i)
-        dark += in.get() < 160 ? 1 : 0;
+    for (unsigned char pixel : poppler_grey(file, page, area))
+        dark += pixel < 160 ? 1 : 0;
     return dark;
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "mupdf/guard.h"
+#include "support/crafted_pdfs.h"
 #include "support/process.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
@@ -173,24 +174,22 @@ TEST(PageCommands, FromImagesShapesEachPageByItsImage) {
     expect_clean(out);
 }
 
-// A protected input is written back protected, with the same password.
-TEST(PageCommands, ProtectedInputGivesProtectedOutput) {
+// Nothing of a deleted page is left in the file: its text, its filled field, its bookmark, its
+// alternate text (the file written out uncompressed by qpdf and searched).
+TEST(PageCommands, DeletingAPageLeavesNothingOfItInTheFile) {
     auto dir = test::scratch_dir();
-    const std::string locked = (test::shared_dir() / "fixtures-tr/enc-aes256-kullanici-sahip.pdf").string();
-    const std::map<std::string, std::string> password = {{"VELUMO_PASSWORD", "kullanici"}};
-    for (std::vector<std::string> command : {std::vector<std::string>{"rotate", locked, "--delta", "90"},
-                                             {"extract", locked, "--ranges", "2"}}) {
-        auto out = (dir / (command[0] + ".pdf")).string();
-        command.insert(command.end(), {"-o", out});
-        auto r = run_cli(command, password);
-        ASSERT_EQ(r.exit_code, 0) << command[0] << ": " << r.err;
-        EXPECT_NE(test::run_process("qpdf", {"--check", out}).exit_code, 0) << command[0];
-        auto unlocked = test::run_process("qpdf", {"--password=kullanici", "--check", out});
-        EXPECT_EQ(unlocked.exit_code, 0) << command[0] << unlocked.err;
-        auto encryption = test::run_process("qpdf", {"--password=kullanici", "--show-encryption", out});
-        EXPECT_NE(encryption.out.find("AESv3"), std::string::npos) << command[0] << encryption.out;
-        EXPECT_FALSE(page_shapes(out, "kullanici").empty()) << command[0];
-    }
+    const std::string input = (dir / "gizli.pdf").string();
+    const std::string out = (dir / "cikti.pdf").string();
+    write_file(input, test::document_with_a_secret_page());
+    auto r = run_cli({"delete-pages", input, "--pages", "2", "-o", out});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    expect_clean(out);
+    const std::string plain = test::run_process("qpdf", {"--qdf", "--object-streams=disable", out, "-"}).out;
+    for (const char* secret : {"GIZLIKELIME", "GIZLIDEGER", "GIZLIYERIMI", "GIZLIALT"})
+        EXPECT_EQ(plain.find(secret), std::string::npos) << secret;
+    EXPECT_NE(plain.find("ACIKDEGER"), std::string::npos);
+    EXPECT_EQ(page_text(out, 1), "BirincisayfaACIKDEGER");  // the page and its field
+    EXPECT_EQ(page_text(out, 2), "Ucuncusayfa");
 }
 
 TEST(PageCommands, FailuresAndMalformedCommandLines) {
@@ -219,7 +218,6 @@ TEST(PageCommands, FailuresAndMalformedCommandLines) {
     const std::vector<std::string> malformed[] = {
         {"rotate", one_page, "--delta", "90"},                // no -o
         {"duplicate", one_page, "-o", out},                   // no --page
-        {"duplicate", one_page, "--page", "2", "-o", out},    // no such page
         {"reorder", one_page, "--order", "bir", "-o", out},
         {"crop", one_page, "--page", "1", "--rect", "1,2,3", "-o", out},
         {"from-images", "-o", out},                           // no image

@@ -4,8 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <fstream>
 #include <sstream>
 
+#include "support/crafted_pdfs.h"
 #include "support/process.h"
 #include "support/test_paths.h"
 
@@ -41,7 +43,7 @@ std::string extracted(const std::string& file, int page) {
     return text;
 }
 
-// pdffonts lists the program font as an embedded, whole CID font with a Unicode map.
+// pdffonts lists the program font as an embedded CID font subset (ABCDEF+) with a Unicode map.
 bool lists_program_font(const std::string& pdffonts_output) {
     std::istringstream lines(pdffonts_output);
     for (std::string line; std::getline(lines, line);) {
@@ -49,8 +51,8 @@ bool lists_program_font(const std::string& pdffonts_output) {
         std::vector<std::string> f;
         for (std::string field; fields >> field;)
             f.push_back(field);
-        if (f.size() >= 7 && f[0] == "NotoSans-Regular")
-            return f[1] == "CID" && f[2] == "TrueType" && f[3] == "Identity-H" && f[4] == "yes" && f[5] == "no" &&
+        if (f.size() >= 7 && f[0].size() == 23 && f[0][6] == '+' && f[0].substr(7) == "NotoSans-Regular")
+            return f[1] == "CID" && f[2] == "TrueType" && f[3] == "Identity-H" && f[4] == "yes" && f[5] == "yes" &&
                    f[6] == "yes";
     }
     return false;
@@ -154,6 +156,30 @@ TEST(ReplaceParagraphCommand, OnTurnedPagesTheNewTextTakesTheOldPlaceAndDirectio
             EXPECT_NEAR(after["origin"].toArray()[i].toDouble(), before["origin"].toArray()[i].toDouble(), 0.5)
                 << t.degrees;
         EXPECT_TRUE(contains(extracted(out, 1), "Okuma salonunun"));
+    }
+}
+
+// A redaction mark someone left pending on the page stays, with the text under it, whatever
+// else is rewritten or redacted there.
+TEST(ReplaceParagraphCommand, OtherPendingRedactionsAndWhatTheyCoverStay) {
+    const auto dir = test::scratch_dir();
+    const std::string input = (dir / "bekleyen.pdf").string();
+    const mu::Bytes bytes = test::page_with_a_pending_redaction();
+    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    const std::vector<std::string> commands[] = {
+        {"replace-paragraph", input, "--page", "1", "--at", "30,45", "--text", "Yeni satir"},
+        {"redact", input, "--page", "1", "--rect", "10,35,200,56"},
+    };
+    for (std::vector<std::string> command : commands) {
+        const std::string out = (dir / "cikti.pdf").string();
+        command.insert(command.end(), {"-o", out});
+        auto r = cli(command);
+        ASSERT_EQ(r.exit_code, 0) << command[0] << ": " << r.err;
+        EXPECT_FALSE(contains(extracted(out, 1), "Duzenlenecek")) << command[0];
+        EXPECT_TRUE(contains(extracted(out, 1), "BEKLEYENGIZLI")) << command[0];
+        const std::string plain = test::run_process("qpdf", {"--qdf", "--object-streams=disable", out, "-"}).out;
+        EXPECT_TRUE(contains(plain, "/Subtype /Redact")) << command[0];
     }
 }
 

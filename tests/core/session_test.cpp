@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/atomic_write.h"
 #include "core/session.h"
@@ -213,28 +215,56 @@ TEST(Session, ReplaceBytesThatDoNotOpenChangeNothing) {
     EXPECT_FALSE(session.dirty());
 }
 
-TEST(Session, AdoptWithPasswordBuildsTheProtectionRecord) {
-    Session session;
-    session.adopt(blank_document(1), std::string("x.pdf"), "gizli");
-    ASSERT_TRUE(session.protect());
-    EXPECT_EQ(session.protect()->encryption, "aes-256");
-    EXPECT_EQ(session.protect()->user_pw, "gizli");
-    EXPECT_EQ(session.protect()->owner_pw, "gizli");
-    EXPECT_EQ(session.protect()->permissions, 4095);
-
-    mu::Document reopened = mu::Document::open_bytes(engine::saved_bytes(session));
-    EXPECT_TRUE(reopened.needs_password());
-    EXPECT_FALSE(reopened.authenticate("yanlış"));
-    EXPECT_TRUE(reopened.authenticate("gizli"));
-
-    session.adopt(blank_document(1), std::string("y.pdf"), "");
-    EXPECT_FALSE(session.protect());
-    EXPECT_FALSE(mu::Document::open_bytes(engine::saved_bytes(session)).needs_password());
+// The fixture protected with the user password "kullanici" and the owner password "sahip".
+mu::Document locked_document() {
+    mu::Document doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr/enc-aes256-kullanici-sahip.pdf").string());
+    EXPECT_TRUE(doc.authenticate("kullanici"));
+    return doc;
 }
 
-TEST(Session, APasswordOpenedFileIsSavedWithAes256AndEveryPermission) {
+// Which of the passwords open what the session saves (nothing when it is not encrypted).
+std::vector<std::string> opening(const Session& session, const std::vector<std::string>& passwords) {
+    mu::Document saved = mu::Document::open_bytes(engine::saved_bytes(session));
+    if (!saved.needs_password())
+        return {};
+    std::vector<std::string> open;
+    for (const std::string& p : passwords)
+        if (mu::Document::open_bytes(engine::saved_bytes(session)).authenticate(p))
+            open.push_back(p);
+    return open;
+}
+
+TEST(Session, AnEncryptedDocumentKeepsItsOwnEncryptionUntilAPasswordIsSetOrRemoved) {
+    const std::vector<std::string> passwords = {"kullanici", "sahip", "yeni", "yanlış"};
     Session session;
-    session.adopt(blank_document(1), std::string("x.pdf"), "gizli");
+    session.adopt(locked_document(), std::string("x.pdf"), "kullanici");
+    EXPECT_FALSE(session.protect());
+    EXPECT_TRUE(session.keeps_encryption());
+    EXPECT_EQ(session.saved_password(), "kullanici");
+    // Also once the document has been reopened from a snapshot, which is never encrypted.
+    session.mutate(add_page);
+    session.undo();
+    EXPECT_EQ(opening(session, passwords), (std::vector<std::string>{"kullanici", "sahip"}));
+
+    session.set_protect(Protection{"aes-256", "yeni", "yeni", 4095});
+    EXPECT_FALSE(session.keeps_encryption());
+    EXPECT_EQ(session.saved_password(), "yeni");
+    EXPECT_EQ(opening(session, passwords), std::vector<std::string>{"yeni"});
+
+    session.adopt(locked_document(), std::string("x.pdf"), "kullanici");
+    session.set_protect(std::nullopt);
+    EXPECT_FALSE(session.keeps_encryption());
+    EXPECT_EQ(opening(session, passwords), std::vector<std::string>{});
+
+    session.adopt(blank_document(1), std::string("y.pdf"), "");
+    EXPECT_FALSE(session.keeps_encryption());
+    EXPECT_EQ(opening(session, passwords), std::vector<std::string>{});
+}
+
+TEST(Session, APasswordTheUserSetIsWrittenAsAes256WithItsPermissions) {
+    Session session;
+    session.adopt(blank_document(1), std::string("x.pdf"), "");
+    session.set_protect(Protection{"aes-256", "gizli", "gizli", 4095});
     auto file = test::scratch_dir() / "korumali.pdf";
     write_file_atomically(file, engine::saved_bytes(session));
     auto qpdf = test::run_process("qpdf", {"--show-encryption", "--password=gizli", file.string()});
@@ -244,35 +274,38 @@ TEST(Session, APasswordOpenedFileIsSavedWithAes256AndEveryPermission) {
     EXPECT_NE(test::run_process("qpdf", {"--check", "--password=yanlis", file.string()}).exit_code, 0);
 }
 
-TEST(Session, AFileProtectedOnlyByAnOwnerPasswordIsSavedUnencrypted) {
+TEST(Session, AFileProtectedOnlyByAnOwnerPasswordStaysEncryptedWithItsRestrictions) {
     auto doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr/enc-aes256-sadece-sahip.pdf").string());
     ASSERT_FALSE(doc.needs_password());
     Session session;
     session.adopt(std::move(doc), std::string("sahip.pdf"), "");
-    EXPECT_FALSE(session.protect());
+    EXPECT_TRUE(session.keeps_encryption());
     EXPECT_FALSE(mu::Document::open_bytes(engine::saved_bytes(session)).needs_password());
-    auto file = test::scratch_dir() / "acik.pdf";
+    auto file = test::scratch_dir() / "sahip.pdf";
     write_file_atomically(file, engine::saved_bytes(session));
     auto qpdf = test::run_process("qpdf", {"--show-encryption", file.string()});
-    EXPECT_NE(qpdf.out.find("File is not encrypted"), std::string::npos) << qpdf.out;
+    EXPECT_NE(qpdf.out.find("P = -3392"), std::string::npos) << qpdf.out;
+    EXPECT_NE(qpdf.out.find("AESv3"), std::string::npos) << qpdf.out;
 }
 
 TEST(Session, SnapshotsOfAProtectedDocumentAreNotEncrypted) {
     Session session;
-    session.adopt(blank_document(1), std::string("x.pdf"), "gizli");
+    session.adopt(locked_document(), std::string("x.pdf"), "kullanici");
     session.mutate(add_page);
+    EXPECT_FALSE(mu::Document::open_bytes(session.snapshot()).needs_password());
     session.undo();  // reopens the snapshot without a password
-    EXPECT_EQ(session.doc().page_count(), 1);
+    EXPECT_EQ(session.doc().page_count(), 2);
 }
 
 TEST(Session, CloseReturnsToTheInitialState) {
     Session session;
-    session.adopt(blank_document(1), std::string("x.pdf"), "gizli");
+    session.adopt(locked_document(), std::string("x.pdf"), "kullanici");
     session.mutate(add_page);
     session.close();
     EXPECT_FALSE(session.has_document());
     EXPECT_FALSE(session.path());
     EXPECT_FALSE(session.protect());
+    EXPECT_FALSE(session.keeps_encryption());
     EXPECT_FALSE(session.dirty());
     EXPECT_EQ(session.undo_count(), 0u);
     EXPECT_EQ(session.redo_count(), 0u);

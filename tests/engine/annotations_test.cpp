@@ -427,7 +427,7 @@ TEST(DeleteAnnot, RemovesItOrSaysItIsGone) {
     EXPECT_EQ(failure_of([&] { delete_annot(page.get(), xref); }), "Seçili öğe bulunamadı.");
 }
 
-TEST(Redaction, RemovesTextAndCoveredDrawingsUnderEveryMarkOfThePage) {
+TEST(Redaction, RemovesTextAndCoveredDrawingsUnderItsOwnAreaOnly) {
     // Text inside and outside, a small square wholly inside, a long line crossing the area.
     mu::Document doc = test::make_document({{595, 842,
                                              "BT /F1 12 Tf 100 700 Td (Gizli) Tj ET "
@@ -437,7 +437,7 @@ TEST(Redaction, RemovesTextAndCoveredDrawingsUnderEveryMarkOfThePage) {
                                              "0 G 2 w 50 550 m 500 550 l S",
                                              0}});
     auto page = doc.load_page(0);
-    // A redaction mark made before, not yet applied.
+    // A redaction mark someone made before and has not applied: it and what it covers stay.
     auto mark = mu::AnnotHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
         pdf_annot* a = pdf_create_annot(ctx, page.get(), PDF_ANNOT_REDACT);
         pdf_set_annot_rect(ctx, a, fz_make_rect(290, 130, 340, 150));
@@ -448,7 +448,7 @@ TEST(Redaction, RemovesTextAndCoveredDrawingsUnderEveryMarkOfThePage) {
     redact_rect(page.get(), {90, 120, 160, 300});
     const std::string text = test::page_text(doc, 0);
     EXPECT_EQ(text.find("Gizli"), std::string::npos);
-    EXPECT_EQ(text.find("Bekleyen"), std::string::npos);
+    EXPECT_NE(text.find("Bekleyen"), std::string::npos);
     EXPECT_NE(text.find("Acik"), std::string::npos);
     const std::vector<Rect> paths = vector_path_boxes(page.get());
     bool square = false, line = false;
@@ -458,7 +458,7 @@ TEST(Redaction, RemovesTextAndCoveredDrawingsUnderEveryMarkOfThePage) {
     }
     EXPECT_FALSE(square);
     EXPECT_TRUE(line);
-    EXPECT_TRUE(test::annotation_subtypes(page.get()).empty());
+    EXPECT_EQ(test::annotation_subtypes(page.get()), std::vector<std::string>{"Redact"});
 }
 
 // Each operation runs as the window runs it, inside the session's mutate, on the damaged files of

@@ -40,5 +40,19 @@ TEST(FileKinds, ATurkishLocaleChangesNothing) {
     std::setlocale(LC_ALL, "C");
 }
 
+TEST(FileKinds, ExportNamesGetTheirExtensionOnlyWhenMissing) {
+    const struct {
+        const char* name;
+        const char* extension;
+        const char* result;
+    } cases[] = {
+        {"kapak", ".png", "kapak.png"},           {"kapak.PNG", ".png", "kapak.PNG"},
+        {"sayfa.png.txt", ".png", "sayfa.png.txt.png"}, {"belge", ".docx", "belge.docx"},
+        {"RAPOR.DocX", ".docx", "RAPOR.DocX"},    {"klasör.docx/belge", ".docx", "klasör.docx/belge.docx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(with_extension(c.name, c.extension), c.result) << c.name;
+}
+
 }  // namespace
 }  // namespace velumo::engine

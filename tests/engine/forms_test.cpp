@@ -100,7 +100,7 @@ TEST(TextField, ShowsItsValueInTheProgramFontEvenAfterFontSubsetting) {
     EXPECT_GT(test::inked_pixels(subset, 0, {103, 303, 297, 319}), 100);
     EXPECT_GT(test::inked_pixels(subset, 0, {100, 400, 400, 440}), 100);
 
-    // The field's font is the form's own whole copy, listed in /DR.
+    // The field's font is the form's own copy, listed in /DR; saving cut it to the glyphs in use.
     auto page = subset.load_page(0);
     auto field = widget_at(page.get(), {150, 310});
     ASSERT_TRUE(field);
@@ -112,7 +112,8 @@ TEST(TextField, ShowsItsValueInTheProgramFontEvenAfterFontSubsetting) {
     });
     EXPECT_EQ(mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, dr_font); }),
               mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, ap_font); }));
-    EXPECT_TRUE(is_program_font(dr_font, ProgramFont::load()));
+    const std::string name = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_name(ctx, dr_font, PDF_NAME(BaseFont)); });
+    EXPECT_EQ(name.substr(6), "+NotoSans-Regular");
 }
 
 TEST(TextField, TheEmptyTextClearsIt) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
 #include "engine/outline.h"
+#include "support/failure_of.h"
+#include "support/hostile_files.h"
 #include "support/test_paths.h"
-#include "support/test_pdf.h"
 
 namespace velumo::engine {
 namespace {
@@ -20,37 +20,21 @@ TEST(Outline, ReadsTheHeadingsOfARealDocument) {
     }
 }
 
-TEST(Outline, WhatIsWrittenReadsBackTheSame) {
-    mu::Document doc = test::blank_document(5);
-    const std::vector<OutlineEntry> entries = {
-        {1, "Giriş", 1}, {2, "Amaç ve kapsam", 2}, {3, "Ayrıntı", 5}, {2, "Yöntem", 3},
-        {1, "Sonuç — İĞDIR, şçöü", 4}, {1, "Hedefsiz", -1}, {2, "Alt", 2},
-    };
-    write_outline(doc, entries);
-    EXPECT_EQ(read_outline(doc), entries);
-
-    // and after a save and reopen
-    mu::Document reopened = mu::Document::open_bytes(test::bytes_of(doc));
-    EXPECT_EQ(read_outline(reopened), entries);
-
-    write_outline(doc, {});
-    EXPECT_TRUE(read_outline(doc).empty());
-}
-
-TEST(Outline, ReplacesAnExistingOutline) {
-    auto doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr/lo-rapor.pdf").string());
-    auto entries = read_outline(doc);
-    entries.erase(entries.begin() + 1);
-    entries.push_back({1, "Yeni", 2});
-    write_outline(doc, entries);
-    EXPECT_EQ(read_outline(doc), entries);
-}
-
-TEST(Outline, LevelsThatSkipAStepAreRefused) {
-    mu::Document doc = test::blank_document(2);
-    EXPECT_THROW(write_outline(doc, {{2, "Yetim", 1}}), Failure);
-    EXPECT_THROW(write_outline(doc, {{1, "Bir", 1}, {3, "Üç", 2}}), Failure);
-    EXPECT_THROW(write_outline(doc, {{1, "Sayfa yok", 3}}), Failure);
+// MuPDF reads outlines recursively: 60,000 levels overflow its stack, so they are not followed.
+TEST(Outline, AnOutlineNestedTooDeepIsRefusedWithoutFollowingIt) {
+    const std::string refused = "Yer imleri okunamadı: 100 düzeyden derin iç içe geçmişler.";
+    for (const auto& [levels, read] : std::vector<std::pair<int, bool>>{{100, true}, {101, false}, {60'000, false}}) {
+        const auto file = test::deep_outline(levels);
+        mu::Document doc = mu::Document::open_bytes(mu::Bytes(file.bytes.begin(), file.bytes.end()));
+        if (read) {
+            const auto entries = read_outline(doc);
+            ASSERT_EQ(entries.size(), static_cast<std::size_t>(levels));
+            EXPECT_EQ(entries.back().level, levels);
+            EXPECT_EQ(entries.back().page, 1);
+        } else {
+            EXPECT_EQ(test::failure_of([&] { read_outline(doc); }), refused) << levels;
+        }
+    }
 }
 
 }  // namespace

@@ -7,11 +7,27 @@
 #include "mupdf/error.h"
 #include "mupdf/guard.h"
 #include "mupdf/page_tree.h"
-#include "support/crafted_inputs.h"
 #include "support/test_pdf.h"
 
 namespace velumo {
 namespace {
+
+// The document after `edit` changed its objects, written plainly (nothing merged or renumbered),
+// so the bytes hold exactly what the edit made.
+mu::Bytes edited_copy(mu::Document doc, const std::function<void(pdf_document*)>& edit) {
+    edit(doc.pdf());
+    mu::WriteOptions plain;
+    plain.keep_id = true;
+    return doc.write(plain);
+}
+
+pdf_obj* page_tree_root(pdf_document* doc) {
+    return mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"); });
+}
+
+int page_object_number(pdf_document* doc, int index) {
+    return mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_lookup_page_obj(ctx, doc, index)); });
+}
 
 mu::Document three_pages() {
     return test::make_document({{595, 842, "BT /F1 24 Tf 72 700 Td (Sayfa 1) Tj ET"},
@@ -20,15 +36,15 @@ mu::Document three_pages() {
 }
 
 void put_count(pdf_document* d, int count) {
-    pdf_obj* root = test::page_tree_root(d);
+    pdf_obj* root = page_tree_root(d);
     mu::call([&](fz_context* ctx) noexcept { pdf_dict_put_int(ctx, root, PDF_NAME(Count), count); });
 }
 
 // A chain of `levels` page tree nodes, the root first, the last holding the pages `leaves` times
 // over; with `shared`, each node lists the next one twice.
 void grow_tree(pdf_document* d, int levels, bool shared) {
-    const int page = test::page_object_number(d, 0);
-    pdf_obj* root = test::page_tree_root(d);
+    const int page = page_object_number(d, 0);
+    pdf_obj* root = page_tree_root(d);
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* node = root;
         for (int level = 1; level < levels; ++level) {
@@ -78,7 +94,7 @@ TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
         {"kids that are no page",
          [](pdf_document* d) {
              mu::call([&](fz_context* ctx) noexcept {
-                 pdf_obj* kids = pdf_dict_get(ctx, test::page_tree_root(d), PDF_NAME(Kids));
+                 pdf_obj* kids = pdf_dict_get(ctx, page_tree_root(d), PDF_NAME(Kids));
                  pdf_array_insert(ctx, kids, PDF_NULL, 1);
                  pdf_array_push_int(ctx, kids, 7);
                  pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, d, 9999, 0));
@@ -87,12 +103,12 @@ TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
          all},
         {"a root without /Type",
          [](pdf_document* d) {
-             mu::call([&](fz_context* ctx) noexcept { pdf_dict_del(ctx, test::page_tree_root(d), PDF_NAME(Type)); });
+             mu::call([&](fz_context* ctx) noexcept { pdf_dict_del(ctx, page_tree_root(d), PDF_NAME(Type)); });
          },
          all},
         {"a page for a root",
          [](pdf_document* d) {
-             const int page = test::page_object_number(d, 0);
+             const int page = page_object_number(d, 0);
              mu::call([&](fz_context* ctx) noexcept {
                  pdf_dict_put_drop(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root)), PDF_NAME(Pages),
                                    pdf_new_indirect(ctx, d, page, 0));
@@ -101,8 +117,8 @@ TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
          {"Sayfa 1"}},
         {"an inner node claiming 1000 pages",
          [](pdf_document* d) {
-             const int page = test::page_object_number(d, 1);
-             pdf_obj* root = test::page_tree_root(d);
+             const int page = page_object_number(d, 1);
+             pdf_obj* root = page_tree_root(d);
              mu::call([&](fz_context* ctx) noexcept {
                  pdf_obj* node = pdf_add_new_dict(ctx, d, 4);
                  pdf_dict_put(ctx, node, PDF_NAME(Type), PDF_NAME(Pages));
@@ -115,7 +131,7 @@ TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
          all},
     };
     for (const Case& c : cases) {
-        const mu::Bytes bytes = test::edited_copy(three_pages(), c.edit);
+        const mu::Bytes bytes = edited_copy(three_pages(), c.edit);
         mu::Document doc = mu::Document::open_bytes(bytes);
         EXPECT_TRUE(doc.page_tree_mended()) << c.name;
         EXPECT_EQ(test::page_texts(doc), c.texts) << c.name;
@@ -127,7 +143,7 @@ TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
 
 TEST(PageTree, TreesBeyondTheLimitsAreRefused) {
     auto opened = [](int levels, bool shared) {
-        return mu::Document::open_bytes(test::edited_copy(three_pages(), [&](pdf_document* d) { grow_tree(d, levels, shared); }));
+        return mu::Document::open_bytes(edited_copy(three_pages(), [&](pdf_document* d) { grow_tree(d, levels, shared); }));
     };
     EXPECT_EQ(opened(mu::kMaxPageTreeDepth, false).page_count(), 1);
     // 2^20 pages from 21 nodes, each listing the next twice.

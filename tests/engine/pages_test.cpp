@@ -10,13 +10,17 @@
 
 #include "core/session.h"
 #include "engine/document_info.h"
+#include "engine/insert_pages.h"
 #include "engine/new_documents.h"
+#include "engine/outline.h"
 #include "engine/pages.h"
 #include "engine/saving.h"
 #include "mupdf/error.h"
 #include "mupdf/guard.h"
+#include "support/crafted_pdfs.h"
 #include "support/damaged_files.h"
 #include "support/failure_of.h"
+#include "support/pdf_objects.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 
@@ -118,6 +122,116 @@ TEST(DeletePages, RemovesEachListedPageOnce) {
     mu::Document doc = named_pages(4);
     delete_pages(doc, {2, 0, 2});
     EXPECT_EQ(test::page_texts(doc), (std::vector<std::string>{"S2", "S4"}));
+
+    mu::Document nested = nested_tree();
+    delete_pages(nested, {0});
+    EXPECT_EQ(test::page_texts(nested), (std::vector<std::string>{"N2", "N3"}));
+    expect_geometry(nested, 0, 500, 300, 90);  // what it inherited stays
+}
+
+// A value of the document's catalog, found by a path such as "Root/Lang".
+pdf_obj* catalog_value(const mu::Document& doc, const char* path) {
+    pdf_document* d = doc.pdf();
+    return mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), path); });
+}
+
+int length_of(pdf_obj* array) { return mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, array); }); }
+
+// The page objects a saved file holds, in its page tree or not.
+int page_objects_in(const mu::Document& doc) {
+    mu::WriteOptions collected;
+    collected.garbage = 4;
+    mu::Document saved = mu::Document::open_bytes(doc.write(collected));
+    pdf_document* d = saved.pdf();
+    return mu::call([&](fz_context* ctx) noexcept {
+        int pages = 0;
+        for (int num = 1; num < pdf_xref_len(ctx, d); ++num) {
+            pdf_obj* obj = pdf_load_object(ctx, d, num);
+            pages += pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Page));
+            pdf_drop_obj(ctx, obj);
+        }
+        return pages;
+    });
+}
+
+TEST(DeletePages, NothingOfADeletedPageSurvivesASave) {
+    mu::Document doc = mu::Document::open_bytes(test::document_with_a_secret_page());
+    delete_pages(doc, {1});
+    mu::WriteOptions plain;
+    plain.garbage = 4;
+    const mu::Bytes bytes = doc.write(plain);
+    const std::string saved(bytes.begin(), bytes.end());
+    for (const char* secret : {"GIZLIKELIME", "GIZLIDEGER", "GIZLIYERIMI", "GIZLIALT"})
+        EXPECT_EQ(saved.find(secret), std::string::npos) << secret;
+
+    // The rest stays: the other pages, their field and bookmarks, the tagging of what is left,
+    // the language and the viewer preferences; the link and the opening view led to the page.
+    mu::Document reopened = mu::Document::open_bytes(bytes);
+    EXPECT_EQ(test::page_texts(reopened), (std::vector<std::string>{"Birinci sayfa", "Ucuncu sayfa"}));
+    EXPECT_EQ(read_outline(reopened), (std::vector<OutlineEntry>{{1, "Bir", 1}, {1, "Uc", 2}}));
+    EXPECT_NE(saved.find("ACIKDEGER"), std::string::npos);
+    EXPECT_EQ(length_of(catalog_value(reopened, "Root/AcroForm/Fields")), 1);
+    EXPECT_TRUE(mu::call([&](fz_context* ctx) noexcept {
+        return pdf_to_bool(ctx, catalog_value(reopened, "Root/AcroForm/NeedAppearances"));
+    }));
+    EXPECT_EQ(length_of(catalog_value(reopened, "Root/StructTreeRoot/K")), 2);
+    EXPECT_TRUE(catalog_value(reopened, "Root/MarkInfo/Marked"));
+    EXPECT_STREQ(mu::call([&](fz_context* ctx) noexcept { return pdf_to_text_string(ctx, catalog_value(reopened, "Root/Lang")); }),
+                 "tr-TR");
+    EXPECT_TRUE(catalog_value(reopened, "Root/ViewerPreferences/DisplayDocTitle"));
+    EXPECT_FALSE(catalog_value(reopened, "Root/OpenAction"));
+    pdf_obj* first_page = page_object(reopened, 0);
+    EXPECT_EQ(length_of(mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, first_page, PDF_NAME(Annots)); })), 1);
+    EXPECT_EQ(page_objects_in(reopened), 2);
+}
+
+// The full names of the form's top-level fields.
+std::vector<std::string> field_names(const mu::Document& doc) {
+    pdf_obj* fields = catalog_value(doc, "Root/AcroForm/Fields");
+    std::vector<std::string> names;
+    for (int i = 0; i < length_of(fields); ++i)
+        names.emplace_back(mu::call([&](fz_context* ctx) noexcept {
+            return pdf_dict_get_text_string(ctx, pdf_array_get(ctx, fields, i), PDF_NAME(T));
+        }));
+    return names;
+}
+
+TEST(InsertDocumentPages, TheFieldsOfTheInsertedPagesJoinTheForm) {
+    struct Case {
+        mu::Document target;
+        std::vector<std::string> fields;
+    };
+    Case cases[] = {
+        {named_pages(1), {"acik", "gizli"}},
+        // A name the document has already would share its value: the newcomer is renamed.
+        {mu::Document::open_bytes(test::document_with_a_secret_page()), {"acik", "gizli", "acik-2", "gizli-2"}},
+    };
+    for (Case& c : cases) {
+        const int before = c.target.page_count();
+        insert_document_pages(c.target, mu::Document::open_bytes(test::document_with_a_secret_page()), before);
+        mu::Document saved = test::reopened(c.target);
+        EXPECT_EQ(field_names(saved), c.fields);
+        // The form was filled elsewhere and asks readers to draw its fields; so does the result.
+        EXPECT_TRUE(mu::call([&](fz_context* ctx) noexcept {
+            return pdf_to_bool(ctx, catalog_value(saved, "Root/AcroForm/NeedAppearances"));
+        }));
+        EXPECT_TRUE(catalog_value(saved, "Root/AcroForm/DR/Font/Helv"));
+        // The merged field's widget is on the inserted page, and the link on the first inserted
+        // page leads to the second; no page of the source came along outside the page tree.
+        auto number_of = [](pdf_obj* obj) { return mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, obj); }); };
+        pdf_obj* fields = catalog_value(saved, "Root/AcroForm/Fields");
+        pdf_obj* widget_page = mu::call([&](fz_context* ctx) noexcept {
+            return pdf_dict_get(ctx, pdf_array_get(ctx, fields, pdf_array_len(ctx, fields) - 1), PDF_NAME(P));
+        });
+        EXPECT_EQ(number_of(widget_page), number_of(page_object(saved, before + 1)));
+        pdf_obj* first_inserted = page_object(saved, before);
+        pdf_obj* link_page = mu::call([&](fz_context* ctx) noexcept {
+            pdf_obj* annots = pdf_dict_get(ctx, first_inserted, PDF_NAME(Annots));
+            return pdf_array_get(ctx, pdf_dict_get(ctx, pdf_array_get(ctx, annots, 1), PDF_NAME(Dest)), 0);
+        });
+        EXPECT_EQ(number_of(link_page), number_of(page_object(saved, before + 1)));
+        EXPECT_EQ(page_objects_in(saved), before + 3);
+    }
 }
 
 TEST(DeletePages, AtLeastOnePageStays) {

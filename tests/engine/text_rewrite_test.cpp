@@ -106,7 +106,7 @@ TEST(ReplaceParagraph, ReplacesTheOldTextAndAnEmptyTextJustRemovesIt) {
     EXPECT_EQ(page_text(page.get()), "Sonraki paragraf\n");
 }
 
-TEST(EraseText, RemovesOnlyTextAndSparesDrawingsTextBoxesAndLinks) {
+TEST(EraseText, RemovesOnlyTextAndSparesDrawingsTextBoxesLinksAndPendingRedactions) {
     // A shaded box and a rule under the text, a neighbour 1 pt beyond the erase area, one farther off.
     mu::Document doc = test::make_document({{595, 842,
                                              "0.9 g 60 690 300 30 re f 0 G 60 695 m 360 695 l S 0 g "
@@ -123,13 +123,15 @@ TEST(EraseText, RemovesOnlyTextAndSparesDrawingsTextBoxesAndLinks) {
     const Rect target = word("Silinecek");
     const Rect neighbour = word("Kom");
     ASSERT_FALSE(target.is_empty());
-    auto annotate = [&](enum pdf_annot_type type) {
+    auto annotate = [&](enum pdf_annot_type type, const Rect& area) {
         auto a = mu::AnnotHolder::adopt(
             mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page.get(), type); }));
-        const fz_rect r{float(target.x0), float(target.y0), float(target.x1), float(target.y1)};
+        const fz_rect r{float(area.x0), float(area.y0), float(area.x1), float(area.y1)};
         mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_rect(ctx, a.get(), r); });
     };
-    annotate(PDF_ANNOT_FREE_TEXT);
+    annotate(PDF_ANNOT_FREE_TEXT, target);
+    // Someone's redaction mark, not applied yet: it and the word under it stay.
+    annotate(PDF_ANNOT_REDACT, word("Uzak"));
     mu::call([&](fz_context* ctx) noexcept {
         // Despite its header comment, MuPDF 1.25 hands the caller a reference to drop.
         fz_drop_link(ctx, pdf_create_link(ctx, page.get(),
@@ -159,7 +161,7 @@ TEST(EraseText, RemovesOnlyTextAndSparesDrawingsTextBoxesAndLinks) {
     });
     EXPECT_EQ(subtypes.free_text, 1);
     EXPECT_EQ(subtypes.links, 1);
-    EXPECT_EQ(subtypes.redactions, 0);
+    EXPECT_EQ(subtypes.redactions, 1);
 
     // An area wholly off the page erases nothing.
     _erase_text(page.get(), {700, 100, 800, 200}, 11);

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "engine/stamping.h"
 #include "engine/text_extraction.h"
 #include "engine/text_layout.h"
 #include "engine/text_rewrite.h"
@@ -214,17 +215,22 @@ TEST(TextWriter, AFormXObjectCarriesTheTextWithItsOwnResources) {
 TEST(TextWriter, GeneratedContentHasNoDecimalCommasUnderATurkishLocale) {
     ASSERT_NE(std::setlocale(LC_NUMERIC, "tr_TR.UTF-8"), nullptr) << "tr_TR.UTF-8 is not installed";
     const bool comma = std::strtod("1,5", nullptr) == 1.5;
-    mu::Document doc = test::make_document({{595, 842, "BT /F1 11 Tf 72 700 Td (Eski metin) Tj ET", 0}});
+    mu::Document doc = test::make_document({{595.5, 842.25, "BT /F1 11 Tf 72 700 Td (Eski metin) Tj ET", 90}});
     auto page = doc.load_page(0);
     const RewriteResult result = replace_paragraph(page.get(), {70, 130, 200, 146}, {72.5, 100.25}, TURKISH, 10.5,
                                                    {0.25, 0.5, 0.75}, 200.5, 12.75, 300.5);
-    const std::string content = page_content(page.get());
+    // The stamps: a turned watermark and header and footer lines on a turned page of fractional size.
+    apply_watermark(doc, TURKISH, 54, 35);
+    apply_header_footer(doc, "{n} / {toplam}", "Alt {n}", 11, 1);
+    const std::string content = page_content(doc.load_page(0).get());
     std::setlocale(LC_NUMERIC, "C");
     ASSERT_TRUE(comma) << "the locale did not switch to decimal commas";
     EXPECT_EQ(result, RewriteResult::ok);
     EXPECT_FALSE(has_decimal_comma(content)) << content;
     EXPECT_NE(content.find("10.5 Tf"), std::string::npos);
     EXPECT_NE(content.find("0.25 0.5 0.75 rg"), std::string::npos);
+    EXPECT_NE(content.find("0.72 0.72 0.72 rg"), std::string::npos);
+    EXPECT_NE(content.find("0.15 0.17 0.2 rg"), std::string::npos);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/session.h"
+#include "engine/document_checks.h"
 #include "engine/saving.h"
+#include "hostile_files.h"
 #include "mupdf/error.h"
 #include "test_paths.h"
 #include "test_pdf.h"
@@ -11,16 +13,24 @@
 namespace velumo::test {
 
 std::vector<std::filesystem::path> openable_damaged_files() {
+    std::vector<std::filesystem::path> candidates;
+    for (const auto& entry : std::filesystem::directory_iterator(shared_dir() / "corpus/damaged"))
+        if (entry.path().extension() == ".pdf")
+            candidates.push_back(entry.path());
+    // Made ones too; an outline deep enough to be refused is deep enough here.
+    const auto dir = scratch_dir() / "hostile";
+    std::filesystem::create_directories(dir);
+    for (const auto& file : {lying_page_count(), lying_page_count(2'147'483'647), deep_outline(2'000), self_referring_appearance(), truncated_file()})
+        candidates.push_back(write_hostile(dir, file));
+
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(shared_dir() / "corpus/damaged")) {
-        if (entry.path().extension() != ".pdf")
-            continue;
+    for (const auto& path : candidates) {
         try {
-            mu::Document::open_file(entry.path().string());
+            mu::Document::open_file(path.string());
         } catch (const mu::Error&) {
             continue;  // MuPDF cannot repair it at all
         }
-        files.push_back(entry.path());
+        files.push_back(path);
     }
     return files;
 }
@@ -30,6 +40,7 @@ Outcome change_wholly_or_not(const std::filesystem::path& file, const std::funct
     const std::string name = file.filename().string() + ", " + label;
     Session session;
     session.adopt(mu::Document::open_file(file.string()), std::nullopt, "");
+    engine::settle_page_count(session.doc());  // as the window opens files
     Outcome outcome;
     outcome.pages_before = outcome.pages_after = session.doc().page_count();
     // A repaired file serialises differently once; the session restores that form.

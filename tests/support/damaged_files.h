@@ -11,7 +11,8 @@
 
 namespace velumo::test {
 
-// The damaged files of the corpus that MuPDF can open, repairing them.
+// The damaged files of the corpus that MuPDF can open, repairing them, and the hostile files of
+// hostile_files.h (written into the test's scratch folder).
 std::vector<std::filesystem::path> openable_damaged_files();
 
 struct Outcome {

@@ -14,6 +14,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
         process.setWorkingDirectory(QString::fromStdString(working_dir));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("VELUMO_PASSWORD");
+    environment.remove("VELUMO_CERT_PASSWORD");
     for (const auto& [key, value] : env)
         environment.insert(QString::fromStdString(key), QString::fromStdString(value));
     process.setProcessEnvironment(environment);

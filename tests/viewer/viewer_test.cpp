@@ -68,6 +68,17 @@ TEST_F(ViewerTest, VisiblePagesReachTwoHundredPixelsAboveAndBelowButNotSideways)
     EXPECT_EQ(viewer.visible_page_indexes(), QList<int>{0});
 }
 
+TEST_F(ViewerTest, PagesThatLeaveTheBandGiveTheirImagesBack) {
+    install(column(10, {200, 500}));
+    for (int page = 0; page < 10; ++page)
+        viewer.set_page_pixmap(page, QImage(20, 50, QImage::Format_RGB888));
+    vbar()->setValue(vbar()->maximum());
+    const QList<int> near = viewer.visible_page_indexes();
+    ASSERT_FALSE(near.isEmpty());
+    for (const PageSlot& slot : viewer.canvas()->page_slots())
+        EXPECT_EQ(slot.pixmap.isNull(), !near.contains(slot.index)) << "page " << slot.index;
+}
+
 TEST_F(ViewerTest, HandPanScrollsByWholePixelsTruncatedTowardsZero) {
     install(column(10, {200, 500}));
     viewer.set_mode("hand");

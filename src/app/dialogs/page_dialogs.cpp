@@ -10,16 +10,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "dialog_buttons.h"
+
 namespace velumo::app {
 
 namespace {
-
-QDialogButtonBox* ok_cancel(QDialog* dialog) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
 
 // Moves the selected row one place; the moved row stays selected.
 void move_selected(QListWidget* list, int delta) {

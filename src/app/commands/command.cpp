@@ -1,0 +1,21 @@
+#include "command.h"
+
+#include "main_window.h"
+
+namespace velumo::app {
+
+Command::Command(MainWindow& window) : window_(window) {}
+
+DocumentController& Command::controller() const { return window_.controller(); }
+
+QWidget* Command::parent() const { return &window_; }
+
+bool Command::require_doc() { return controller().require_doc(); }
+
+bool Command::run_op(const QString& success, const Operation& operation, bool structural) {
+    return controller().run_op(success, operation, structural);
+}
+
+void Command::status(const QString& text, int ms) { window_.show_status(text, ms); }
+
+}  // namespace velumo::app

@@ -1,0 +1,51 @@
+#pragma once
+// Opening, creating, saving and closing documents; the recent files; dropped files.
+
+#include <QStringList>
+
+#include <optional>
+
+#include "commands/command.h"
+
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+
+namespace velumo::app {
+
+class OpenedPdf;
+
+class FileCommands : public Command {
+public:
+    using Command::Command;
+
+    void open_file();
+    // One PDF or image file; `new_tab` forces a new tab.
+    void open_path(const QString& path, bool new_tab = false);
+    // Places an opened document into a tab (the one already holding that file, if any).
+    void _open_document(OpenedPdf pdf, const std::optional<QString>& path, const QString& password,
+                        bool force_new = false);
+    void new_blank();
+    void new_from_images();
+    void _new_from_paths(const QStringList& paths);
+    void _append_images(const QStringList& paths);
+    // A path or address from the command line or the desktop.
+    void open_external_target(const QString& target);
+
+    // True when the document was written.
+    bool save();
+    bool save_as();
+    bool _write(const QString& path);
+    // Settles the current tab's unsaved changes; true means the caller may go on.
+    bool confirm_discard();
+
+    void remember(const QString& path);
+    void rebuild_recent();
+
+    // the window's events
+    void close_event(QCloseEvent* event);
+    void drag_enter(QDragEnterEvent* event);
+    void drop(QDropEvent* event);
+};
+
+}  // namespace velumo::app

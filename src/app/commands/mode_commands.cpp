@@ -1,0 +1,277 @@
+#include "mode_commands.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cmath>
+#include <utility>
+
+#include "controller/operations/object_operations.h"
+#include "controller/operations/page_operations.h"
+#include "controller/page_queries.h"
+#include "dialogs/input_dialogs.h"
+#include "main_window.h"
+#include "mode_help.h"
+#include "thumbnail_list.h"
+#include "viewer/viewer.h"
+
+namespace velumo::app {
+
+namespace {
+
+Point point_of(const QPointF& p) { return {p.x(), p.y()}; }
+
+struct Placement {
+    double min_width;
+    double min_height;
+};
+
+// Minimum placement sizes of the modes that place an object in a dragged rectangle.
+std::optional<Placement> placement_for(const QString& mode) {
+    static const QMap<QString, Placement> sizes = {
+        {"rect", {8, 8}},       {"redact", {8, 8}},    {"crop", {12, 12}},  {"add_text", {120, 28}},
+        {"image", {80, 80}},    {"sign", {120, 48}},   {"field", {140, 22}},
+    };
+    auto it = sizes.find(mode);
+    return it == sizes.end() ? std::nullopt : std::optional<Placement>(*it);
+}
+
+}  // namespace
+
+void ModeCommands::set_mode(const QString& new_mode) {
+    if (new_mode == "sign" && mode != "sign")
+        pending_sign.reset();
+    mode = new_mode;
+    _moving.reset();
+    window().viewer->canvas()->set_ghost(std::nullopt);
+    for (auto it = mode_buttons.begin(); it != mode_buttons.end(); ++it) {
+        for (QToolButton* button : it.value()) {
+            QSignalBlocker block(button);
+            button->setChecked(it.key() == new_mode);
+        }
+    }
+    window().viewer->set_mode(new_mode);
+    window().help_label->setText(MODE_HELP.value(new_mode));
+}
+
+void ModeCommands::_gesture(const viewer::GestureRecord& gesture) {
+    if (!controller().has_pages())
+        return;
+    const int count = controller().page_count();
+    int& page = controller().view().page_index;
+    if (gesture.page >= 0 && gesture.page < count && gesture.page != page) {
+        page = gesture.page;
+        {
+            QSignalBlocker block(window().thumbs);
+            window().thumbs->setCurrentRow(gesture.page);
+        }
+        window().update_chrome();
+    }
+    const Point point = point_of(gesture.p1);
+    const Point end = point_of(gesture.p2);
+    if (gesture.kind == "down") {
+        _arm_move(point);
+    } else if (gesture.kind == "ink") {
+        std::vector<Point> points;
+        for (const QPointF& p : gesture.points)
+            points.push_back(point_of(p));
+        _ink(points);
+    } else if (gesture.kind == "click") {
+        _moving.reset();
+        window().viewer->canvas()->setCursor(Qt::ArrowCursor);
+        _click(point);
+    } else if (gesture.kind == "drag") {
+        if (mode == "select" && _moving)
+            _finish_move(point, end);
+        else
+            _drag(point, end);
+    }
+}
+
+void ModeCommands::_arm_move(Point point) {
+    _moving.reset();
+    viewer::DocumentCanvas* canvas = window().viewer->canvas();
+    canvas->set_ghost(std::nullopt);
+    if (mode != "select")
+        return;
+    const int page = controller().view().page_index;
+    std::optional<PageObject> object = annot_at(controller(), page, point);
+    if (!object)
+        object = widget_at(controller(), page, point);
+    if (!object)
+        return;
+    _moving = ArmedMove{object->kind, object->xref, object->rect};
+    const Rect& r = object->rect;
+    canvas->set_ghost(QRectF(QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)));
+    canvas->setCursor(Qt::SizeAllCursor);
+}
+
+void ModeCommands::_finish_move(Point start, Point end) {
+    const std::optional<ArmedMove> armed = std::exchange(_moving, std::nullopt);
+    viewer::DocumentCanvas* canvas = window().viewer->canvas();
+    canvas->set_ghost(std::nullopt);
+    canvas->setCursor(Qt::ArrowCursor);
+    if (!armed)
+        return;
+    const double dx = end.x - start.x;
+    const double dy = end.y - start.y;
+    if (std::fabs(dx) < 1 && std::fabs(dy) < 1)
+        return;
+    run_op("Nesne taşındı", move_object(armed->kind, controller().view().page_index, armed->xref, dx, dy));
+}
+
+void ModeCommands::_click(Point point) {
+    const int page = controller().view().page_index;
+    if (mode == "sign" || mode == "field" || mode == "image" || mode == "add_text") {
+        _drag(point, point);
+    } else if (mode == "text") {
+        _begin_line_edit(point);
+    } else if (mode == "note") {
+        if (auto text = ask_note(parent()))
+            run_op("Not eklendi", add_note(page, point, *text));
+    } else if (mode == "check") {
+        if (auto name = ask_field_name(parent(), unique_field_name(controller(), "onay")))
+            run_op("Onay kutusu eklendi", add_checkbox(page, point, *name));
+    } else if (mode == "select") {
+        if (auto widget = widget_at(controller(), page, point))
+            _show_object(*widget);
+        else if (auto annot = annot_at(controller(), page, point))
+            _show_object(*annot);
+        else
+            clear_selection();
+    }
+}
+
+void ModeCommands::_drag(Point p1, Point p2) {
+    const int page = controller().view().page_index;
+    if (mode == "highlight" || mode == "underline" || mode == "strike") {
+        const Rect r = Rect{p1.x, p1.y, p2.x, p2.y}.normalized();
+        if (r.width() < 2 && r.height() < 2)
+            return;
+        run_op("İşaret eklendi", mark_words(page, r, mode));
+        return;
+    }
+    const auto placement = placement_for(mode);
+    if (!placement)
+        return;
+    // A placement that does not fit the page is refused before any dialog opens.
+    const Rect r = place_rect(controller(), page, p1, p2, placement->min_width, placement->min_height);
+    if (mode == "rect") {
+        run_op("Dikdörtgen eklendi", add_rect(page, r));
+    } else if (mode == "redact") {
+        if (confirm(parent(), "Bu alandaki içerik silinir. Kaydetmeden önce geri alınabilir. Devam edilsin mi?"))
+            run_op("İçerik karartıldı", redact(page, r));
+    } else if (mode == "crop") {
+        if (confirm(parent(), "Sayfa bu alana kırpılsın mı?"))
+            run_op("Sayfa kırpıldı", crop_page(page, r), true);
+    } else if (mode == "add_text") {
+        if (auto input = ask_text(parent(), "Metin ekle", QString(), 14))
+            run_op("Metin eklendi. Seç aracıyla taşıyabilirsiniz.",
+                   add_text_box(page, r, input->text, input->size, input->color));
+    } else if (mode == "image") {
+        const QString path = QFileDialog::getOpenFileName(parent(), "Resim", QString(),
+                                                          "Resimler (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.webp)");
+        if (!path.isEmpty())
+            run_op("Resim eklendi. Seç aracıyla taşıyabilirsiniz.", place_image_file(page, r, path));
+    } else if (mode == "field") {
+        if (auto name = ask_field_name(parent(), unique_field_name(controller(), "alan")))
+            run_op("Form alanı eklendi", add_text_field(page, r, *name));
+    }
+    // "sign" places a signature once signatures arrive; the rectangle is already checked.
+}
+
+void ModeCommands::_ink(const std::vector<Point>& points) {
+    run_op("Çizim eklendi", add_ink(controller().view().page_index, points));
+}
+
+void ModeCommands::_begin_line_edit(Point point) {
+    const int page = controller().view().page_index;
+    auto paragraph = paragraph_at(controller(), page, point);
+    if (!paragraph) {
+        if (vector_text_at(controller(), page, point))
+            status("Bu yazı metin değil. Vektör olarak çizilmiş, yerinde düzenlenemez.", 7000);
+        else
+            status("Bu noktada düzenlenebilir yazı yok. Sayfa taranmışsa Araçlar menüsünden Metin tanıma kullanın.", 6000);
+        return;
+    }
+    controller().view().line_edit = LineEdit{*paragraph, page};
+    const Rect& box = paragraph->box;
+    window().viewer->begin_line_edit(QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1)),
+                                     QString::fromStdString(paragraph->text), paragraph->size, paragraph->cursor, page);
+    status("Paragrafı yerinde düzenleyin. Enter kaydeder, Esc vazgeçer.", 5000);
+}
+
+void ModeCommands::_commit_line_edit(const QString& text) {
+    const std::optional<LineEdit> edit = std::exchange(controller().view().line_edit, std::nullopt);
+    if (!edit || text.toStdString() == edit->paragraph.text)
+        return;
+    run_op("Metin güncellendi", replace_paragraph(*edit, text));
+}
+
+void ModeCommands::_cancel_line_edit() { controller().view().line_edit.reset(); }
+
+void ModeCommands::_show_object(const PageObject& object) {
+    MainWindow& w = window();
+    controller().view().selection = Selection{object.kind.toStdString(), object.xref, controller().view().page_index};
+    w.form_box->show();
+    if (object.kind == "widget") {
+        w.form_name->setText((object.name.isEmpty() ? QString("(adsız alan)") : object.name) + " — sürükleyerek taşıyın");
+        w.form_apply->setText("Değeri kaydet");
+        w.form_apply->show();
+        w.form_value->setVisible(!object.is_checkbox);
+        w.form_check->setVisible(object.is_checkbox);
+        if (object.is_checkbox)
+            w.form_check->setChecked(object.checked);
+        else
+            w.form_value->setText(object.text);
+    } else if (object.type == "FreeText") {
+        w.form_check->hide();
+        w.form_name->setText("Yazı kutusu — sürükleyerek taşıyın");
+        w.form_value->setText(object.text);
+        w.form_value->show();
+        w.form_apply->setText("Metni kaydet");
+        w.form_apply->show();
+    } else {
+        w.form_check->hide();
+        w.form_name->setText((object.text.isEmpty() ? object.type : object.text) + " — sürükleyerek taşıyın");
+        w.form_value->hide();
+        w.form_apply->hide();
+    }
+}
+
+void ModeCommands::clear_selection() {
+    controller().view().selection.reset();
+    window().form_box->hide();
+}
+
+void ModeCommands::apply_form() {
+    const std::optional<Selection> selected = controller().view().selection;
+    if (!selected)
+        return;
+    if (selected->kind == "annot") {
+        const QString text = window().form_value->text().trimmed();
+        if (text.isEmpty())
+            return;
+        const auto look = text_box_look(controller(), selected->page, selected->xref);
+        if (look)
+            run_op("Yazı güncellendi", update_text_box(selected->page, selected->xref, text, look->size, look->color));
+        return;
+    }
+    const bool is_checkbox = window().form_value->isHidden();
+    run_op("Form alanı güncellendi", set_field_value(selected->page, selected->xref, is_checkbox,
+                                                     window().form_check->isChecked(), window().form_value->text()));
+}
+
+void ModeCommands::delete_selection() {
+    const std::optional<Selection> selected = controller().view().selection;
+    if (selected)
+        run_op("Seçim silindi",
+               delete_object(QString::fromStdString(selected->kind), selected->page, selected->xref));
+}
+
+}  // namespace velumo::app

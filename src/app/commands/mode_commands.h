@@ -1,0 +1,63 @@
+#pragma once
+// Interaction modes: what a gesture on a page means, moving objects, the in-place paragraph editor
+// and the selection box. Every edit runs through run_op on the page the gesture was on.
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "commands/command.h"
+#include "core/geometry.h"
+#include "viewer/gesture.h"
+
+class QToolButton;
+
+namespace velumo::app {
+
+struct PageObject;
+
+// A visible signature waiting to be placed: kind "file" (payload a path) or "bytes" (PNG data).
+struct SignatureSource {
+    QString kind;
+    QByteArray payload;
+};
+
+// An object armed for moving by a press in select mode; rect is in page coordinates.
+struct ArmedMove {
+    QString kind;  // "annot" or "widget"
+    int xref = 0;
+    Rect rect;
+};
+
+class ModeCommands : public Command {
+public:
+    using Command::Command;
+
+    void set_mode(const QString& mode);
+    void clear_selection();
+    void delete_selection();
+    void apply_form();
+
+    // the viewer's notifications
+    void _gesture(const viewer::GestureRecord& gesture);
+    void _commit_line_edit(const QString& text);
+    void _cancel_line_edit();
+
+    QString mode = "select";
+    std::optional<SignatureSource> pending_sign;
+    std::optional<ArmedMove> _moving;
+    QMap<QString, QList<QToolButton*>> mode_buttons;  // filled as the window builds its surfaces
+
+private:
+    void _arm_move(Point point);
+    void _finish_move(Point start, Point end);
+    void _click(Point point);
+    void _drag(Point p1, Point p2);
+    void _ink(const std::vector<Point>& points);
+    void _begin_line_edit(Point point);
+    void _show_object(const PageObject& object);
+};
+
+}  // namespace velumo::app

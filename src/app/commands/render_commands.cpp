@@ -1,0 +1,195 @@
+#include "render_commands.h"
+
+#include <QIcon>
+#include <QListWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <set>
+
+#include "commands/mode_commands.h"
+#include "commands/page_commands.h"
+#include "controller/page_images.h"
+#include "main_window.h"
+#include "thumbnail_list.h"
+#include "viewer/page_layout.h"
+#include "viewer/viewer.h"
+
+namespace velumo::app {
+
+void RenderCommands::_clear_render_caches() {
+    controller().images().clear();
+    _thumb_ready.clear();
+}
+
+void RenderCommands::render_page() {
+    viewer::Viewer* viewer = window().viewer;
+    if (!controller().has_pages()) {
+        viewer->show_empty();
+        return;
+    }
+    std::vector<QSizeF> sizes;
+    for (const PageSize& page : controller().page_sizes())
+        sizes.emplace_back(page.width, page.height);
+    const ViewSettings& view = window().view;
+    const TabView& tab = controller().view();
+    viewer->set_document(viewer::build_page_layout(sizes, tab.zoom, view.facing_pages, view.continuous_scroll,
+                                                   view.cover_page, view.show_gutter, tab.page_index),
+                         tab.zoom, view.view_rotation);
+    QList<int> visible = viewer->visible_page_indexes();
+    if (visible.isEmpty()) {
+        const auto& placed = viewer->canvas()->page_slots();
+        for (std::size_t i = 0; i < placed.size() && i < 4; ++i)
+            visible << placed[i].index;
+    }
+    _fill_visible_page_pixmaps(visible);
+}
+
+QList<viewer::OverlayRecord> RenderCommands::_page_overlays(int index) {
+    QList<viewer::OverlayRecord> overlays;
+    const TabView& tab = controller().view();
+    for (std::size_t i = 0; i < tab.hits.size(); ++i) {
+        if (tab.hits[i].page != index)
+            continue;
+        const Rect& r = tab.hits[i].rect;
+        overlays.append({r.x0, r.y0, r.x1, r.y1, static_cast<int>(i) == tab.hit_index});
+    }
+    return overlays;
+}
+
+void RenderCommands::_fill_visible_page_pixmaps(const QList<int>& indexes) {
+    const double ratio = std::max(1.0, window().devicePixelRatioF());
+    const double zoom = controller().view().zoom;
+    for (int index : indexes)
+        if (auto image = controller().images().page_image(index, zoom, ratio, window().view.page_invert))
+            window().viewer->set_page_pixmap(index, *image, _page_overlays(index));
+}
+
+void RenderCommands::_viewer_pages_visible(const QList<int>& indexes) {
+    if (!controller().has_pages())
+        return;
+    _fill_visible_page_pixmaps(indexes);
+    if (window().view.continuous_scroll && !indexes.isEmpty()) {
+        const int middle = indexes[indexes.size() / 2];
+        if (middle != controller().view().page_index) {
+            controller().view().page_index = middle;
+            {
+                QSignalBlocker block(window().thumbs);
+                window().thumbs->setCurrentRow(middle);
+            }
+            window().update_chrome();
+        }
+    }
+}
+
+void RenderCommands::go_page(int index) {
+    if (!controller().has_pages())
+        return;
+    viewer::Viewer* viewer = window().viewer;
+    viewer->commit_line_edit();
+    const int count = controller().page_count();
+    int& page = controller().view().page_index;
+    page = std::clamp(index, 0, count - 1);
+    window().modes->clear_selection();
+    if (window().view.continuous_scroll) {
+        const auto& placed = viewer->canvas()->page_slots();
+        bool all_pages = static_cast<int>(placed.size()) == count;
+        for (std::size_t i = 0; all_pages && i < placed.size(); ++i)
+            all_pages = placed[i].index == static_cast<int>(i);
+        if (!all_pages)
+            render_page();
+        viewer->ensure_page_visible(page);
+        QList<int> visible = viewer->visible_page_indexes();
+        _fill_visible_page_pixmaps(visible.isEmpty() ? QList<int>{page} : visible);
+    } else {
+        render_page();
+        viewer->ensure_page_visible(page);
+    }
+    ThumbnailList* thumbs = window().thumbs;
+    {
+        QSignalBlocker block(thumbs);
+        thumbs->setCurrentRow(page);
+    }
+    if (QListWidgetItem* item = thumbs->item(page))
+        thumbs->scrollToItem(item);
+    _ensure_visible_thumbs();
+    window().update_chrome();
+}
+
+void RenderCommands::step_page(int delta) { go_page(controller().view().page_index + delta); }
+
+void RenderCommands::_thumb_changed(int row) {
+    if (window().pages->_sorting_pages || row < 0 || window().thumbs->dragging())
+        return;
+    go_page(row);
+}
+
+void RenderCommands::refresh_thumbs() {
+    _thumb_ready.clear();
+    ThumbnailList* thumbs = window().thumbs;
+    {
+        QSignalBlocker block(thumbs);
+        thumbs->clear();
+        if (controller().has_pages()) {
+            const int count = controller().page_count();
+            for (int i = 0; i < count; ++i) {
+                auto* item = new QListWidgetItem(QString::number(i + 1));
+                item->setData(Qt::UserRole, i);
+                item->setSizeHint(QSize(120, 150));
+                thumbs->addItem(item);
+            }
+            thumbs->setCurrentRow(controller().view().page_index);
+        }
+    }
+    QTimer::singleShot(0, this, guarded([this] { _ensure_visible_thumbs(); }));
+}
+
+std::pair<int, int> RenderCommands::_visible_thumb_range() {
+    ThumbnailList* thumbs = window().thumbs;
+    const int count = thumbs->count();
+    if (count == 0)
+        return {0, 0};
+    const QRect viewport = thumbs->viewport()->rect();
+    // Probe inside the items: the list's spacing leaves an empty margin at its left edge.
+    const int probe_x = thumbs->spacing() + 8;
+    QListWidgetItem* top = thumbs->itemAt(probe_x, viewport.top() + 1);
+    QListWidgetItem* bottom = thumbs->itemAt(probe_x, viewport.bottom() - 1);
+    const int first = top ? thumbs->row(top) : 0;
+    const int last = bottom ? thumbs->row(bottom) : std::min(first + 12, count - 1);
+    return {std::max(0, first - 4), std::min(count, last + 5)};
+}
+
+void RenderCommands::_ensure_visible_thumbs() {
+    if (!controller().has_pages() || window().thumbs->count() == 0)
+        return;
+    const auto [start, end] = _visible_thumb_range();
+    const int count = controller().page_count();
+    const int page = controller().view().page_index;
+    std::set<int> rows;
+    for (int row = start; row < end; ++row)
+        rows.insert(row);
+    for (int row = std::max(0, page - 2); row <= std::min(count - 1, page + 2); ++row)
+        rows.insert(row);
+    for (int row : rows)
+        refresh_one_thumb(row);
+}
+
+void RenderCommands::_thumbs_scrolled() { _ensure_visible_thumbs(); }
+
+void RenderCommands::refresh_one_thumb(int index) {
+    if (!controller().has_pages())
+        return;
+    QListWidgetItem* item = window().thumbs->item(index);
+    if (!item || index >= controller().page_count())
+        return;
+    const QPair<quint64, int> ready{controller().document_id(), index};
+    if (_thumb_ready.contains(ready) && !item->icon().isNull())
+        return;
+    auto image = controller().images().thumbnail(index, window().view.page_invert);
+    if (!image)
+        return;
+    item->setIcon(QIcon(QPixmap::fromImage(*image)));
+    _thumb_ready.insert(ready);
+}
+
+}  // namespace velumo::app

@@ -1,0 +1,41 @@
+#pragma once
+// The current tab's pages on screen: layout, page images through the controller's cache, search
+// tints, navigation, and the lazily drawn thumbnails.
+
+#include <QList>
+#include <QPair>
+#include <QSet>
+
+#include <utility>
+
+#include "commands/command.h"
+#include "viewer/page_slot.h"
+
+namespace velumo::app {
+
+class RenderCommands : public Command {
+public:
+    using Command::Command;
+
+    void render_page();
+    void go_page(int index);
+    void step_page(int delta);
+    void refresh_thumbs();
+    void refresh_one_thumb(int index);
+    void _ensure_visible_thumbs();
+    std::pair<int, int> _visible_thumb_range();
+    // The page-image cache and the thumbnail-ready set, emptied together.
+    void _clear_render_caches();
+
+    QList<viewer::OverlayRecord> _page_overlays(int page_index);
+    void _fill_visible_page_pixmaps(const QList<int>& indexes);
+
+    // the viewer's and the thumbnail list's notifications
+    void _viewer_pages_visible(const QList<int>& indexes);
+    void _thumb_changed(int row);
+    void _thumbs_scrolled();
+
+    QSet<QPair<quint64, int>> _thumb_ready;  // (document identity, page) with an up-to-date icon
+};
+
+}  // namespace velumo::app

@@ -1,0 +1,8 @@
+#include "stamping_commands.h"
+
+namespace velumo::app {
+
+void StampingCommands::watermark() {}
+void StampingCommands::header_footer() {}
+
+}  // namespace velumo::app

@@ -1,0 +1,98 @@
+#include "tab_commands.h"
+
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTabBar>
+
+#include "commands/file_commands.h"
+#include "commands/render_commands.h"
+#include "main_window.h"
+#include "viewer/viewer.h"
+
+namespace velumo::app {
+
+void TabCommands::_sync_doc_tabs() {
+    QTabBar* bar = window().doc_tabs;
+    if (!bar)
+        return;
+    QScopedValueRollback switching(_switching_tab, true);
+    const int count = controller().doc_count();
+    while (bar->count() > count)
+        bar->removeTab(bar->count() - 1);
+    for (int i = 0; i < count; ++i) {
+        if (i < bar->count())
+            bar->setTabText(i, controller().tab_title(i));
+        else
+            bar->addTab(controller().tab_title(i));
+    }
+    bar->setCurrentIndex(controller().doc_index());
+}
+
+void TabCommands::_save_tab_scroll() {
+    TabView& tab = controller().view();
+    tab.scroll_x = window().viewer->horizontalScrollBar()->value();
+    tab.scroll_y = window().viewer->verticalScrollBar()->value();
+}
+
+void TabCommands::_restore_tab_scroll() {
+    window().viewer->horizontalScrollBar()->setValue(controller().view().scroll_x);
+    window().viewer->verticalScrollBar()->setValue(controller().view().scroll_y);
+}
+
+void TabCommands::_doc_tab_changed(int index) {
+    if (_switching_tab || index < 0 || index >= controller().doc_count())
+        return;
+    window().viewer->commit_line_edit();
+    _save_tab_scroll();
+    controller().set_doc_index(index);
+    window().render->_clear_render_caches();
+    window().refresh_view(true);
+    _restore_tab_scroll();
+}
+
+void TabCommands::_doc_tab_moved(int from, int to) {
+    if (from == to || from < 0 || from >= controller().doc_count())
+        return;
+    controller().move_tab(from, to);
+    controller().set_doc_index(window().doc_tabs->currentIndex());
+}
+
+void TabCommands::new_tab() {
+    window().viewer->commit_line_edit();
+    _save_tab_scroll();
+    controller().add_tab();
+    window().render->_clear_render_caches();
+    window().refresh_view(true);
+}
+
+void TabCommands::close_current_tab() { _close_doc_tab(controller().doc_index()); }
+
+void TabCommands::_close_doc_tab(int index) {
+    if (index < 0 || index >= controller().doc_count())
+        return;
+    const int previous = controller().doc_index();
+    controller().set_doc_index(index);
+    if (!window().files->confirm_discard()) {
+        controller().set_doc_index(previous);
+        _sync_doc_tabs();
+        return;
+    }
+    controller().remove_tab(index);
+    window().render->_clear_render_caches();
+    window().refresh_view(true);
+}
+
+void TabCommands::_make_current_tab_for_new_document() {
+    if (controller().tab_is_empty(controller().doc_index()))
+        return;
+    _save_tab_scroll();
+    controller().add_tab();
+}
+
+void TabCommands::_switch_quietly(int index) {
+    controller().set_doc_index(index);
+    QScopedValueRollback switching(_switching_tab, true);
+    window().refresh_view(true);
+}
+
+}  // namespace velumo::app

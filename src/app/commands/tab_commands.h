@@ -1,0 +1,34 @@
+#pragma once
+// Document tabs: the tab bar mirrors the controller's tab list; each tab keeps its own scroll
+// position; new, switched, moved and closed tabs.
+
+#include "commands/command.h"
+
+namespace velumo::app {
+
+class TabCommands : public Command {
+public:
+    using Command::Command;
+
+    void new_tab();
+    void close_current_tab();
+
+    // the tab bar's notifications
+    void _doc_tab_changed(int index);
+    void _doc_tab_moved(int from, int to);
+    void _close_doc_tab(int index);
+
+    // Makes the tab bar mirror the tab list. Does nothing before the tab bar exists.
+    void _sync_doc_tabs();
+    void _save_tab_scroll();
+    void _restore_tab_scroll();
+    // The tab a newly opened or created document goes into: the current one when it is empty,
+    // otherwise a new one at the end.
+    void _make_current_tab_for_new_document();
+    // Makes `index` current without the tab bar's notification doing it again.
+    void _switch_quietly(int index);
+
+    bool _switching_tab = false;  // the program itself is changing the tab bar
+};
+
+}  // namespace velumo::app

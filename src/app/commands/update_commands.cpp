@@ -1,0 +1,7 @@
+#include "update_commands.h"
+
+namespace velumo::app {
+
+void UpdateCommands::check_updates(bool) {}
+
+}  // namespace velumo::app

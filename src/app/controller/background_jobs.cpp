@@ -1,0 +1,69 @@
+#include "background_jobs.h"
+
+#include <QEventLoop>
+#include <QProgressDialog>
+
+#include <memory>
+
+#include "function_thread.h"
+#include "mupdf/context.h"
+
+namespace velumo::app {
+
+BackgroundJobs::~BackgroundJobs() {
+    if (worker_)
+        worker_->wait();
+}
+
+bool BackgroundJobs::busy() const { return worker_ && worker_->isRunning(); }
+
+void BackgroundJobs::wait() {
+    while (busy()) {
+        QEventLoop loop;
+        connect(worker_, &QThread::finished, &loop, &QEventLoop::quit);
+        if (busy())
+            loop.exec();
+    }
+}
+
+std::optional<QString> BackgroundJobs::closing_refusal() const {
+    return busy() && !closing_refusal_.isEmpty() ? std::optional<QString>(closing_refusal_) : std::nullopt;
+}
+
+BackgroundJobs::Outcome BackgroundJobs::run(const QString& label, Job job, const Finish& finish,
+                                            const QString& closing_refusal) {
+    wait();
+    closing_refusal_ = closing_refusal;
+    std::shared_ptr<mu::Context> context = mu::Context::current().clone();
+    auto thread = std::make_unique<FunctionThread>([context, job = std::move(job)](const FunctionThread::Reporter& report) {
+        context->make_current();
+        return job(report);
+    });
+    Outcome outcome;
+    auto arrived = [&](Outcome result) {
+        outcome = std::move(result);
+        if (finish)
+            finish(outcome);
+    };
+    connect(thread.get(), &FunctionThread::succeeded, this, [&](const QVariant& result) { arrived({true, result, {}}); });
+    connect(thread.get(), &FunctionThread::failed, this, [&](const QString& error) { arrived({false, {}, error}); });
+
+    QProgressDialog progress(label, QString(), 0, 0, window_);
+    progress.setWindowTitle("Velumo Pro");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    connect(thread.get(), &FunctionThread::progress, &progress, [&progress](int value, int total) {
+        progress.setMaximum(total);
+        progress.setValue(value);
+    });
+
+    QEventLoop loop;
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker_ = thread.get();
+    thread->start();
+    loop.exec();
+    thread->wait();
+    return outcome;
+}
+
+}  // namespace velumo::app

@@ -1,0 +1,234 @@
+#include "document_controller.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "barrier.h"
+#include "controller/background_jobs.h"
+#include "controller/opened_pdf.h"
+#include "controller/page_images.h"
+#include "core/brand.h"
+#include "core/docstate.h"
+#include "engine/document_info.h"
+#include "file_names.h"
+#include "mupdf/context.h"
+#include "mupdf/document.h"
+
+namespace velumo::app {
+
+namespace {
+
+// The wait cursor for as long as an operation runs, however it ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+DocumentController::DocumentController(QWidget* window)
+    : window_(window), images_(std::make_unique<PageImages>(*this)), jobs_(std::make_unique<BackgroundJobs>(window)) {
+    docs_.push_back(std::make_unique<DocState>());
+}
+
+DocumentController::~DocumentController() = default;
+
+// --- tabs --------------------------------------------------------------------------------------------
+
+int DocumentController::doc_index() {
+    doc_index_ = std::clamp(doc_index_, 0, doc_count() - 1);
+    return doc_index_;
+}
+
+void DocumentController::set_doc_index(int index) { doc_index_ = std::clamp(index, 0, doc_count() - 1); }
+
+DocState& DocumentController::current() { return *docs_[static_cast<std::size_t>(doc_index())]; }
+DocState& DocumentController::doc_at(int index) { return *docs_.at(static_cast<std::size_t>(index)); }
+Session& DocumentController::session() { return current().session; }
+TabView& DocumentController::view() { return current(); }
+TabView& DocumentController::view_at(int index) { return doc_at(index); }
+
+QString DocumentController::tab_title(int index) const {
+    return QString::fromStdString(docs_.at(static_cast<std::size_t>(index))->title());
+}
+
+bool DocumentController::tab_is_empty(int index) const { return docs_.at(static_cast<std::size_t>(index))->is_empty(); }
+
+void DocumentController::add_tab() {
+    docs_.push_back(std::make_unique<DocState>());
+    doc_index_ = doc_count() - 1;
+}
+
+void DocumentController::remove_tab(int index) {
+    if (index < 0 || index >= doc_count())
+        return;
+    docs_[static_cast<std::size_t>(index)]->session.close();
+    docs_.erase(docs_.begin() + index);
+    if (docs_.empty())
+        docs_.push_back(std::make_unique<DocState>());
+    doc_index_ = std::min(index, doc_count() - 1);
+}
+
+void DocumentController::move_tab(int from, int to) {
+    if (from == to || from < 0 || from >= doc_count())
+        return;
+    auto moved = std::move(docs_[static_cast<std::size_t>(from)]);
+    docs_.erase(docs_.begin() + from);
+    docs_.insert(docs_.begin() + std::clamp(to, 0, doc_count()), std::move(moved));
+}
+
+std::optional<int> DocumentController::tab_with_file(const QString& path) {
+    const QString wanted = canonical(path);
+    for (int i = 0; i < doc_count(); ++i) {
+        const auto& other = docs_[static_cast<std::size_t>(i)]->session.path();
+        if (other && canonical(QString::fromStdString(*other)) == wanted)
+            return i;
+    }
+    return std::nullopt;
+}
+
+// --- facts ---------------------------------------------------------------------------------------------
+
+bool DocumentController::has_document() { return session().has_document(); }
+
+bool DocumentController::has_pages() { return has_document() && page_count() > 0; }
+
+int DocumentController::page_count() { return has_document() ? session().doc().page_count() : 0; }
+
+std::vector<PageSize> DocumentController::page_sizes() {
+    std::vector<PageSize> sizes;
+    for (const auto& page : engine::page_geometry(session().doc()))
+        sizes.push_back({page.width, page.height});
+    return sizes;
+}
+
+PageSize DocumentController::page_size(int index) {
+    const auto page = engine::page_geometry(session().doc(), index);
+    return {page.width, page.height};
+}
+
+std::optional<QString> DocumentController::path() {
+    const auto& p = session().path();
+    return p ? std::optional<QString>(QString::fromStdString(*p)) : std::nullopt;
+}
+
+QString DocumentController::file_name() {
+    const auto& p = session().path();
+    return p ? QString::fromStdString(std::filesystem::path(*p).filename().string()) : QString("Adsız");
+}
+
+bool DocumentController::dirty() { return session().dirty(); }
+void DocumentController::set_dirty(bool dirty) { session().set_dirty(dirty); }
+QString DocumentController::undo_note() { return QString::fromStdString(session().undo_note()); }
+quint64 DocumentController::document_id() { return has_document() ? session().doc().id() : 0; }
+
+// --- the operation contract ---------------------------------------------------------------------------
+
+bool DocumentController::require_doc() {
+    if (has_document())
+        return true;
+    QMessageBox::information(window_, brand::APP_NAME, "Önce bir PDF açın.");
+    return false;
+}
+
+bool DocumentController::run_op(const QString& success, const Operation& operation, bool structural) {
+    return change(success, [&] { return session().mutate(operation); }, structural);
+}
+
+bool DocumentController::replace_document(const QString& success, const QByteArray& data) {
+    return change(success, [&] {
+        session().replace_bytes(mu::Bytes(data.begin(), data.end()));
+        return std::string();
+    }, true);
+}
+
+bool DocumentController::change(const QString& success, const std::function<std::string()>& apply, bool structural) {
+    if (refuse_while_busy())
+        return false;
+    std::string result;
+    try {
+        WaitCursor waiting;
+        result = apply();
+    } catch (const Cancelled&) {
+        return false;
+    } catch (const std::exception& e) {
+        QMessageBox::warning(window_, brand::APP_NAME, kFailedLead + "\n\n" + message_of(e, kFailedLead));
+        return false;
+    }
+    TabView& tab = view();
+    tab.hits.clear();
+    tab.hit_index = -1;
+    tab.query.clear();
+    images_->clear();
+    emit edited();
+    emit changed(structural);
+
+    QString message = success;
+    if (result == "overflow")
+        message += " Paragraf sonraki bloğun üstüne taştı.";
+    else if (result == "squeezed")
+        message += " Satır aralığı sonraki bloğa sığacak şekilde sıkıştırıldı.";
+    if (!session().undo_note().empty())
+        message += " " + undo_note();
+    emit status(message, 7000);
+    return true;
+}
+
+void DocumentController::undo() { step_history(true); }
+void DocumentController::redo() { step_history(false); }
+
+void DocumentController::step_history(bool back) {
+    if (!has_document() || refuse_while_busy())
+        return;
+    try {
+        back ? session().undo() : session().redo();
+    } catch (const std::exception& e) {
+        emit status(QString::fromUtf8(e.what()), 3000);
+        return;
+    }
+    emit changed(true);
+}
+
+// The work runs on a copy taken before it started: a change meanwhile would be missing from what it
+// writes, and a save would then clear the unsaved mark over it.
+bool DocumentController::refuse_while_busy() {
+    if (!jobs_->busy())
+        return false;
+    QMessageBox::information(window_, brand::APP_NAME, "Süren iş bitmeden belge değiştirilemez.");
+    return true;
+}
+
+// --- opening -------------------------------------------------------------------------------------------
+
+void DocumentController::adopt(OpenedPdf pdf, const std::optional<QString>& path, const QString& password) {
+    opened_repaired_ = pdf.repaired();
+    opened_warnings_ = pdf.warnings();
+    DocState& tab = current();
+    tab.session.adopt(pdf.take(), path ? std::optional<std::string>(path->toStdString()) : std::nullopt,
+                      password.toStdString());
+    tab.reset_view();
+    images_->clear();
+}
+
+void DocumentController::report_opening() {
+    for (const std::string& message : mu::Context::current().take_messages())
+        opened_warnings_ << QString::fromStdString(message);
+    // Our MuPDF is built without colour management; that is no fault of the file.
+    opened_warnings_.removeIf([](const QString& warning) { return warning.contains("ICC support is not available"); });
+    for (const QString& warning : opened_warnings_)
+        std::cerr << "MuPDF: " << warning.toStdString() << std::endl;
+    if (opened_repaired_)
+        emit status("Dosya bozuktu; onarılarak açıldı. Kaydetmeden önce içeriğini denetleyin.", 10000);
+    else if (!opened_warnings_.isEmpty())
+        emit status("Dosyanın bazı bölümleri okunamadı; bazı öğeler eksik görünebilir.", 10000);
+    opened_repaired_ = false;
+    opened_warnings_.clear();
+}
+
+}  // namespace velumo::app

@@ -1,0 +1,89 @@
+#include "page_operations.h"
+
+#include <memory>
+#include <numeric>
+
+#include "controller/opened_pdf.h"
+#include "engine/insert_pages.h"
+#include "engine/pages.h"
+#include "mupdf/document.h"
+
+namespace velumo::app {
+
+namespace {
+const std::string kNoResult;
+}
+
+Operation rotate_pages(std::vector<int> indexes, int delta) {
+    return [indexes, delta](mu::Document& doc) {
+        engine::rotate_pages(doc, indexes, delta);
+        return kNoResult;
+    };
+}
+
+Operation rotate_every_page(int delta) {
+    return [delta](mu::Document& doc) {
+        std::vector<int> all(static_cast<std::size_t>(doc.page_count()));
+        std::iota(all.begin(), all.end(), 0);
+        engine::rotate_pages(doc, all, delta);
+        return kNoResult;
+    };
+}
+
+Operation delete_pages(std::vector<int> indexes) {
+    return [indexes](mu::Document& doc) {
+        engine::delete_pages(doc, indexes);
+        return kNoResult;
+    };
+}
+
+Operation duplicate_page(int index) {
+    return [index](mu::Document& doc) {
+        engine::duplicate_page(doc, index);
+        return kNoResult;
+    };
+}
+
+Operation insert_blank_after(int index) {
+    return [index](mu::Document& doc) {
+        engine::insert_blank_after(doc, index);
+        return kNoResult;
+    };
+}
+
+Operation reorder_pages(std::vector<int> order) {
+    return [order](mu::Document& doc) {
+        engine::reorder_pages(doc, order);
+        return kNoResult;
+    };
+}
+
+Operation crop_page(int index, Rect rect) {
+    return [index, rect](mu::Document& doc) {
+        engine::crop_page(doc, index, rect);
+        return kNoResult;
+    };
+}
+
+Operation insert_documents(std::vector<OpenedPdf> documents, int position) {
+    auto held = std::make_shared<std::vector<OpenedPdf>>(std::move(documents));
+    return [held, position](mu::Document& doc) {
+        int at = position;
+        for (OpenedPdf& other : *held) {
+            engine::insert_document_pages(doc, other.document(), at < 0 ? doc.page_count() : at);
+            if (at >= 0)
+                at += other.page_count();
+        }
+        return kNoResult;
+    };
+}
+
+Operation append_images(QStringList paths) {
+    return [paths](mu::Document& doc) {
+        OpenedPdf images = OpenedPdf::from_images(paths);
+        engine::insert_document_pages(doc, images.document(), doc.page_count());
+        return kNoResult;
+    };
+}
+
+}  // namespace velumo::app

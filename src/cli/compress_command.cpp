@@ -1,0 +1,44 @@
+// velumo-cli compress FILE [--level hafif|orta|guclu] -o OUT: shrinks the document as the
+// editor's "PDF küçült" does (orta without --level) and prints its summary line.
+
+#include <algorithm>
+#include <iostream>
+
+#include "command.h"
+#include "core/shrink_levels.h"
+#include "engine/compress.h"
+#include "engine/saving.h"
+#include "input.h"
+
+namespace velumo::cli {
+
+namespace {
+
+const ShrinkLevel& level_of(const Args& args) {
+    const std::string name = args.value("level").value_or(std::string(DEFAULT_SHRINK_LEVEL.name));
+    auto it = std::find_if(SHRINK_LEVELS.begin(), SHRINK_LEVELS.end(), [&](const ShrinkLevel& l) { return l.name == name; });
+    if (it == SHRINK_LEVELS.end())
+        throw UsageError("--level: hafif, orta ya da guclu olmalı.");
+    return *it;
+}
+
+int run(const Args& args) {
+    const ShrinkLevel& level = level_of(args);
+    args.require("o");  // reported before any work
+    Session session;
+    open_input(args, session);
+    const std::uint64_t before = engine::saved_bytes(session).size();
+    const int count = session.mutate(
+        [&](mu::Document& doc) { return engine::shrink_document(doc, level.max_edge, level.quality); });
+    const std::uint64_t after = write_output(args, session).size();
+    std::cout << engine::shrink_summary(before, after, count) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+Command compress_command() {
+    return {"compress", "compress FILE [--level hafif|orta|guclu] -o OUT", 1, {{"level", "o"}, {}}, run};
+}
+
+}  // namespace velumo::cli

@@ -1,0 +1,47 @@
+#pragma once
+// The view of one document tab: page, zoom, search, selection, the paragraph being edited in
+// place, scroll position. Plain values, apart from the tab's document (docstate.h), so that the
+// window can hold them without seeing the document.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "paragraph_record.h"
+
+namespace velumo {
+
+struct SearchHit {
+    int page = 0;  // from 0
+    Rect rect;     // page space
+    friend bool operator==(const SearchHit&, const SearchHit&) = default;
+};
+
+// The selected object: kind "widget" (a form field) or "annot", its object number and page.
+struct Selection {
+    std::string kind;
+    int xref = 0;
+    int page = 0;
+    friend bool operator==(const Selection&, const Selection&) = default;
+};
+
+// The paragraph open in the inline editor, with the page it was found on.
+struct LineEdit {
+    ParagraphRecord paragraph;
+    int page = 0;
+};
+
+struct TabView {
+    int page_index = 0;
+    double zoom = 1.15;
+    std::vector<SearchHit> hits;
+    int hit_index = -1;
+    std::string query;
+    std::optional<Selection> selection;
+    std::optional<LineEdit> line_edit;
+    int scroll_x = 0;
+    int scroll_y = 0;
+};
+
+}  // namespace velumo

@@ -1,0 +1,16 @@
+#pragma once
+// The picture of an extracted image block, in a format Word takes: the image's own JPEG file where
+// it shows on the page exactly as stored, otherwise the image as the page shows it (soft mask,
+// decode array, colour space, rotation applied, over white) encoded as PNG.
+
+#include <optional>
+
+#include "docx_writer.h"
+#include "mupdf/holders.h"
+
+namespace velumo::engine {
+
+// Nothing for a block without image data. Throws mu::Error when MuPDF cannot decode the image.
+std::optional<docx::Picture> block_picture(const fz_stext_block* block);
+
+}  // namespace velumo::engine

@@ -1,0 +1,15 @@
+#pragma once
+// Finding the image objects a page shows.
+
+#include <vector>
+
+#include "mupdf/holders.h"
+
+namespace velumo::engine {
+
+// The object numbers of the image XObjects the page can show, each once, in the order found: those
+// in the page's resources, in the resources of the form XObjects it names (at any depth) and of
+// its annotations' appearances. Inline images have no object and are not listed. Throws mu::Error.
+std::vector<int> page_images(pdf_document* doc, int page_index);
+
+}  // namespace velumo::engine
