@@ -123,7 +123,7 @@ void FileCommands::_new_from_paths(const QStringList& paths) {
     try {
         pdf.emplace(OpenedPdf::from_images(paths));
     } catch (const std::exception& e) {
-        QMessageBox::warning(parent(), brand::APP_NAME, "Resimlerden PDF oluşturulamadı.\n\n" + message_of(e));
+        QMessageBox::warning(parent(), brand::APP_NAME, "Resimlerden PDF oluşturulamadı.\n\n" + message_of(e, "Resimlerden PDF oluşturulamadı."));
         return;
     }
     _open_document(std::move(*pdf), std::nullopt, QString());
