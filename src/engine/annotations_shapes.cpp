@@ -41,7 +41,7 @@ mu::AnnotHolder _ink_annot(pdf_page* page, const std::vector<std::vector<Point>>
     for (const auto& stroke : strokes) {
         std::vector<fz_point> vertices;
         for (const Point& p : stroke)
-            vertices.push_back(fz_point_of(clamped_to_page(page, p)));
+            vertices.push_back(fz_point_of(p));
         const int n = static_cast<int>(vertices.size());
         fz_point* v = vertices.data();
         mu::call([&](fz_context* ctx) noexcept { pdf_add_annot_ink_list(ctx, a, n, v); });
