@@ -140,14 +140,16 @@ bool DocumentController::run_op(const QString& success, const Operation& operati
     return change(success, [&] { return session().mutate(operation); }, structural);
 }
 
-bool DocumentController::replace_document(const QString& success, const QByteArray& data) {
+bool DocumentController::replace_document(const QString& success, const QByteArray& data, const QString& lead,
+                                          int status_ms) {
     return change(success, [&] {
         session().replace_bytes(mu::Bytes(data.begin(), data.end()));
         return std::string();
-    }, true);
+    }, true, lead, status_ms);
 }
 
-bool DocumentController::change(const QString& success, const std::function<std::string()>& apply, bool structural) {
+bool DocumentController::change(const QString& success, const std::function<std::string()>& apply, bool structural,
+                                const QString& lead, int status_ms) {
     if (refuse_while_busy())
         return false;
     std::string result;
@@ -157,9 +159,8 @@ bool DocumentController::change(const QString& success, const std::function<std:
     } catch (const Cancelled&) {
         return false;
     } catch (const std::exception& e) {
-        std::cerr << "İşlem tamamlanamadı: " << e.what() << std::endl;
-        QMessageBox::warning(window_, brand::APP_NAME,
-                             QString("İşlem tamamlanamadı.\n\n%1").arg(QString::fromUtf8(e.what())));
+        std::cerr << lead.toStdString() << ' ' << e.what() << std::endl;
+        QMessageBox::warning(window_, brand::APP_NAME, QString("%1\n\n%2").arg(lead, QString::fromUtf8(e.what())));
         return false;
     }
     TabView& tab = view();
@@ -177,7 +178,7 @@ bool DocumentController::change(const QString& success, const std::function<std:
         message += " Satır aralığı sonraki bloğa sığacak şekilde sıkıştırıldı.";
     if (!session().undo_note().empty())
         message += " " + undo_note();
-    emit status(message, 7000);
+    emit status(message, status_ms);
     return true;
 }
 
