@@ -67,7 +67,7 @@ void when_shown(std::function<void(T*)> answer) {
 // The OCR dialog is a plain QDialog; the message boxes are dialogs too.
 bool is_ocr_dialog(QWidget* modal) { return modal->findChild<QCheckBox*>() && !qobject_cast<QMessageBox*>(modal); }
 
-class OcrCommand : public test::WindowTest {
+class OcrWindow : public test::WindowTest {
 protected:
     std::string page_text(int index) { return engine::page_plain_text(window->controller().session().doc(), index); }
     std::size_t undo_count() { return window->controller().session().undo_count(); }
@@ -95,7 +95,7 @@ protected:
     } box;
 };
 
-TEST_F(OcrCommand, RecognisesAScanUnderAProgressThatStaysUntilTheEndAndUndoBringsTheScanBack) {
+TEST_F(OcrWindow, RecognisesAScanUnderAProgressThatStaysUntilTheEndAndUndoBringsTheScanBack) {
     environment.set("VELUMO_ROOT", test::scratch_dir().string());  // no program's own engine: the system's
     open(test::fixture("scan-1sayfa.pdf"));
     ASSERT_EQ(page_text(0).find_first_not_of(" \n"), std::string::npos) << "the scan has no text yet";
@@ -131,7 +131,7 @@ TEST_F(OcrCommand, RecognisesAScanUnderAProgressThatStaysUntilTheEndAndUndoBring
     EXPECT_EQ(page_text(0).find_first_not_of(" \n"), std::string::npos);
 }
 
-TEST_F(OcrCommand, CancellingTheDialogOrTheConfirmationStartsNothing) {
+TEST_F(OcrWindow, CancellingTheDialogOrTheConfirmationStartsNothing) {
     open(test::fixture("scan-1sayfa.pdf"));
     when_shown<QDialog>([](QDialog* dialog) { dialog->reject(); });
     window->ocr->run_ocr();
@@ -149,7 +149,7 @@ TEST_F(OcrCommand, CancellingTheDialogOrTheConfirmationStartsNothing) {
     EXPECT_FALSE(window->controller().dirty());
 }
 
-TEST_F(OcrCommand, WithoutAnEngineSaysWhyBeforeAskingAnything) {
+TEST_F(OcrWindow, WithoutAnEngineSaysWhyBeforeAskingAnything) {
     environment.set("VELUMO_ROOT", test::scratch_dir().string());
     environment.set("PATH", "");
     open(test::fixture("scan-1sayfa.pdf"));
@@ -160,7 +160,7 @@ TEST_F(OcrCommand, WithoutAnEngineSaysWhyBeforeAskingAnything) {
     EXPECT_EQ(undo_count(), 0u);
 }
 
-TEST_F(OcrCommand, AnEngineThatFailsIsReportedAndLeavesTheDocumentAsItWas) {
+TEST_F(OcrWindow, AnEngineThatFailsIsReportedAndLeavesTheDocumentAsItWas) {
     const fs::path scratch = test::scratch_dir();
     const fs::path bin = scratch / "bin";
     fs::create_directories(bin);
@@ -179,7 +179,7 @@ TEST_F(OcrCommand, AnEngineThatFailsIsReportedAndLeavesTheDocumentAsItWas) {
     EXPECT_FALSE(window->controller().dirty());
 }
 
-TEST_F(OcrCommand, AResultThatCannotBeOpenedLeavesTheDocumentAsItWas) {
+TEST_F(OcrWindow, AResultThatCannotBeOpenedLeavesTheDocumentAsItWas) {
     open(test::fixture("scan-1sayfa.pdf"));
     accept_next_box();
     window->ocr->_ocr_done("PDF değil");
@@ -200,7 +200,7 @@ fs::path document_of(const fs::path& path, const std::vector<std::string>& words
     return path;
 }
 
-class CompareCommand : public test::WindowTest {
+class CompareWindow : public test::WindowTest {
 protected:
     struct Shown {
         QString summary;
@@ -229,7 +229,7 @@ protected:
     }
 };
 
-TEST_F(CompareCommand, ListsThePageThatLooksDifferentShowsItAndChangesNothing) {
+TEST_F(CompareWindow, ListsThePageThatLooksDifferentShowsItAndChangesNothing) {
     const fs::path dir = test::scratch_dir();
     open(document_of(dir / "a.pdf", {"Bir", "İki", "Üç"}));
     window->continuous_action->trigger();  // one page at a time: scrolling cannot move the current page
@@ -242,7 +242,7 @@ TEST_F(CompareCommand, ListsThePageThatLooksDifferentShowsItAndChangesNothing) {
     EXPECT_FALSE(window->controller().dirty());
 }
 
-TEST_F(CompareCommand, TheOpenFileComparesWithItsUnsavedStateAndCountsDiffer) {
+TEST_F(CompareWindow, TheOpenFileComparesWithItsUnsavedStateAndCountsDiffer) {
     const fs::path dir = test::scratch_dir();
     const fs::path own = document_of(dir / "a.pdf", {"Bir", "İki", "Üç"});
     open(own);
@@ -258,7 +258,7 @@ TEST_F(CompareCommand, TheOpenFileComparesWithItsUnsavedStateAndCountsDiffer) {
                              "Ortak sayfalarda belirgin fark yok.");
 }
 
-TEST_F(CompareCommand, AProtectedFileAsksItsPassword) {
+TEST_F(CompareWindow, AProtectedFileAsksItsPassword) {
     open(test::fixture("lo-rapor.pdf"));
     when_shown<QInputDialog>([](QInputDialog* ask) {
         ask->setTextValue("kullanici");
