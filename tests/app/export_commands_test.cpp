@@ -13,7 +13,7 @@
 
 #include "commands/export_commands.h"
 #include "support/modal.h"
-#include "support/process.h"
+#include "support/docx_reader.h"
 #include "support/test_paths.h"
 #include "window_fixture.h"
 
@@ -95,5 +95,71 @@ TEST_F(Export, TheCurrentPageBecomesAPngWithItsExtensionAdded) {
     EXPECT_EQ(status(), "PNG kaydedildi");
     EXPECT_FALSE(window->controller().dirty());
 }
+
+TEST_F(Export, EveryPageBecomesANumberedPngInTheChosenFolder) {
+    open(test::pdf_file(dir, "oniki.pdf", 12));
+    const fs::path folder = dir / "resimler";
+    fs::create_directory(folder);
+    std::ofstream(folder / "sayfa-003.png") << "eski";  // replaced
+    choose_folder(folder);
+    window->exports->export_png_all();
+    for (int n = 1; n <= 12; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sayfa-%03d.png", n);
+        EXPECT_NEAR(QImage(q(folder / name)).width(), 1191, 1) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder / "sayfa-013.png"));
+    EXPECT_EQ(status(), "Sayfalar PNG olarak kaydedildi");
+}
+
+TEST_F(Export, AFolderThatCannotTakeThePagesIsReportedWithoutTheSuccessMessage) {
+    open(test::pdf_file(dir, "uc.pdf", 3));
+    const fs::path folder = dir / "dolu";
+    fs::create_directories(folder / "sayfa-002.png");  // a folder where a page's file should go
+    choose_folder(folder);
+    QString warning;
+    expect_warning(warning);
+    trigger("Tüm sayfaları PNG…");
+    EXPECT_TRUE(warning.startsWith("İşlem tamamlanamadı.\n\n")) << warning.toStdString();
+    EXPECT_NE(status(), "Sayfalar PNG olarak kaydedildi");
+}
+
+TEST_F(Export, TheTextIsWrittenUnderExactlyTheChosenName) {
+    open(test::fixture("lo-rapor.pdf"));
+    save_as("Metin", "belge.txt", "Metin (*.txt)", "notlar");
+    window->exports->export_text();
+    const std::string text = read_all(dir / "notlar");
+    EXPECT_EQ(text.rfind("--- Sayfa 1 ---\n", 0), 0u);
+    EXPECT_NE(text.find("--- Sayfa 2 ---\n"), std::string::npos);
+    EXPECT_NE(text.find("ğ"), std::string::npos);
+    EXPECT_EQ(status(), "Metin kaydedildi");
+
+    // Cancelled: nothing is written, nothing said.
+    window->show_status("", 0);
+    save_as("Metin", "belge.txt", "Metin (*.txt)", std::nullopt);
+    window->exports->export_text();
+    EXPECT_EQ(status(), "");
+}
+
+TEST_F(Export, TheWordFileGetsItsExtensionAndAFailureItsOwnMessage) {
+    open(test::fixture("lo-rapor.pdf"));
+    save_as("Word", "belge.docx", "Word (*.docx)", "rapor");
+    window->exports->export_docx();
+    const test::DocxContents docx = test::read_docx((dir / "rapor.docx").string());
+    ASSERT_TRUE(docx.opened) << docx.error;
+    EXPECT_EQ(test::texts_of_style(docx, "Heading 2"), (std::vector<std::string>{"Sayfa 1", "Sayfa 2"}));
+    EXPECT_FALSE(docx.picture_types.empty());  // the report's chart
+    EXPECT_EQ(status(), "Word dosyası paragraflar ve resimlerle kaydedildi");
+
+    window->show_status("", 0);
+    fs::create_directory(dir / "kapali.docx");  // the name is taken by a folder
+    save_as("Word", "belge.docx", "Word (*.docx)", "kapali");
+    QString warning;
+    expect_warning(warning);
+    window->exports->export_docx();
+    EXPECT_TRUE(warning.startsWith("Word dosyası yazılamadı.\n\n")) << warning.toStdString();
+    EXPECT_EQ(status(), "");
+}
+
 }  // namespace
 }  // namespace velumo::app
