@@ -13,6 +13,7 @@
 
 #include "commands/export_commands.h"
 #include "support/modal.h"
+#include "support/process.h"
 #include "support/docx_reader.h"
 #include "support/test_paths.h"
 #include "window_fixture.h"
@@ -159,6 +160,34 @@ TEST_F(Export, TheWordFileGetsItsExtensionAndAFailureItsOwnMessage) {
     window->exports->export_docx();
     EXPECT_TRUE(warning.startsWith("Word dosyası yazılamadı.\n\n")) << warning.toStdString();
     EXPECT_EQ(status(), "");
+}
+
+
+// The print dialog, answered with the printer that writes a PDF file (nothing: cancelled).
+void print_to(const std::optional<fs::path>& file) {
+    when_modal([file](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        ASSERT_TRUE(dialog) << "not the print dialog";
+        if (!file)
+            return dialog->reject();
+        auto* name = dialog->findChild<QLineEdit*>("filename");
+        ASSERT_TRUE(name);
+        name->setText(q(*file));
+        dialog->accept();
+    });
+}
+
+TEST_F(Export, PrintingDrawsEveryPageUnlessTheDialogIsCancelled) {
+    open(test::pdf_file(dir, "uc.pdf", 3));
+    print_to(std::nullopt);
+    window->exports->print_doc();
+
+    const fs::path file = dir / "baski.pdf";
+    print_to(file);
+    window->exports->print_doc();
+    const auto info = test::run_process("pdfinfo", {file.string()});
+    EXPECT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_NE(info.out.find("Pages:           3\n"), std::string::npos) << info.out;
 }
 
 }  // namespace
