@@ -7,18 +7,10 @@
 #include "controller/background_jobs.h"
 #include "controller/operations/export_operations.h"
 #include "core/errors.h"
+#include "file_names.h"
 #include "wait_cursor.h"
 
 namespace velumo::app {
-
-namespace {
-
-// `name` with `extension` (".png") appended unless it already ends in it, in any letter case.
-QString with_extension(const QString& name, const QString& extension) {
-    return name.endsWith(extension, Qt::CaseInsensitive) ? name : name + extension;
-}
-
-}  // namespace
 
 void ExportCommands::run_job(const QString& label, BackgroundJobs::Job job) {
     const auto outcome = controller().jobs().run(label, std::move(job));
