@@ -64,11 +64,10 @@ protected:
             static_cast<QDialog*>(files)->accept();
         });
     }
-    // Answers the next warning box and returns its text through `text`.
+    // Answers the next warning box (past the progress dialog of a slow job) and returns its text
+    // through `text`.
     void expect_warning(QString& text) {
-        when_modal([&text](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_TRUE(box) << "not a message box";
+        test::when_modal_a<QMessageBox>([&text](QMessageBox* box) {
             text = box->text();
             box->accept();
         });
