@@ -1,6 +1,5 @@
 #include "document_controller.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -16,20 +15,9 @@
 #include "file_names.h"
 #include "mupdf/context.h"
 #include "mupdf/document.h"
+#include "wait_cursor.h"
 
 namespace velumo::app {
-
-namespace {
-
-// The wait cursor for as long as an operation runs, however it ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 DocumentController::DocumentController(QWidget* window)
     : window_(window), images_(std::make_unique<PageImages>(*this)), jobs_(std::make_unique<BackgroundJobs>(window)) {
