@@ -52,6 +52,8 @@ void UpdateCommands::check_updates(bool quiet) {
         status(kChecking, 0);
 }
 
+bool UpdateCommands::checking() const { return !running_.isNull(); }
+
 void UpdateCommands::answer(const std::optional<services::UpdateInfo>& update) {
     if (!update) {
         if (!quiet_)

@@ -22,6 +22,8 @@ public:
     // A quiet check says nothing when there is no update and passes over a skipped version. A
     // check asked for while one runs joins it (an explicit one makes it explicit).
     void check_updates(bool quiet);
+    // True while the service is being asked.
+    bool checking() const;
 
 private:
     void answer(const std::optional<services::UpdateInfo>& update);

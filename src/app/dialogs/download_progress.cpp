@@ -18,6 +18,7 @@ std::optional<QString> fetch_to_stage(QWidget* parent, const QString& address) {
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
+    progress.setValue(0);  // starts the half second after which the dialog appears
 
     enum class End { running, staged, failed, cancelled } end = End::running;
     QString outcome;  // the staged path, or the failure's message
