@@ -71,7 +71,7 @@ class ServicesWindow : public test::WindowTest {
 protected:
     void SetUp() override {
         test::WindowTest::SetUp();
-        temp_ = test::scratch_dir();
+        temp_ = test::scratch_dir();  // the test's own folder: its files go here too
         for (const char* name : {"TMPDIR", "PATH", "http_proxy", "https_proxy", "no_proxy"})
             saved_.emplace_back(name, qgetenv(name));
         qputenv("TMPDIR", QFile::encodeName(QString::fromStdString(temp_.string())));
@@ -125,7 +125,7 @@ auto press_ok = [](QWidget* dialog) {
 
 TEST_F(EmailWindow, AttachesTheUnsavedDocumentAsSavingWouldWriteIt) {
     stand_in_mail_program();
-    const auto path = test::pdf_file(test::scratch_dir(), "Teklif: Mart.pdf", 1);
+    const auto path = test::pdf_file(temp_, "Teklif: Mart.pdf", 1);
     const QByteArray on_disk = file_bytes(path);
     open(path);
     set_protection(window->controller(), {"gizli", "gizli", true, true, false});
@@ -152,7 +152,7 @@ TEST_F(EmailWindow, AttachesTheUnsavedDocumentAsSavingWouldWriteIt) {
 }
 
 TEST_F(EmailWindow, FailuresAreShownWithTheirOwnWords) {
-    open(test::pdf_file(test::scratch_dir(), "a.pdf", 1));
+    open(test::pdf_file(temp_, "a.pdf", 1));
     {
         ModalWatcher missing("OK", press_ok);  // no xdg-email on the search path
         window->sharing->email_document();
@@ -234,7 +234,7 @@ TEST_F(UpdateWindow, TheWindowKeepsWorkingWhileTheServiceIsSlow) {
 class OpenTargetWindow : public ServicesWindow {};
 
 TEST_F(OpenTargetWindow, AWebAddressOpensItsStagedCopy) {
-    const QByteArray pdf = file_bytes(test::pdf_file(test::scratch_dir(), "kaynak.pdf", 2));
+    const QByteArray pdf = file_bytes(test::pdf_file(temp_, "kaynak.pdf", 2));
     test::LocalHttpServer server({{"/belgeler/rapor.pdf", QJsonObject{{"body_base64", QString(pdf.toBase64())}}}});
     window->files->open_external_target("velumo:?url=" + QUrl::toPercentEncoding(server.url("/belgeler/rapor.pdf")));
     ASSERT_TRUE(window->controller().has_document());
