@@ -22,10 +22,10 @@ const QString kChecking = "Güncellemeler denetleniyor…";
 }  // namespace
 
 void UpdateCommands::check_updates(bool quiet) {
+    if (!quiet)
+        status(kChecking, 0);
     if (running_) {
         quiet_ = quiet_ && quiet;
-        if (!quiet)
-            status(kChecking, 0);
         return;
     }
     quiet_ = quiet;
@@ -48,8 +48,6 @@ void UpdateCommands::check_updates(bool quiet) {
     };
     connect(running_, &services::BackgroundTask::succeeded, this, guarded([ended] { ended(true); }));
     connect(running_, &services::BackgroundTask::failed, this, guarded([ended] { ended(false); }));
-    if (!quiet)
-        status(kChecking, 0);
 }
 
 bool UpdateCommands::checking() const { return !running_.isNull(); }
