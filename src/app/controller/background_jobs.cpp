@@ -73,6 +73,7 @@ BackgroundJobs::Outcome BackgroundJobs::run(const QString& label, Job job, const
     progress.setWindowTitle("Velumo Pro");
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    progress.setValue(0);  // starts the half second; without it Qt shows the dialog after four
     connect(thread.get(), &FunctionThread::progress, &progress, [&progress](int value, int total) {
         progress.setMaximum(std::max(1, total));
         progress.setValue(value);
