@@ -98,6 +98,10 @@ void MainWindow::_build() {
     page_spin->setMinimum(1);
     page_spin->setMinimumWidth(64);
     page_spin->setAlignment(Qt::AlignCenter);
+    // Typing 300 navigates once, on Enter or when the box loses the focus, not to 3 and 30 first.
+    page_spin->setKeyboardTracking(false);
+    // The ‹ and › buttons beside it step; the styled box has no room for clean arrows.
+    page_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
     page_spin->setToolTip("Sayfa numarası");
     connect(page_spin, &QSpinBox::valueChanged, this, guarded(this, [this](int value) { render->go_page(value - 1); }));
     page_total = new QLabel("/ 1");
