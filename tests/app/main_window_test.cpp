@@ -220,14 +220,16 @@ TEST_F(Window, ZoomAndFitFollowTheirRules) {
     EXPECT_EQ(QSettings().value("view_rotation").toInt(), 0);
 }
 
-TEST_F(Window, DarkInterfaceTurnsInversionOnAndStaysInverted) {
+TEST_F(Window, DarkInterfaceInvertsThePagesAndLeavingItRestoresThem) {
     window->dark_ui_action->trigger();
     EXPECT_TRUE(window->view.dark_ui);
     EXPECT_TRUE(window->view.page_invert);
     EXPECT_TRUE(QSettings().value("page_invert").toBool());
     window->dark_ui_action->trigger();
     EXPECT_FALSE(window->view.dark_ui);
-    EXPECT_TRUE(window->view.page_invert);
+    EXPECT_FALSE(window->view.page_invert);
+    EXPECT_FALSE(window->page_invert_action->isChecked());
+    EXPECT_FALSE(QSettings().value("page_invert").toBool());
 }
 
 TEST_F(Window, ReadingModeHidesPanelsUntilItEnds) {

@@ -135,10 +135,11 @@ void ViewCommands::toggle_dark_ui() {
     MainWindow& w = window();
     w.view.dark_ui = w.dark_ui_action->isChecked();
     store_setting("dark_ui", w.view.dark_ui);
-    if (w.view.dark_ui && !w.view.page_invert) {
-        w.view.page_invert = true;
-        w.page_invert_action->setChecked(true);
-        store_setting("page_invert", true);
+    // The pages follow the theme both ways: leaving the dark theme must not leave them inverted.
+    if (w.view.page_invert != w.view.dark_ui) {
+        w.view.page_invert = w.view.dark_ui;
+        w.page_invert_action->setChecked(w.view.dark_ui);
+        store_setting("page_invert", w.view.dark_ui);
     }
     apply_appearance();
 }
