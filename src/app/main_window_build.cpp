@@ -44,6 +44,7 @@
 #include "core/brand.h"
 #include "main_window.h"
 #include "mode_help.h"
+#include "overflow_strip.h"
 #include "shortcuts.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
@@ -478,31 +479,31 @@ QWidget* MainWindow::_build_quick_bar() {
         return button;
     };
 
-    QWidget* commands = filled("quickBar");
-    auto* row = new QHBoxLayout(commands);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(4);
-    row->addWidget(tipped(_action_button("Aç", [this] { files->open_file(); }, false), "PDF aç"));
+    // The commands that do not fit go into the strip's "»" menu; "Daha fazla", the only way to
+    // the ribbon, stands outside the strip so that it is always visible.
+    auto* row = new OverflowStrip;
+    row->setObjectName("quickBar");
+    row->setAutoFillBackground(true);
+    row->add(tipped(_action_button("Aç", [this] { files->open_file(); }, false), "PDF aç"));
     QToolButton* save_button = tipped(_action_button("Kaydet", [this] { files->save(); }, true), with_shortcut("Kaydet", QKeySequence::Save));
     save_button->setObjectName("primaryButton");
-    row->addWidget(save_button);
-    row->addWidget(tipped(_action_button("Farklı kaydet", [this] { files->save_as(); }, true), with_shortcut("Farklı kaydet", QKeySequence::SaveAs)));
-    row->addWidget(tipped(_action_button("E-posta", [this] { sharing->email_document(); }, true),
+    row->add(save_button);
+    row->add(tipped(_action_button("Farklı kaydet", [this] { files->save_as(); }, true), with_shortcut("Farklı kaydet", QKeySequence::SaveAs)));
+    row->add(tipped(_action_button("E-posta", [this] { sharing->email_document(); }, true),
                           "Düzenlenen PDF'yi Mail veya Outlook ile gönder"));
-    row->addWidget(tipped(_action_button("Küçült", [this] { compression->compress(); }, true), "PDF dosyasını küçült"));
-    row->addWidget(tipped(_action_button("Yazdır", [this] { exports->print_doc(); }, true), with_shortcut("Yazdır", QKeySequence::Print)));
-    row->addWidget(_bar_rule());
-    row->addWidget(_mode_button("Seç", "select"));
-    row->addWidget(_mode_button("Düzenle", "text"));
-    row->addWidget(_mode_button("Metin", "add_text"));
-    row->addWidget(_mode_button("Resim", "image"));
-    row->addWidget(_mode_button("İmza", "sign"));
-    row->addWidget(tipped(_action_button("Sertifika", [this] { signatures->sign_certificate(); }, true),
+    row->add(tipped(_action_button("Küçült", [this] { compression->compress(); }, true), "PDF dosyasını küçült"));
+    row->add(tipped(_action_button("Yazdır", [this] { exports->print_doc(); }, true), with_shortcut("Yazdır", QKeySequence::Print)));
+    row->add(_bar_rule());
+    row->add(_mode_button("Seç", "select"));
+    row->add(_mode_button("Düzenle", "text"));
+    row->add(_mode_button("Metin", "add_text"));
+    row->add(_mode_button("Resim", "image"));
+    row->add(_mode_button("İmza", "sign"));
+    row->add(tipped(_action_button("Sertifika", [this] { signatures->sign_certificate(); }, true),
                           "PFX dosyasıyla imzalar. Nitelikli akıllı kart e-imzası bu sürümde yok."));
-    row->addWidget(_bar_rule());
-    row->addWidget(tipped(_action_button("Geri al", [this] { undo(); }, true), with_shortcut("Geri al", QKeySequence::Undo)));
-    row->addWidget(tipped(_action_button("Yinele", [this] { redo(); }, true), with_shortcut("Yinele", QKeySequence::Redo)));
-    row->addWidget(_bar_rule());
+    row->add(_bar_rule());
+    row->add(tipped(_action_button("Geri al", [this] { undo(); }, true), with_shortcut("Geri al", QKeySequence::Undo)));
+    row->add(tipped(_action_button("Yinele", [this] { redo(); }, true), with_shortcut("Yinele", QKeySequence::Redo)));
     more_button = new QToolButton;
     more_button->setText("Daha fazla");
     more_button->setCheckable(true);
@@ -510,8 +511,6 @@ QWidget* MainWindow::_build_quick_bar() {
     more_button->setObjectName("modeButton");
     more_button->setToolTip("Yorum, form, kırpma, OCR ve diğer komutlar");
     connect(more_button, &QToolButton::toggled, ribbon, &QWidget::setVisible);
-    row->addWidget(more_button);
-    row->addStretch(1);
 
     QWidget* navigation = filled("quickBar");
     navigation->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // never scrolls, never grows
@@ -542,7 +541,13 @@ QWidget* MainWindow::_build_quick_bar() {
     auto* host = new QHBoxLayout(quick_bar_host);
     host->setContentsMargins(0, 0, 0, 0);
     host->setSpacing(0);
-    host->addWidget(scrolling_strip(commands, "quickScroll", 46), 1);
+    host->addWidget(row, 1);
+    QWidget* more_host = filled("quickBar");
+    auto* more_row = new QHBoxLayout(more_host);
+    more_row->setContentsMargins(0, 4, 4, 4);
+    more_row->addWidget(_bar_rule());
+    more_row->addWidget(more_button);
+    host->addWidget(more_host, 0);
     host->addWidget(navigation, 0);
     return quick_bar_host;
 }
