@@ -48,7 +48,7 @@ int run(const Args& args) {
     if (engine::signable_as_is(session.doc())) {
         input = read_file(args.positional(0));
     } else {
-        if (session.protect())
+        if (session.saves_encrypted())
             std::cerr << "İmzalı kopyaya parola taşınmaz.\n";
         input = engine::serialise(engine::signing_copy_job(session));
     }

@@ -68,6 +68,8 @@ public:
     void set_protect(std::optional<Protection> protect);
     // True while saving keeps the encryption the document was opened with.
     bool keeps_encryption() const { return kept_.has_value(); }
+    // True when what saving writes is encrypted: a password set, or the document's own kept.
+    bool saves_encrypted() const { return protect_.has_value() || kept_.has_value(); }
     // The password that opens what saving writes: the record's user password, the password the
     // document was opened with while its encryption is kept, or empty.
     std::string saved_password() const;

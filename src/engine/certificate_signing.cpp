@@ -77,6 +77,7 @@ bool signable_as_is(const mu::Document& doc) {
 SaveJob signing_copy_job(const Session& session) {
     SaveJob job = save_job(session);
     job.options.aes256.reset();
+    job.options.kept.reset();
     return job;
 }
 

@@ -285,7 +285,7 @@ TEST(CertificateSigning, AProtectedDocumentIsSignedAsAnUnencryptedCopy) {
     EXPECT_TRUE(signable_as_is(reopened));
     const mu::Bytes signed_pdf = sign_pdf_bytes(copy, certificate_file("imza-selfsigned-sifre123.p12"), "sifre123", 1);
     EXPECT_TRUE(verifies(signed_parts(signed_pdf, "VelumoProImza2"), fixture_certificate().get()));
-    EXPECT_TRUE(session.protect());  // the open document keeps its protection
+    EXPECT_TRUE(session.keeps_encryption());  // the open document keeps its protection
 }
 
 }  // namespace

@@ -66,9 +66,9 @@ TEST(Saving, EqualObjectsAndStreamsMergeWhilePagesStayApart) {
     EXPECT_EQ(pages.size(), 6u);
 
     // Merged: the three equal content streams, and the four pages' equal resource dictionaries.
-    mu::WriteOptions unmerged;
+    mu::WriteOptions unmerged = session.save_options();
     unmerged.garbage = 2;
-    unmerged.compress = true;
+    unmerged.object_streams = unmerged.compress;
     EXPECT_EQ(object_count(mu::Document::open_bytes(session.snapshot()).write(unmerged)), object_count(saved) + 2 + 3);
 
     // Saved again from its merged form, it stays whole.

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 // One installation into an empty prefix, shared by the tests of this program.
 const fs::path& installed() {
     static const fs::path prefix = [] {
-        const fs::path dir = fs::temp_directory_path() / "kurulum";
+        const fs::path dir = fs::path(VELUMO_BUILD_DIR) / "test-scratch" / "kurulum";
         fs::remove_all(dir);
         auto r = test::run_process(VELUMO_CMAKE, {"--install", VELUMO_BUILD_DIR, "--prefix", dir.string()});
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;

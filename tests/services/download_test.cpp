@@ -12,6 +12,7 @@
 #include "services/share_error.h"
 #include "services/staging.h"
 #include "support/local_http_server.h"
+#include "support/test_paths.h"
 
 namespace velumo::services {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(DownloadToStage, AStopRequestEndsTheTransferAndLeavesNothing) {
 }
 
 TEST_F(DownloadToStage, FileAddressesCopyTheLocalFileOtherSchemesAreRefused) {
-    const auto folder = std::filesystem::temp_directory_path() / "yerel klasör";
+    const auto folder = test::scratch_dir() / "yerel klasör";
     std::filesystem::create_directories(folder);
     {
         QFile file(QString::fromStdString((folder / "Özet: 2024.pdf").string()));

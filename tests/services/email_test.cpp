@@ -11,6 +11,7 @@
 #include "services/email.h"
 #include "services/share_error.h"
 #include "services/staging.h"
+#include "support/test_paths.h"
 
 namespace velumo::services {
 namespace {
@@ -23,7 +24,7 @@ const char* const unsupported = "Bu sistemde e-posta ekleme henüz yok. Dosyayı
 class StandIns : public testing::Test {
 protected:
     void SetUp() override {
-        bin_ = std::filesystem::temp_directory_path() / "yardimcilar";
+        bin_ = test::scratch_dir() / "yardimcilar";
         std::filesystem::remove_all(bin_);
         std::filesystem::create_directories(bin_);
         old_path_ = qgetenv("PATH");

@@ -19,7 +19,8 @@ std::filesystem::path scratch_dir() {
     for (char& c : name)
         if (c == '/')
             c = '_';
-    auto dir = std::filesystem::temp_directory_path() / "velumo-tests" / name;
+    // Inside the build tree, so that two checkouts (or two builds) testing at once never share it.
+    auto dir = std::filesystem::path(VELUMO_SCRATCH_DIR) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
