@@ -234,7 +234,7 @@ void DocumentCanvas::wheelEvent(QWheelEvent* event) {
         event->ignore();  // the scroll area scrolls
         return;
     }
-    emit zoom_step(event->angleDelta().y() > 0 ? 1 : -1);
+    emit zoom_step(event->angleDelta().y() > 0 ? 1 : -1, event->position());
     event->accept();
 }
 

@@ -83,7 +83,8 @@ public:
 signals:
     void gesture(const velumo::viewer::GestureRecord& record);
     void hand_pan(double dx, double dy);
-    void zoom_step(int direction);
+    // A Ctrl+wheel turn at `at`, canvas coordinates.
+    void zoom_step(int direction, QPointF at);
     void line_committed(const QString& text);
     void line_cancelled();
 

@@ -32,7 +32,7 @@ void LineEditor::commit() {
         return;
     busy_ = true;
     const QString text = toPlainText();
-    hide();
+    close_keeping_focus();
     busy_ = false;
     emit committed(text);
 }
@@ -41,9 +41,17 @@ void LineEditor::cancel() {
     if (!is_open() || busy_)
         return;
     busy_ = true;
-    hide();
+    close_keeping_focus();
     busy_ = false;
     emit cancelled();
+}
+
+// The page under the editor takes the keyboard focus, so that the window's shortcuts (Ctrl+Z
+// straight after an edit) reach the window rather than whichever field is next in the tab order.
+void LineEditor::close_keeping_focus() {
+    if (hasFocus() && parentWidget())
+        parentWidget()->setFocus(Qt::OtherFocusReason);
+    hide();
 }
 
 bool LineEditor::event(QEvent* event) {

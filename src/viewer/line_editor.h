@@ -28,6 +28,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void close_keeping_focus();
     bool busy_ = false;
 };
 
