@@ -13,6 +13,7 @@
 
 #include "controller/operations/object_operations.h"
 #include "controller/operations/page_operations.h"
+#include "controller/operations/signature_operations.h"
 #include "controller/page_queries.h"
 #include "dialogs/input_dialogs.h"
 #include "main_window.h"
@@ -181,8 +182,19 @@ void ModeCommands::_drag(Point p1, Point p2) {
     } else if (mode == "field") {
         if (auto name = ask_field_name(parent(), unique_field_name(controller(), "alan")))
             run_op("Form alanı eklendi", add_text_field(page, r, *name));
+    } else if (mode == "sign") {
+        _place_signature(page, r);
     }
-    // "sign" places a signature once signatures arrive; the rectangle is already checked.
+}
+
+void ModeCommands::_place_signature(int page, const Rect& rect) {
+    if (!pending_sign) {
+        pending_sign = ask_signature(parent());
+        if (!pending_sign)
+            return;
+    }
+    run_op("İmza yerleştirildi. Seç aracıyla taşıyabilirsiniz.",
+           place_signature(page, rect, pending_sign->kind, pending_sign->payload));
 }
 
 void ModeCommands::_ink(const std::vector<Point>& points) {
