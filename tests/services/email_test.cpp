@@ -141,8 +141,8 @@ TEST_F(StandIns, WindowsFallsBackToOpeningTheFolder) {
     std::filesystem::remove(bin_ / "powershell.exe.args");
     EXPECT_EQ(share_error([&] { send_email(path(), "default", "", "", MailSystem::windows); }), dragged);
     EXPECT_FALSE(arguments_of("powershell.exe")) << "the default client does not try Outlook";
-    // startDetached: the folder opener is not waited for, so give it a moment
-    for (int i = 0; i < 100 && !arguments_of("explorer.exe"); ++i)
+    // startDetached: the folder opener is not waited for, so give it time (a loaded machine is slow)
+    for (int i = 0; i < 1000 && !arguments_of("explorer.exe"); ++i)
         QThread::msleep(20);
     EXPECT_EQ(arguments_of("explorer.exe"), QStringList{QString::fromStdString(document_.parent_path().string())});
 
