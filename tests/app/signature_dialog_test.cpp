@@ -186,7 +186,8 @@ TEST(SignatureDialog, TheImageTabKeepsTheLastChosenFile) {
         ASSERT_TRUE(choose);
         answer_file_dialog([&](QFileDialog* files) {
             files->selectFile(image);
-            static_cast<QDialog*>(files)->accept();
+            // Past QFileDialog's own checks, which may still be reading the folder.
+            static_cast<QDialog*>(files)->done(QDialog::Accepted);
         });
         choose->click();
         EXPECT_EQ(signature->image_label()->text(), image);
