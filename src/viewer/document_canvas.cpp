@@ -67,6 +67,7 @@ void DocumentCanvas::set_slots(std::vector<PageSlot> page_slots, double zoom) {
 
 void DocumentCanvas::set_empty() {
     slots_.clear();
+    selection_outline_.reset();
     cancel_line_edit();
     setFixedSize(EMPTY_SIZE);
     update();
@@ -128,6 +129,11 @@ void DocumentCanvas::set_mode(const QString& mode) {
 
 void DocumentCanvas::set_ghost(std::optional<QRectF> ghost) {
     ghost_ = ghost;
+    update();
+}
+
+void DocumentCanvas::set_selection_outline(std::optional<PageBox> outline) {
+    selection_outline_ = outline;
     update();
 }
 

@@ -25,7 +25,9 @@
 #include "support/process.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
+#include "viewer/document_canvas.h"
 #include "viewer/pointer_events.h"
+#include "viewer/viewer.h"
 #include "window_fixture.h"
 
 namespace velumo::app {
@@ -217,6 +219,10 @@ TEST_F(Modes, AClickInSelectModeShowsTheObjectInTheSelectionBox) {
     choose("select");
     click_at(150, 710);
     ASSERT_TRUE(window->form_box->isVisible());
+    const auto outline = window->viewer->canvas()->selection_outline();
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(outline->page, 0);
+    EXPECT_TRUE(outline->rect.contains(QPointF(150, 710)));
     EXPECT_EQ(window->form_name->text(), "Yazı kutusu — sürükleyerek taşıyın");
     EXPECT_EQ(window->form_value->text(), "Eski metin");
     window->form_value->setText("Yeni metin");
@@ -226,6 +232,7 @@ TEST_F(Modes, AClickInSelectModeShowsTheObjectInTheSelectionBox) {
 
     click_at(30, 30);
     EXPECT_FALSE(window->form_box->isVisible());
+    EXPECT_FALSE(window->viewer->canvas()->selection_outline());
 }
 
 TEST_F(Modes, APlacementThatDoesNotFitIsRefusedBeforeAnyDialog) {
