@@ -53,21 +53,6 @@ namespace velumo::app {
 
 namespace {
 
-// A horizontal strip of buttons inside a frameless, horizontally scrolling area of fixed height.
-QScrollArea* scrolling_strip(QWidget* content, const char* scroll_name, int height) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(scroll_name);
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(height);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setAutoFillBackground(true);
-    scroll->viewport()->setAutoFillBackground(true);
-    return scroll;
-}
-
 QWidget* filled(const char* name) {
     auto* widget = new QWidget;
     widget->setObjectName(name);
@@ -82,6 +67,7 @@ void MainWindow::_build() {
 
     ribbon = new QTabWidget;
     ribbon->setDocumentMode(true);
+    ribbon->tabBar()->setDrawBase(false);  // the platform draws that line light in either theme
     ribbon->hide();
     _build_ribbon();
 
@@ -419,14 +405,14 @@ void MainWindow::_build_ribbon() {
         std::function<void()> handler;
         bool needs_doc = true;
     };
+    // Like the quick bar, a tab's buttons that do not fit go into its "»" menu.
     auto tab = [this](const QString& title, const std::vector<Entry>& entries) {
-        QWidget* host = filled("ribbonHost");
-        auto* row = new QHBoxLayout(host);
-        row->setContentsMargins(8, 4, 8, 4);
+        auto* row = new OverflowStrip;
+        row->setObjectName("ribbonHost");
+        row->setAutoFillBackground(true);
         for (const Entry& e : entries)
-            row->addWidget(e.mode.isEmpty() ? _action_button(e.label, e.handler, e.needs_doc) : _mode_button(e.label, e.mode));
-        row->addStretch(1);
-        ribbon->addTab(scrolling_strip(host, "ribbonScroll", 52), title);
+            row->add(e.mode.isEmpty() ? _action_button(e.label, e.handler, e.needs_doc) : _mode_button(e.label, e.mode));
+        ribbon->addTab(row, title);
     };
     const bool free = false;
     tab("Dosya", {{"Aç", {}, [this] { files->open_file(); }, free},

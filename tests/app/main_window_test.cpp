@@ -79,7 +79,7 @@ TEST_F(Window, TheQuickBarShowsEveryCommandWholeOrInItsOverflowMenu) {
     for (int width : {1280, 1600, 2400}) {
         window->resize(width, 800);
         QCoreApplication::processEvents();
-        auto* strip = window->findChild<OverflowStrip*>();
+        auto* strip = window->findChild<OverflowStrip*>("quickBar");
         ASSERT_TRUE(strip);
         QStringList hidden;
         for (QWidget* item : strip->hidden_items())
@@ -104,9 +104,27 @@ TEST_F(Window, TheQuickBarShowsEveryCommandWholeOrInItsOverflowMenu) {
     }
     window->resize(1280, 800);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(window->findChild<OverflowStrip*>()->hidden_items().isEmpty()) << "1280 needs the menu";
+    EXPECT_FALSE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "1280 needs the menu";
     QTest::mouseClick(window->more_button, Qt::LeftButton);
     EXPECT_TRUE(window->ribbon->isVisible());
+}
+
+// At the window's narrowest every ribbon command shows whole; were the text larger, the tab's
+// "»" menu would take the rest, as on the quick bar: a tab never scrolls.
+TEST_F(Window, RibbonTabsShowEveryCommandWholeAndNeverScroll) {
+    window->more_button->click();
+    for (int width : {1600, 1280, window->minimumWidth()}) {
+        window->resize(width, 800);
+        for (int tab = 0; tab < window->ribbon->count(); ++tab) {
+            window->ribbon->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            auto* strip = qobject_cast<OverflowStrip*>(window->ribbon->widget(tab));
+            ASSERT_TRUE(strip) << window->ribbon->tabText(tab).toStdString();
+            EXPECT_TRUE(strip->hidden_items().isEmpty()) << window->ribbon->tabText(tab).toStdString() << " at " << width;
+            EXPECT_FALSE(strip->overflow_button()->isVisible());
+        }
+    }
+    EXPECT_TRUE(window->ribbon->findChildren<QScrollBar*>().isEmpty());
 }
 
 TEST_F(Window, OpeningShowsTheFileFittedToTheWidth) {
