@@ -93,6 +93,18 @@ TEST_F(PageCommands, ADroppedThumbnailGoesWhereItIsDropped) {
     }
 }
 
+TEST_F(PageCommands, TheViewFollowsTheCurrentPageToItsNewPlace) {
+    open(labelled(test::scratch_dir(), "A", 4));
+    window->render->go_page(2);
+    QMimeData data;
+    QDropEvent drop(QPoint(40, 1), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(window->thumbs)->event(&drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page_labels().front(), "A 3");
+    EXPECT_EQ(window->controller().view().page_index, 0);
+    EXPECT_EQ(window->viewer->page_filling_view(), 0);
+}
+
 TEST_F(PageCommands, MergedFilesFollowOneAnotherInOneUndoStep) {
     auto dir = test::scratch_dir();
     open(labelled(dir, "Ana", 4));
