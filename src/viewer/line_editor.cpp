@@ -1,6 +1,7 @@
 #include "viewer/line_editor.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -31,6 +32,12 @@ LineEditor::LineEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The text wraps, so it never needs to scroll sideways; a sideways offset (Qt sets one when a
+    // line's width rounds past the viewport) would hide the first letters of every line.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != 0)
+            horizontalScrollBar()->setValue(0);
+    });
     setStyleSheet(EDITOR_STYLE);
     hide();
 }
