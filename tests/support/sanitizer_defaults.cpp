@@ -1,4 +1,5 @@
-// What the sanitizers are told in the test programs. Two leaks happen inside other libraries,
+// What the sanitizers are told in the test programs (and in velumo-cli, which the command-line
+// tests run, in a sanitizer build). Two leaks happen inside other libraries,
 // where nothing of ours can free the memory:
 // - fontconfig keeps part of the configuration it parses the first time MuPDF asks it for a
 //   system font;
