@@ -38,6 +38,11 @@ DocumentCanvas::DocumentCanvas(QWidget* parent) : QWidget(parent), editor_(new L
     setFixedSize(EMPTY_SIZE);
     connect(editor_, &LineEditor::committed, this, &DocumentCanvas::line_committed);
     connect(editor_, &LineEditor::cancelled, this, &DocumentCanvas::line_cancelled);
+    // Typing that adds a line grows the editor rather than scrolling its first line away.
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+        if (editor_->is_open())
+            place_editor();
+    });
 }
 
 DocumentCanvas::~DocumentCanvas() {
@@ -276,15 +281,17 @@ void DocumentCanvas::place_editor() {
     if (!slot)
         return;
     const QRectF& box = *edit_box_;
-    // One pixel above the box, never smaller than a comfortable one-line field.
+    QFont editor_font = font();
+    editor_font.setPixelSize(std::max(EDITOR_MIN_PIXEL_SIZE, static_cast<int>(edit_size_ * zoom_)));
+    editor_->set_text_font(editor_font);
+    // One pixel above the box, never smaller than a comfortable one-line field, and tall enough
+    // for every line the editor's own font needs: at large sizes that is more than the page's box.
     const int left = slot->x + static_cast<int>(box.left() * zoom_);
     const int top = slot->y + static_cast<int>(box.top() * zoom_) - 1;
     const int width = std::max(EDITOR_MIN_WIDTH, static_cast<int>(box.width() * zoom_) + 8);
-    const int height = std::max(EDITOR_MIN_HEIGHT, static_cast<int>(box.height() * zoom_) + 10);
+    const int height = std::max({EDITOR_MIN_HEIGHT, static_cast<int>(box.height() * zoom_) + 10,
+                                 editor_->height_for_width(width)});
     editor_->setGeometry(left, top, width, height);
-    QFont editor_font = font();
-    editor_font.setPixelSize(std::max(EDITOR_MIN_PIXEL_SIZE, static_cast<int>(edit_size_ * zoom_)));
-    editor_->setFont(editor_font);
 }
 
 }  // namespace velumo::viewer
