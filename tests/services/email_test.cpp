@@ -38,9 +38,12 @@ protected:
         QFile file(QString::fromStdString(script.string()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const auto record = bin_ / (program + ".args");
-        file.write(("#!/bin/sh\n: > '" + record.string() + "'\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> '" +
-                    record.string() + "'; done\ncat > '" + record.string() + ".stdin'\n" + say + "exit " +
-                    std::to_string(status) + "\n")
+        // The record appears whole (written aside, then renamed): a detached stand-in may still
+        // be writing while the test looks.
+        const std::string part = record.string() + ".part";
+        file.write(("#!/bin/sh\n: > '" + part + "'\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> '" + part +
+                    "'; done\n/bin/mv '" + part + "' '" + record.string() + "'\ncat > '" + record.string() + ".stdin'\n" +
+                    say + "exit " + std::to_string(status) + "\n")
                        .c_str());
         file.close();
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
