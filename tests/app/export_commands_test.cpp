@@ -50,8 +50,7 @@ protected:
             EXPECT_EQ(files->nameFilters(), QStringList{filter});
             if (!name)
                 return static_cast<QDialog*>(files)->reject();
-            files->selectFile(q(dir / name->toStdString()));
-            static_cast<QDialog*>(files)->accept();
+            test::accept_path(files, q(dir / name->toStdString()));
         });
     }
     void choose_folder(const fs::path& folder) {
@@ -59,9 +58,7 @@ protected:
             auto* files = qobject_cast<QFileDialog*>(modal);
             ASSERT_TRUE(files) << "not a file dialog";
             EXPECT_EQ(files->windowTitle(), "PNG klasörü");
-            files->setDirectory(q(folder));
-            files->selectFile(q(folder));
-            static_cast<QDialog*>(files)->accept();
+            test::accept_path(files, q(folder));
         });
     }
     // Answers the next warning box (past the progress dialog of a slow job) and returns its text

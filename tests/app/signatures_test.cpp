@@ -7,12 +7,11 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <filesystem>
-#include <functional>
 
 #include "commands/signature_commands.h"
+#include "support/modal.h"
 #include "support/process.h"
 #include "support/test_paths.h"
 #include "window_fixture.h"
@@ -37,21 +36,6 @@ std::string certificate(const char* name) {
     return std::filesystem::canonical(test::shared_dir() / "fixtures-tr/certs" / name).string();
 }
 
-// Runs `answer` with the next modal dialog of that class once it shows (the signing's progress
-// dialog, say, is passed over).
-template <class Dialog>
-void when_shown(std::function<void(Dialog*)> answer) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer)] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(dialog);
-        }
-    });
-    timer->start(10);
-}
-
 class CertificateSigning : public test::WindowTest {
 protected:
     std::size_t undo_steps() { return window->controller().session().undo_count(); }
@@ -60,16 +44,14 @@ protected:
     void sign(Signing& s) {
         auto choose_file = [&s](QFileDialog* files, const QString& file) {
             s.file_dialog_titles << files->windowTitle() + " | " + files->nameFilters().join(";");
-            files->selectFile(file);
-            // Past QFileDialog's own checks, which may still be reading the folder.
-            static_cast<QDialog*>(files)->done(QDialog::Accepted);
+            test::accept_path(files, file);
         };
-        when_shown<QMessageBox>([&](QMessageBox* question) {
+        test::when_modal_a<QMessageBox>([&](QMessageBox* question) {
             s.message = question->text();
             question->button(QMessageBox::Yes)->click();
-            when_shown<QFileDialog>([&](QFileDialog* files) {
+            test::when_modal_a<QFileDialog>([&](QFileDialog* files) {
                 choose_file(files, s.certificate);
-                when_shown<QInputDialog>([&](QInputDialog* prompt) {
+                test::when_modal_a<QInputDialog>([&](QInputDialog* prompt) {
                     EXPECT_TRUE(prompt->labelText().contains(s.certificate)) << prompt->labelText().toStdString();
                     if (s.cancel_password) {
                         prompt->reject();
@@ -77,9 +59,9 @@ protected:
                     }
                     prompt->setTextValue(s.password);
                     prompt->accept();
-                    when_shown<QFileDialog>([&](QFileDialog* files) {
+                    test::when_modal_a<QFileDialog>([&](QFileDialog* files) {
                         choose_file(files, s.target);
-                        when_shown<QMessageBox>([&](QMessageBox* box) {
+                        test::when_modal_a<QMessageBox>([&](QMessageBox* box) {
                             s.message = box->text();
                             s.status_then = status();
                             box->accept();
@@ -115,7 +97,7 @@ TEST_F(CertificateSigning, ASignedCopyIsWrittenAndTheOpenDocumentStaysAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         if (c.password) {
-            when_shown<QInputDialog>([&](QInputDialog* prompt) {
+            test::when_modal_a<QInputDialog>([&](QInputDialog* prompt) {
                 prompt->setTextValue(c.password);
                 prompt->accept();
             });
@@ -129,7 +111,7 @@ TEST_F(CertificateSigning, ASignedCopyIsWrittenAndTheOpenDocumentStaysAsItWas) {
         sign(s);
 
         const std::string written = (dir / c.written_name).string();
-        EXPECT_EQ(s.message, "İmzalı kopya kaydedildi:\n" + QString::fromStdString(written));
+        EXPECT_EQ(s.message.toStdString(), "İmzalı kopya kaydedildi:\n" + written);
         EXPECT_EQ(s.file_dialog_titles,
                   (QStringList{"Sertifika | Sertifika (*.pfx *.p12)", "İmzalı kopya | PDF (*.pdf)"}));
         EXPECT_EQ(s.status_then == "İmzalı kopyaya parola taşınmaz.", c.protected_note) << s.status_then.toStdString();
