@@ -25,10 +25,13 @@
 #include "engine/images.h"
 #include "engine/saving.h"
 #include "mupdf/context.h"
+#include "medians.h"
 
 extern char** environ;
 
 namespace {
+
+using velumo::bench::median;
 
 using namespace velumo;
 using Clock = std::chrono::steady_clock;
@@ -43,11 +46,6 @@ struct Result {
     std::uintmax_t size = 0;
     double seconds = 0;
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 Result ours(const std::string& file, const ShrinkLevel& level, int runs) {
     std::vector<double> times;

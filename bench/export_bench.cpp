@@ -10,14 +10,12 @@
 //   velumo, 1 worker:  the same on one thread;
 //   mutool draw:       `mutool draw -r 144 -o sayfa-%03d.png FILE`, a whole process.
 
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -26,9 +24,12 @@
 #include "core/atomic_write.h"
 #include "engine/export_png.h"
 #include "engine/new_documents.h"
+#include "medians.h"
 #include "mupdf/context.h"
 
 namespace {
+
+using velumo::bench::median_ms;
 
 using namespace velumo;
 
@@ -53,18 +54,6 @@ std::filesystem::path empty_folder(const char* name) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
-}
-
-double median_ms(int runs, const std::function<void()>& once) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        once();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 std::size_t files_in(const std::filesystem::path& folder) {

@@ -36,19 +36,17 @@
 #include "engine/new_documents.h"
 #include "engine/ocr.h"
 #include "engine/page_render.h"
+#include "medians.h"
 #include "mupdf/context.h"
 
 namespace {
+
+using velumo::bench::median;
 
 using namespace velumo;
 namespace fs = std::filesystem;
 
 const std::string kShared = VELUMO_SHARED_DIR;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 std::vector<unsigned char> packed_samples(const engine::PagePixels& pix, bool grey) {
     std::vector<unsigned char> out;

@@ -9,33 +9,21 @@
 //   mutool clean -ggg -z FILE OUT              open, merge equal objects, compress, write
 // Both outputs are opened again to check that they hold every page.
 
-#include <QElapsedTimer>
 #include <QProcess>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "mupdf/context.h"
 #include "mupdf/document.h"
+#include "medians.h"
 #include "one_line_pages.h"
 
 namespace {
 
-double median_ms(int runs, const std::function<void()>& once) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        once();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using velumo::bench::median_ms;
 
 void run(const QString& program, const QStringList& args) {
     if (QProcess::execute(program, args) != 0) {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace velumo::app {
 
 std::string local_name(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -13,10 +15,12 @@ QString canonical(const QString& path) {
     return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
 }
 
-QString with_pdf_extension(QString name) {
-    if (!name.endsWith(".pdf", Qt::CaseInsensitive))
-        name += ".pdf";
+QString with_extension(QString name, const QString& extension) {
+    if (!name.endsWith(extension, Qt::CaseInsensitive))
+        name += extension;
     return name;
 }
+
+QString with_pdf_extension(QString name) { return with_extension(std::move(name), ".pdf"); }
 
 }  // namespace velumo::app

@@ -11,7 +11,8 @@ namespace velumo::app {
 std::string local_name(const QString& path);
 // Absolute, with links resolved where the file exists: two names of one file compare equal.
 QString canonical(const QString& path);
-// ".pdf" appended unless the name already ends in it, in any letter case.
+// `extension` (".png") appended unless the name already ends in it, in any letter case.
+QString with_extension(QString name, const QString& extension);
 QString with_pdf_extension(QString name);
 
 }  // namespace velumo::app

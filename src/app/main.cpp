@@ -20,6 +20,7 @@
 #include "main_window.h"
 #include "start_arguments.h"
 #include "theme.h"
+#include "translations.h"
 #include "velumo_app.h"
 
 namespace {
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     application.setApplicationName(brand::APP_NAME);
     application.setApplicationVersion(brand::VERSION);
     application.setOrganizationName(brand::ORG_NAME);
+    app::install_qt_translations(application);
     // Wayland finds the window's icon through the installed desktop entry of this name.
     application.setDesktopFileName(VELUMO_DESKTOP_ID);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)

@@ -4,6 +4,7 @@
 // (view, thumbnails, bookmarks, enabled states, title, tab bar) in step with the current tab.
 // Documents are reached only through the document controller; nothing here sees MuPDF.
 
+#include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
 
@@ -168,6 +169,9 @@ private:
     // A menu entry whose handler runs through the exception barrier.
     QAction* _action(QMenu* menu, const QString& label, std::function<void()> handler,
                      const QKeySequence& shortcut = {}, bool needs_doc = false);
+    // A menu entry on a standard key: the platform's bindings and the common ones it lacks.
+    QAction* _standard_action(QMenu* menu, const QString& label, std::function<void()> handler,
+                              QKeySequence::StandardKey key, bool needs_doc = false);
     void _build_ribbon();
     QToolButton* _mode_button(const QString& label, const QString& mode);
     QToolButton* _action_button(const QString& label, std::function<void()> handler, bool needs_doc);

@@ -44,27 +44,14 @@
 #include "core/brand.h"
 #include "main_window.h"
 #include "mode_help.h"
+#include "overflow_strip.h"
+#include "shortcuts.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
 
 namespace velumo::app {
 
 namespace {
-
-// A horizontal strip of buttons inside a frameless, horizontally scrolling area of fixed height.
-QScrollArea* scrolling_strip(QWidget* content, const char* scroll_name, int height) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(scroll_name);
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(height);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setAutoFillBackground(true);
-    scroll->viewport()->setAutoFillBackground(true);
-    return scroll;
-}
 
 QWidget* filled(const char* name) {
     auto* widget = new QWidget;
@@ -80,6 +67,7 @@ void MainWindow::_build() {
 
     ribbon = new QTabWidget;
     ribbon->setDocumentMode(true);
+    ribbon->tabBar()->setDrawBase(false);  // the platform draws that line light in either theme
     ribbon->hide();
     _build_ribbon();
 
@@ -88,7 +76,7 @@ void MainWindow::_build() {
     search_edit->setClearButtonEnabled(true);
     search_edit->setMinimumWidth(140);
     search_edit->setMaximumWidth(240);
-    search_edit->setToolTip("Belgede ara (⌘F)");
+    search_edit->setToolTip(with_shortcut("Belgede ara", QKeySequence::Find));
     connect(search_edit, &QLineEdit::returnPressed, this, guarded(this, [this] { search->run_search(true); }));
     connect(search_edit, &QLineEdit::textChanged, this, guarded(this, [this] { search->_search_cleared(); }));
     doc_widgets << search_edit;
@@ -98,6 +86,10 @@ void MainWindow::_build() {
     page_spin->setMinimum(1);
     page_spin->setMinimumWidth(64);
     page_spin->setAlignment(Qt::AlignCenter);
+    // Typing 300 navigates once, on Enter or when the box loses the focus, not to 3 and 30 first.
+    page_spin->setKeyboardTracking(false);
+    // The ‹ and › buttons beside it step; the styled box has no room for clean arrows.
+    page_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
     page_spin->setToolTip("Sayfa numarası");
     connect(page_spin, &QSpinBox::valueChanged, this, guarded(this, [this](int value) { render->go_page(value - 1); }));
     page_total = new QLabel("/ 1");
@@ -246,19 +238,26 @@ QAction* MainWindow::_action(QMenu* menu, const QString& label, std::function<vo
     return action;
 }
 
+QAction* MainWindow::_standard_action(QMenu* menu, const QString& label, std::function<void()> handler,
+                                      QKeySequence::StandardKey key, bool needs_doc) {
+    QAction* action = _action(menu, label, std::move(handler), {}, needs_doc);
+    action->setShortcuts(standard_shortcuts(key));
+    return action;
+}
+
 void MainWindow::_build_menus() {
     QMenuBar* bar = menuBar();
     const bool doc = true;
 
     QMenu* file = bar->addMenu("Dosya");
-    _action(file, "Aç…", [this] { files->open_file(); }, QKeySequence::Open);
+    _standard_action(file, "Aç…", [this] { files->open_file(); }, QKeySequence::Open);
     _action(file, "Boş sayfa", [this] { files->new_blank(); });
     _action(file, "Resimlerden PDF…", [this] { files->new_from_images(); });
     file->addSeparator();
-    _action(file, "Kaydet", [this] { files->save(); }, QKeySequence::Save, doc);
-    _action(file, "Farklı kaydet…", [this] { files->save_as(); }, QKeySequence::SaveAs, doc);
+    _standard_action(file, "Kaydet", [this] { files->save(); }, QKeySequence::Save, doc);
+    _standard_action(file, "Farklı kaydet…", [this] { files->save_as(); }, QKeySequence::SaveAs, doc);
     _action(file, "E-posta ile gönder…", [this] { sharing->email_document(); }, {}, doc);
-    _action(file, "Yazdır…", [this] { exports->print_doc(); }, QKeySequence::Print, doc);
+    _standard_action(file, "Yazdır…", [this] { exports->print_doc(); }, QKeySequence::Print, doc);
     file->addSeparator();
     _action(file, "PNG olarak kaydet…", [this] { exports->export_png(); }, {}, doc);
     _action(file, "Tüm sayfaları PNG…", [this] { exports->export_png_all(); }, {}, doc);
@@ -268,13 +267,13 @@ void MainWindow::_build_menus() {
     recent_menu = file->addMenu("Son belgeler");
     files->rebuild_recent();
     file->addSeparator();
-    _action(file, "Çıkış", [this] { close(); }, QKeySequence::Quit);
+    _standard_action(file, "Çıkış", [this] { close(); }, QKeySequence::Quit);
 
     QMenu* edit = bar->addMenu("Düzen");
-    _action(edit, "Geri al", [this] { undo(); }, QKeySequence::Undo, doc);
-    _action(edit, "Yinele", [this] { redo(); }, QKeySequence::Redo, doc);
-    _action(edit, "Seçimi sil", [this] { modes->delete_selection(); }, QKeySequence::Delete, doc);
-    find_action = _action(edit, "Ara", [this] {
+    _standard_action(edit, "Geri al", [this] { undo(); }, QKeySequence::Undo, doc);
+    _standard_action(edit, "Yinele", [this] { redo(); }, QKeySequence::Redo, doc);
+    _standard_action(edit, "Seçimi sil", [this] { modes->delete_selection(); }, QKeySequence::Delete, doc);
+    find_action = _standard_action(edit, "Ara", [this] {
         search_edit->setFocus();
         search_edit->selectAll();
     }, QKeySequence::Find);
@@ -323,8 +322,8 @@ void MainWindow::_build_menus() {
     auto_scroll_action = checkable(
         _action(display, "Otomatik kaydırma", [this] { views->toggle_auto_scroll(); }, QKeySequence("Shift+Ctrl+H")), false);
     QMenu* zoom_menu = view_menu->addMenu("Yakınlaştır");
-    _action(zoom_menu, "Yakınlaştır", [this] { views->bump_zoom(1); }, QKeySequence::ZoomIn, doc);
-    _action(zoom_menu, "Uzaklaştır", [this] { views->bump_zoom(-1); }, QKeySequence::ZoomOut, doc);
+    _standard_action(zoom_menu, "Yakınlaştır", [this] { views->bump_zoom(1); }, QKeySequence::ZoomIn, doc);
+    _standard_action(zoom_menu, "Uzaklaştır", [this] { views->bump_zoom(-1); }, QKeySequence::ZoomOut, doc);
     zoom_menu->addSeparator();
     _action(zoom_menu, "Gerçek boyut (%100)", [this] { views->zoom_actual(); }, {}, doc);
     _action(zoom_menu, "Sayfaya sığdır", [this] { views->fit_page(); }, {}, doc);
@@ -406,14 +405,14 @@ void MainWindow::_build_ribbon() {
         std::function<void()> handler;
         bool needs_doc = true;
     };
+    // Like the quick bar, a tab's buttons that do not fit go into its "»" menu.
     auto tab = [this](const QString& title, const std::vector<Entry>& entries) {
-        QWidget* host = filled("ribbonHost");
-        auto* row = new QHBoxLayout(host);
-        row->setContentsMargins(8, 4, 8, 4);
+        auto* row = new OverflowStrip;
+        row->setObjectName("ribbonHost");
+        row->setAutoFillBackground(true);
         for (const Entry& e : entries)
-            row->addWidget(e.mode.isEmpty() ? _action_button(e.label, e.handler, e.needs_doc) : _mode_button(e.label, e.mode));
-        row->addStretch(1);
-        ribbon->addTab(scrolling_strip(host, "ribbonScroll", 52), title);
+            row->add(e.mode.isEmpty() ? _action_button(e.label, e.handler, e.needs_doc) : _mode_button(e.label, e.mode));
+        ribbon->addTab(row, title);
     };
     const bool free = false;
     tab("Dosya", {{"Aç", {}, [this] { files->open_file(); }, free},
@@ -466,31 +465,31 @@ QWidget* MainWindow::_build_quick_bar() {
         return button;
     };
 
-    QWidget* commands = filled("quickBar");
-    auto* row = new QHBoxLayout(commands);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(4);
-    row->addWidget(tipped(_action_button("Aç", [this] { files->open_file(); }, false), "PDF aç"));
-    QToolButton* save_button = tipped(_action_button("Kaydet", [this] { files->save(); }, true), "Kaydet (⌘S)");
+    // The commands that do not fit go into the strip's "»" menu; "Daha fazla", the only way to
+    // the ribbon, stands outside the strip so that it is always visible.
+    auto* row = new OverflowStrip;
+    row->setObjectName("quickBar");
+    row->setAutoFillBackground(true);
+    row->add(tipped(_action_button("Aç", [this] { files->open_file(); }, false), "PDF aç"));
+    QToolButton* save_button = tipped(_action_button("Kaydet", [this] { files->save(); }, true), with_shortcut("Kaydet", QKeySequence::Save));
     save_button->setObjectName("primaryButton");
-    row->addWidget(save_button);
-    row->addWidget(tipped(_action_button("Farklı kaydet", [this] { files->save_as(); }, true), "Farklı kaydet (⌘⇧S)"));
-    row->addWidget(tipped(_action_button("E-posta", [this] { sharing->email_document(); }, true),
+    row->add(save_button);
+    row->add(tipped(_action_button("Farklı kaydet", [this] { files->save_as(); }, true), with_shortcut("Farklı kaydet", QKeySequence::SaveAs)));
+    row->add(tipped(_action_button("E-posta", [this] { sharing->email_document(); }, true),
                           "Düzenlenen PDF'yi Mail veya Outlook ile gönder"));
-    row->addWidget(tipped(_action_button("Küçült", [this] { compression->compress(); }, true), "PDF dosyasını küçült"));
-    row->addWidget(tipped(_action_button("Yazdır", [this] { exports->print_doc(); }, true), "Yazdır (⌘P)"));
-    row->addWidget(_bar_rule());
-    row->addWidget(_mode_button("Seç", "select"));
-    row->addWidget(_mode_button("Düzenle", "text"));
-    row->addWidget(_mode_button("Metin", "add_text"));
-    row->addWidget(_mode_button("Resim", "image"));
-    row->addWidget(_mode_button("İmza", "sign"));
-    row->addWidget(tipped(_action_button("Sertifika", [this] { signatures->sign_certificate(); }, true),
+    row->add(tipped(_action_button("Küçült", [this] { compression->compress(); }, true), "PDF dosyasını küçült"));
+    row->add(tipped(_action_button("Yazdır", [this] { exports->print_doc(); }, true), with_shortcut("Yazdır", QKeySequence::Print)));
+    row->add(_bar_rule());
+    row->add(_mode_button("Seç", "select"));
+    row->add(_mode_button("Düzenle", "text"));
+    row->add(_mode_button("Metin", "add_text"));
+    row->add(_mode_button("Resim", "image"));
+    row->add(_mode_button("İmza", "sign"));
+    row->add(tipped(_action_button("Sertifika", [this] { signatures->sign_certificate(); }, true),
                           "PFX dosyasıyla imzalar. Nitelikli akıllı kart e-imzası bu sürümde yok."));
-    row->addWidget(_bar_rule());
-    row->addWidget(tipped(_action_button("Geri al", [this] { undo(); }, true), "Geri al (⌘Z)"));
-    row->addWidget(tipped(_action_button("Yinele", [this] { redo(); }, true), "Yinele (⌘⇧Z)"));
-    row->addWidget(_bar_rule());
+    row->add(_bar_rule());
+    row->add(tipped(_action_button("Geri al", [this] { undo(); }, true), with_shortcut("Geri al", QKeySequence::Undo)));
+    row->add(tipped(_action_button("Yinele", [this] { redo(); }, true), with_shortcut("Yinele", QKeySequence::Redo)));
     more_button = new QToolButton;
     more_button->setText("Daha fazla");
     more_button->setCheckable(true);
@@ -498,8 +497,6 @@ QWidget* MainWindow::_build_quick_bar() {
     more_button->setObjectName("modeButton");
     more_button->setToolTip("Yorum, form, kırpma, OCR ve diğer komutlar");
     connect(more_button, &QToolButton::toggled, ribbon, &QWidget::setVisible);
-    row->addWidget(more_button);
-    row->addStretch(1);
 
     QWidget* navigation = filled("quickBar");
     navigation->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // never scrolls, never grows
@@ -530,7 +527,13 @@ QWidget* MainWindow::_build_quick_bar() {
     auto* host = new QHBoxLayout(quick_bar_host);
     host->setContentsMargins(0, 0, 0, 0);
     host->setSpacing(0);
-    host->addWidget(scrolling_strip(commands, "quickScroll", 46), 1);
+    host->addWidget(row, 1);
+    QWidget* more_host = filled("quickBar");
+    auto* more_row = new QHBoxLayout(more_host);
+    more_row->setContentsMargins(0, 4, 4, 4);
+    more_row->addWidget(_bar_rule());
+    more_row->addWidget(more_button);
+    host->addWidget(more_host, 0);
     host->addWidget(navigation, 0);
     return quick_bar_host;
 }

@@ -36,6 +36,19 @@ constexpr Role ROLES[] = {
     {"@doc_tab_bg@", "#eef1f5", "#12151a"},
     {"@frame_border@", "#d5d8de", "#2c313a"},
     {"@doc_tab_close@", "QTabBar#docTabs::close-button { margin: 2px; }", ""},
+    // The light theme keeps the platform's scroll bars; the dark one draws its own, as the
+    // platform's stay light whatever the palette.
+    {"@scroll_bars@", "",
+     "QScrollBar { background: #12151a; border: none; }\n"
+     "QScrollBar:vertical { width: 12px; }\n"
+     "QScrollBar:horizontal { height: 12px; }\n"
+     "QScrollBar::handle { background: #3a414c; border-radius: 4px; margin: 2px; }\n"
+     "QScrollBar::handle:hover { background: #4b5563; }\n"
+     "QScrollBar::handle:vertical { min-height: 24px; }\n"
+     "QScrollBar::handle:horizontal { min-width: 24px; }\n"
+     "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }\n"
+     "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n"
+     "QAbstractScrollArea::corner { background: #12151a; border: none; }"},
 };
 
 constexpr const char* RULES = R"(
@@ -51,10 +64,11 @@ QToolButton { background: transparent; color: @text@; border: 1px solid transpar
 QToolButton:hover { background: @hover_bg@; color: @strong_text@; }
 QToolButton:checked { background: @highlight_bg@; border-color: @checked_border@; color: @checked_text@; }
 QToolButton:disabled { color: @disabled_text@; }
-QToolButton#primaryButton { background: #c41e3a; border-color: #c41e3a; color: #ffffff; font-weight: 600; }
-QToolButton#primaryButton:hover { background: #a31830; color: #ffffff; }
-QToolButton#primaryButton:disabled { background: @primary_disabled_bg@; border-color: @primary_disabled_bg@;
-  color: @primary_disabled_text@; }
+QToolButton#primaryButton, QPushButton#primaryButton { background: #c41e3a; border-color: #c41e3a; color: #ffffff;
+  font-weight: 600; }
+QToolButton#primaryButton:hover, QPushButton#primaryButton:hover { background: #a31830; color: #ffffff; }
+QToolButton#primaryButton:disabled, QPushButton#primaryButton:disabled { background: @primary_disabled_bg@;
+  border-color: @primary_disabled_bg@; color: @primary_disabled_text@; }
 QFrame#barRule { border: none; border-left: 1px solid @rule@; margin: 4px 2px; }
 QLineEdit, QSpinBox, QComboBox, QPlainTextEdit, QListWidget { background: @input_bg@; color: @text@;
   border: 1px solid @input_border@; border-radius: 6px; padding: 4px 6px;
@@ -70,7 +84,7 @@ QTabBar#docTabs::tab { background: @doc_tab_bg@; color: @tab_text@; padding: 8px
   border-top-left-radius: 6px; border-top-right-radius: 6px; min-width: 80px; }
 QTabBar#docTabs::tab:selected { background: @surface_bg@; color: @text@; border-bottom: 2px solid #c41e3a; }
 @doc_tab_close@
-QScrollArea#ribbonScroll, QWidget#ribbonHost, QWidget#quickBar, QScrollArea#quickScroll {
+QWidget#ribbonHost, QWidget#quickBar, QScrollArea#quickScroll {
   background: @bar_bg@; color: @text@; }
 QScrollArea#quickScroll { border: none; border-bottom: 1px solid @frame_border@; }
 QScrollArea#sideScroll, QWidget#sideInner { background: @side_bg@; color: @text@; }
@@ -81,6 +95,8 @@ QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0px 4px; }
 QPushButton { background: @surface_bg@; color: @text@; border: 1px solid @input_border@; border-radius: 6px;
   padding: 6px 10px; }
 QPushButton:hover { background: @hover_bg@; }
+QPushButton:disabled { color: @disabled_text@; }
+@scroll_bars@
 )";
 
 QString render(bool dark) {

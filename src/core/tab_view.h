@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry.h"
@@ -42,6 +43,10 @@ struct TabView {
     std::optional<LineEdit> line_edit;
     int scroll_x = 0;
     int scroll_y = 0;
+    // The scroll position a navigation left the view at. While the view stays there, the current
+    // page is the one navigated to, even when another page fills more of the view (the last
+    // pages of a document cannot scroll to the top).
+    std::optional<std::pair<int, int>> navigated_scroll;
 };
 
 }  // namespace velumo

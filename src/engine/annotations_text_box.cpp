@@ -62,6 +62,8 @@ void set_editing_state(pdf_annot* annot, std::string_view text, double size, con
 // The text laid out from the top-left of the box, in the appearance copy of the program font
 // (appearance_font.h). MuPDF turns a FreeText of
 // a turned page with /Rotate; the appearance is turned the same way, so the text reads upright.
+// A box too short for its text grows downwards on the page until every line shows: the appearance
+// clips to the box, and text the user typed must never vanish.
 void draw(pdf_page* page, pdf_annot* annot, std::string_view text, double size, const Rgb& color) {
     const ProgramFont font = ProgramFont::load();
     const AppearanceFont appearance = appearance_font(page->doc, font);
@@ -70,8 +72,16 @@ void draw(pdf_page* page, pdf_annot* annot, std::string_view text, double size, 
     const int rotation = mu::call([&](fz_context* ctx) noexcept {
         return pdf_dict_get_int(ctx, pdf_annot_obj(ctx, annot), PDF_NAME(Rotate));
     });
-    const AppearanceBox box = appearance_box(annot, rotation);
-    const BoxLayout layout = fill_box(font, Rect{0, 0, box.width, box.height}, text, size, Align::left);
+    AppearanceBox box = appearance_box(annot, rotation);
+    BoxLayout layout = fill_box(font, Rect{0, 0, box.width, box.height}, text, size, Align::left);
+    if (layout.height_left < 0) {
+        Rect on_page = annot_rect(annot);
+        // The written rectangle is rounded to two decimals; a little more keeps the last line in.
+        on_page.y1 += -layout.height_left + 0.02;
+        _write_annot_rect(annot, on_page);
+        box = appearance_box(annot, rotation);
+        layout = fill_box(font, Rect{0, 0, box.width, box.height}, text, size, Align::left);
+    }
     const std::string operators =
         text_operators(font, appearance.name, layout.lines, {size, color}, Affine::flip_y(box.height));
     auto resources = font_resources(page->doc, appearance.name, appearance.font.get());

@@ -22,6 +22,17 @@ TextSpan in_frame(const TextSpan& span, const TextFrame& frame) {
     return s;
 }
 
+// Producers often set a list bullet, or the next word after a font change, apart by moving the
+// pen rather than with a space character; a visible gap still separates words.
+bool gap_reads_as_space(const TextSpan& left, const TextSpan& right) {
+    const std::u32string a = code_points(left.text);
+    const std::u32string b = code_points(right.text);
+    if (a.empty() || b.empty() || is_blank(a.back()) || is_blank(b.front()))
+        return false;
+    const double size = std::max(size_or(left.size, 12), size_or(right.size, 12));
+    return right.bbox.x0 - left.bbox.x1 > 0.2 * size;
+}
+
 Rect widened(const Rect& r, double gap) { return {r.x0 - gap, r.y0, r.x1 + gap, r.y1}; }
 
 // Step 4 for spans of one direction, already turned into their reading frame.
@@ -80,8 +91,12 @@ LineRecord _line_from_spans(std::vector<TextSpan> spans) {
         return line;
     const TextSpan* main = &spans.front();
     line.bbox = main->bbox;
+    const TextSpan* previous = nullptr;
     for (const TextSpan& span : spans) {
+        if (previous && gap_reads_as_space(*previous, span))
+            line.text += ' ';
         line.text += span.text;
+        previous = &span;
         line.bbox = line.bbox.united(span.bbox);
         if (span.bbox.width() > main->bbox.width())
             main = &span;

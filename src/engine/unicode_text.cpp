@@ -12,6 +12,10 @@ QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static
 
 bool is_blank(char32_t c) { return c == 0 || QChar::isSpace(c) || c == 0x200B; }
 
+bool is_lower_letter(char32_t c) { return QChar::isLower(c); }
+
+bool is_letter(char32_t c) { return QChar::isLetter(c); }
+
 bool is_blank_text(std::string_view text) {
     for (char32_t c : code_points(text))
         if (!is_blank(c))

@@ -10,6 +10,8 @@ namespace velumo::engine {
 bool is_blank(char32_t c);
 // True when the text is empty or white space only.
 bool is_blank_text(std::string_view text);
+bool is_lower_letter(char32_t c);
+bool is_letter(char32_t c);
 std::string trimmed(std::string_view text);
 int code_point_count(std::string_view text);
 std::u32string code_points(std::string_view text);

@@ -38,6 +38,11 @@ DocumentCanvas::DocumentCanvas(QWidget* parent) : QWidget(parent), editor_(new L
     setFixedSize(EMPTY_SIZE);
     connect(editor_, &LineEditor::committed, this, &DocumentCanvas::line_committed);
     connect(editor_, &LineEditor::cancelled, this, &DocumentCanvas::line_cancelled);
+    // Typing that adds a line grows the editor rather than scrolling its first line away.
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+        if (editor_->is_open())
+            place_editor();
+    });
 }
 
 DocumentCanvas::~DocumentCanvas() {
@@ -67,6 +72,7 @@ void DocumentCanvas::set_slots(std::vector<PageSlot> page_slots, double zoom) {
 
 void DocumentCanvas::set_empty() {
     slots_.clear();
+    selection_outline_.reset();
     cancel_line_edit();
     setFixedSize(EMPTY_SIZE);
     update();
@@ -128,6 +134,11 @@ void DocumentCanvas::set_mode(const QString& mode) {
 
 void DocumentCanvas::set_ghost(std::optional<QRectF> ghost) {
     ghost_ = ghost;
+    update();
+}
+
+void DocumentCanvas::set_selection_outline(std::optional<PageBox> outline) {
+    selection_outline_ = outline;
     update();
 }
 
@@ -234,7 +245,7 @@ void DocumentCanvas::wheelEvent(QWheelEvent* event) {
         event->ignore();  // the scroll area scrolls
         return;
     }
-    emit zoom_step(event->angleDelta().y() > 0 ? 1 : -1);
+    emit zoom_step(event->angleDelta().y() > 0 ? 1 : -1, event->position());
     event->accept();
 }
 
@@ -270,15 +281,17 @@ void DocumentCanvas::place_editor() {
     if (!slot)
         return;
     const QRectF& box = *edit_box_;
-    // One pixel above the box, never smaller than a comfortable one-line field.
+    QFont editor_font = font();
+    editor_font.setPixelSize(std::max(EDITOR_MIN_PIXEL_SIZE, static_cast<int>(edit_size_ * zoom_)));
+    editor_->set_text_font(editor_font);
+    // One pixel above the box, never smaller than a comfortable one-line field, and tall enough
+    // for every line the editor's own font needs: at large sizes that is more than the page's box.
     const int left = slot->x + static_cast<int>(box.left() * zoom_);
     const int top = slot->y + static_cast<int>(box.top() * zoom_) - 1;
     const int width = std::max(EDITOR_MIN_WIDTH, static_cast<int>(box.width() * zoom_) + 8);
-    const int height = std::max(EDITOR_MIN_HEIGHT, static_cast<int>(box.height() * zoom_) + 10);
+    const int height = std::max({EDITOR_MIN_HEIGHT, static_cast<int>(box.height() * zoom_) + 10,
+                                 editor_->height_for_width(width)});
     editor_->setGeometry(left, top, width, height);
-    QFont editor_font = font();
-    editor_font.setPixelSize(std::max(EDITOR_MIN_PIXEL_SIZE, static_cast<int>(edit_size_ * zoom_)));
-    editor_->setFont(editor_font);
 }
 
 }  // namespace velumo::viewer

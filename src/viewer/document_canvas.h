@@ -36,6 +36,12 @@ struct PageHit {
     QPointF point;  // page coordinates
 };
 
+// A rectangle on one page, in page coordinates.
+struct PageBox {
+    int page = 0;
+    QRectF rect;
+};
+
 // Canvas positions are logical pixels of this widget; page coordinates are PDF points of the
 // displayed page. Signals are emitted synchronously, inside the event that causes them.
 class DocumentCanvas : public QWidget {
@@ -46,7 +52,7 @@ public:
 
     // Takes the layout; zoom 0 counts as 1.0. An empty list makes the canvas empty.
     void set_slots(std::vector<PageSlot> page_slots, double zoom);
-    // Drops the slots, cancels an inline edit and shows the hint text.
+    // Drops the slots and the selection outline, cancels an inline edit and shows the hint text.
     void set_empty();
     // Gives the first slot of page `index` its image, and its overlays when a list is given.
     void set_page_pixmap(int index, const QImage& image,
@@ -66,6 +72,9 @@ public:
     // Outline of the object armed for moving, page coordinates; set and cleared by the window.
     const std::optional<QRectF>& ghost() const { return ghost_; }
     void set_ghost(std::optional<QRectF> ghost);
+    // Outline of the selected object, drawn in select mode; set and cleared by the window.
+    const std::optional<PageBox>& selection_outline() const { return selection_outline_; }
+    void set_selection_outline(std::optional<PageBox> outline);
     int view_rotation() const { return view_rotation_; }
     void set_view_rotation(int degrees);  // 0..359, clockwise
     void set_page_bg(const QString& colour);
@@ -83,7 +92,8 @@ public:
 signals:
     void gesture(const velumo::viewer::GestureRecord& record);
     void hand_pan(double dx, double dy);
-    void zoom_step(int direction);
+    // A Ctrl+wheel turn at `at`, canvas coordinates.
+    void zoom_step(int direction, QPointF at);
     void line_committed(const QString& text);
     void line_cancelled();
 
@@ -112,6 +122,7 @@ private:
     QColor page_bg_{"white"};
     QColor empty_bg_{"#d5d8de"};
     std::optional<QRectF> ghost_;
+    std::optional<PageBox> selection_outline_;
 
     std::optional<QPointF> press_pos_;
     std::optional<QPointF> current_pos_;

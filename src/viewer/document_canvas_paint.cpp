@@ -20,6 +20,7 @@ constexpr QColor OUTLINE{0xc4, 0x1e, 0x3a};
 constexpr QColor RUBBER_FILL{31, 75, 153, 40};
 constexpr QColor GHOST_FILL{30, 77, 140, 36};
 constexpr QColor INK{0x1a, 0x27, 0x44};
+constexpr double SELECTION_GAP = 3;
 
 QPen dashed_outline() {
     QPen pen(OUTLINE, 1);
@@ -81,6 +82,15 @@ void DocumentCanvas::paint_slot(QPainter& painter, const PageSlot& slot) const {
     for (const OverlayRecord& overlay : slot.overlays) {
         const QRectF area(QPointF(overlay.x0, overlay.y0), QPointF(overlay.x1, overlay.y1));
         painter.fillRect(to_canvas(slot, area), overlay.active ? ACTIVE_HIT : INACTIVE_HIT);
+    }
+    if (mode_ == "select" && selection_outline_ && selection_outline_->page == slot.index) {
+        // Just outside the object, so that its own edges stay visible, and never off the page.
+        const QRectF box = to_canvas(slot, selection_outline_->rect)
+                               .adjusted(-SELECTION_GAP, -SELECTION_GAP, SELECTION_GAP, SELECTION_GAP)
+                               .intersected(QRectF(page).adjusted(1, 1, -1, -1));
+        painter.setPen(QPen(OUTLINE, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
     }
 }
 

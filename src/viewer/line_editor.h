@@ -14,6 +14,11 @@ public:
     explicit LineEditor(QWidget* parent);
 
     bool is_open() const { return !isHidden(); }
+    // The font and, with it, the room kept around the text.
+    void set_text_font(const QFont& font);
+    // The height that shows every line of the current text at the current font when the editor
+    // is `width` pixels wide, frame included.
+    int height_for_width(int width) const;
     // Both do nothing unless the editor is open and not already finishing.
     void commit();
     void cancel();
@@ -28,6 +33,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void close_keeping_focus();
     bool busy_ = false;
 };
 

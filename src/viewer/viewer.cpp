@@ -1,5 +1,7 @@
 #include "viewer/viewer.h"
 
+#include "viewer/page_layout.h"
+
 #include <QScrollBar>
 #include <QTimer>
 
@@ -21,7 +23,11 @@ Viewer::Viewer(QWidget* parent) : QScrollArea(parent), canvas_(new DocumentCanva
     set_chrome_colors("#d5d8de", "white", "#d5d8de");
 
     connect(canvas_, &DocumentCanvas::gesture, this, &Viewer::gesture);
-    connect(canvas_, &DocumentCanvas::zoom_step, this, &Viewer::zoom_step);
+    connect(canvas_, &DocumentCanvas::zoom_step, this, [this](int direction, QPointF at) {
+        wheel_zoom_at_ = canvas_->mapTo(viewport(), at.toPoint());
+        emit zoom_step(direction);
+        wheel_zoom_at_.reset();
+    });
     connect(canvas_, &DocumentCanvas::line_committed, this, &Viewer::line_committed);
     connect(canvas_, &DocumentCanvas::line_cancelled, this, &Viewer::line_cancelled);
     connect(canvas_, &DocumentCanvas::hand_pan, this, &Viewer::pan);
@@ -38,8 +44,13 @@ Viewer::~Viewer() {
 }
 
 void Viewer::set_document(std::vector<PageSlot> page_slots, double zoom, int view_rotation) {
+    std::optional<Anchor> anchor;
+    if (zoom != canvas_->zoom())
+        anchor = anchor_at(wheel_zoom_at_.value_or(viewport()->rect().center()));
     canvas_->set_view_rotation(view_rotation);
     canvas_->set_slots(std::move(page_slots), zoom);
+    if (anchor)
+        restore(*anchor);
     QTimer::singleShot(0, this, &Viewer::report_visible_pages);
 }
 
@@ -70,6 +81,67 @@ void Viewer::ensure_page_visible(int index) {
         return;
     const QPoint centre = page->center();
     ensureVisible(centre.x(), centre.y(), page->width() / 2, page->height() / 2);
+}
+
+void Viewer::show_page_top(int index) {
+    const std::optional<QRect> page = canvas_->page_rect(index);
+    if (!page)
+        return;
+    // The first row shows the canvas's whole top margin; later pages the gap above them.
+    const int above = std::min(page->top(), PAGE_GAP);
+    scroll_by(QPoint(0, canvas_->mapTo(viewport(), page->topLeft()).y() - (page->top() <= PAGE_MARGIN ? page->top() : above)));
+    if (page->width() + 2 * PAGE_GAP > viewport()->width())
+        scroll_by(QPoint(canvas_->mapTo(viewport(), page->topLeft()).x() - PAGE_GAP, 0));
+    else
+        ensureVisible(page->center().x(), page->center().y(), page->width() / 2 + PAGE_GAP, 0);
+}
+
+std::optional<int> Viewer::page_filling_view() const {
+    const QRect view(canvas_->mapFrom(viewport(), QPoint(0, 0)), viewport()->size());
+    std::optional<int> best;
+    long long best_area = 0;
+    for (const PageSlot& slot : canvas_->page_slots()) {
+        const QRect shown = slot.rect().intersected(view);
+        const long long area = shown.isEmpty() ? 0 : static_cast<long long>(shown.width()) * shown.height();
+        if (area > best_area) {
+            best_area = area;
+            best = slot.index;
+        }
+    }
+    return best;
+}
+
+std::optional<Viewer::Anchor> Viewer::anchor_at(QPoint in_viewport) const {
+    const QPoint on_canvas = canvas_->mapFrom(viewport(), in_viewport);
+    const PageSlot* nearest = nullptr;
+    int nearest_distance = 0;
+    for (const PageSlot& slot : canvas_->page_slots()) {
+        const QRect r = slot.rect();
+        const int dy = on_canvas.y() < r.top() ? r.top() - on_canvas.y() : std::max(0, on_canvas.y() - r.bottom());
+        if (!nearest || dy < nearest_distance) {
+            nearest = &slot;
+            nearest_distance = dy;
+        }
+    }
+    if (!nearest)
+        return std::nullopt;
+    const QRect r = nearest->rect();
+    return Anchor{nearest->index,
+                  {(on_canvas.x() - r.x()) / static_cast<double>(r.width()), (on_canvas.y() - r.y()) / static_cast<double>(r.height())},
+                  in_viewport};
+}
+
+void Viewer::restore(const Anchor& anchor) {
+    const std::optional<QRect> page = canvas_->page_rect(anchor.page);
+    if (!page)
+        return;
+    const QPointF point(page->x() + anchor.fraction.x() * page->width(), page->y() + anchor.fraction.y() * page->height());
+    scroll_by(canvas_->mapTo(viewport(), point.toPoint()) - anchor.in_viewport);
+}
+
+void Viewer::scroll_by(QPoint delta) {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + delta.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + delta.y());
 }
 
 QList<int> Viewer::visible_page_indexes() const {

@@ -21,6 +21,8 @@ public:
     DocumentCanvas* canvas() const { return canvas_; }
 
     // Installs the layout and, once control is back in the event loop, reports the visible pages.
+    // A new zoom keeps the page point under the mouse (after a wheel zoom) or at the view's centre
+    // where it was.
     void set_document(std::vector<PageSlot> page_slots, double zoom, int view_rotation = 0);
     void set_page_pixmap(int index, const QImage& image,
                          const std::optional<QList<OverlayRecord>>& overlays = std::nullopt);
@@ -32,6 +34,12 @@ public:
     void commit_line_edit();
     void cancel_line_edit();
     void ensure_page_visible(int index);
+    // Scrolls the top of page `index` (and its left edge when it is wider than the view) into the
+    // view's top left corner, as far as the scroll bars reach.
+    void show_page_top(int index);
+    // The page whose slot covers the largest part of the viewport, the first one on a tie; none
+    // when no page is in the view.
+    std::optional<int> page_filling_view() const;
     // Pages whose slots meet the viewport extended by a band above and below, in slot order.
     QList<int> visible_page_indexes() const;
     void set_chrome_colors(const QString& viewport_bg, const QString& page_bg, const QString& empty_bg);
@@ -46,10 +54,20 @@ signals:
     void visible_pages_changed(const QList<int>& indexes);
 
 private:
+    // A point of the view held in place across a zoom: a page and a fraction of its slot.
+    struct Anchor {
+        int page = 0;
+        QPointF fraction;
+        QPoint in_viewport;
+    };
+    std::optional<Anchor> anchor_at(QPoint in_viewport) const;
+    void restore(const Anchor& anchor);
+    void scroll_by(QPoint delta);
     void pan(double dx, double dy);
     void report_visible_pages();
 
     DocumentCanvas* canvas_;  // owned through the scroll area
+    std::optional<QPoint> wheel_zoom_at_;  // viewport position of the wheel turn that asked to zoom
 };
 
 }  // namespace velumo::viewer

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include "controller/page_cache.h"
 #include "core/file_size.h"
 #include "main_window.h"
+#include "overflow_strip.h"
 #include "support/modal.h"
 #include "window_fixture.h"
 #include "support/test_paths.h"
@@ -71,6 +73,58 @@ TEST_F(Window, StartsEmptyWithDocumentCommandsDisabled) {
     EXPECT_FALSE(window->ribbon->isVisible());
     window->more_button->click();
     EXPECT_TRUE(window->ribbon->isVisible());
+}
+
+TEST_F(Window, TheQuickBarShowsEveryCommandWholeOrInItsOverflowMenu) {
+    for (int width : {1280, 1600, 2400}) {
+        window->resize(width, 800);
+        QCoreApplication::processEvents();
+        auto* strip = window->findChild<OverflowStrip*>("quickBar");
+        ASSERT_TRUE(strip);
+        QStringList hidden;
+        for (QWidget* item : strip->hidden_items())
+            if (auto* button = qobject_cast<QToolButton*>(item))
+                hidden << button->text();
+        for (auto* button : strip->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (button == strip->overflow_button() || hidden.contains(button->text()))
+                continue;
+            EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
+            EXPECT_TRUE(strip->rect().contains(button->geometry())) << button->text().toStdString() << " at " << width;
+        }
+        EXPECT_EQ(strip->overflow_button()->isVisible(), !hidden.isEmpty());
+        QMenu* menu = strip->overflow_button()->menu();
+        emit menu->aboutToShow();
+        QStringList offered;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                offered << action->text();
+        EXPECT_EQ(offered, hidden);
+        EXPECT_TRUE(window->more_button->isVisible());
+        EXPECT_TRUE(window->rect().contains(window->more_button->mapTo(window.get(), window->more_button->rect().bottomRight())));
+    }
+    window->resize(1280, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "1280 needs the menu";
+    QTest::mouseClick(window->more_button, Qt::LeftButton);
+    EXPECT_TRUE(window->ribbon->isVisible());
+}
+
+// At the window's narrowest every ribbon command shows whole; were the text larger, the tab's
+// "»" menu would take the rest, as on the quick bar: a tab never scrolls.
+TEST_F(Window, RibbonTabsShowEveryCommandWholeAndNeverScroll) {
+    window->more_button->click();
+    for (int width : {1600, 1280, window->minimumWidth()}) {
+        window->resize(width, 800);
+        for (int tab = 0; tab < window->ribbon->count(); ++tab) {
+            window->ribbon->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            auto* strip = qobject_cast<OverflowStrip*>(window->ribbon->widget(tab));
+            ASSERT_TRUE(strip) << window->ribbon->tabText(tab).toStdString();
+            EXPECT_TRUE(strip->hidden_items().isEmpty()) << window->ribbon->tabText(tab).toStdString() << " at " << width;
+            EXPECT_FALSE(strip->overflow_button()->isVisible());
+        }
+    }
+    EXPECT_TRUE(window->ribbon->findChildren<QScrollBar*>().isEmpty());
 }
 
 TEST_F(Window, OpeningShowsTheFileFittedToTheWidth) {
@@ -220,14 +274,16 @@ TEST_F(Window, ZoomAndFitFollowTheirRules) {
     EXPECT_EQ(QSettings().value("view_rotation").toInt(), 0);
 }
 
-TEST_F(Window, DarkInterfaceTurnsInversionOnAndStaysInverted) {
+TEST_F(Window, DarkInterfaceInvertsThePagesAndLeavingItRestoresThem) {
     window->dark_ui_action->trigger();
     EXPECT_TRUE(window->view.dark_ui);
     EXPECT_TRUE(window->view.page_invert);
     EXPECT_TRUE(QSettings().value("page_invert").toBool());
     window->dark_ui_action->trigger();
     EXPECT_FALSE(window->view.dark_ui);
-    EXPECT_TRUE(window->view.page_invert);
+    EXPECT_FALSE(window->view.page_invert);
+    EXPECT_FALSE(window->page_invert_action->isChecked());
+    EXPECT_FALSE(QSettings().value("page_invert").toBool());
 }
 
 TEST_F(Window, ReadingModeHidesPanelsUntilItEnds) {

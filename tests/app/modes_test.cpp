@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -8,10 +10,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/atomic_write.h"
+#include "dialogs/signature_dialog.h"
 #include "dialogs/text_box_dialog.h"
 #include "engine/annotation_lookup.h"
 #include "engine/object_info.h"
@@ -20,7 +25,9 @@
 #include "support/process.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
+#include "viewer/document_canvas.h"
 #include "viewer/pointer_events.h"
+#include "viewer/viewer.h"
 #include "window_fixture.h"
 
 namespace velumo::app {
@@ -58,6 +65,10 @@ protected:
         return engine::widget_info(widget.get());
     }
     std::string page_text() { return engine::page_plain_text(window->controller().session().doc(), 0); }
+    bool is_stamp_at(double x, double y) {
+        auto annot = annot_at(x, y);
+        return annot && annot->type == "Stamp";
+    }
 };
 
 TEST_F(Modes, ChoosingAModeChecksItsButtonsOnEverySurface) {
@@ -208,6 +219,10 @@ TEST_F(Modes, AClickInSelectModeShowsTheObjectInTheSelectionBox) {
     choose("select");
     click_at(150, 710);
     ASSERT_TRUE(window->form_box->isVisible());
+    const auto outline = window->viewer->canvas()->selection_outline();
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(outline->page, 0);
+    EXPECT_TRUE(outline->rect.contains(QPointF(150, 710)));
     EXPECT_EQ(window->form_name->text(), "Yazı kutusu — sürükleyerek taşıyın");
     EXPECT_EQ(window->form_value->text(), "Eski metin");
     window->form_value->setText("Yeni metin");
@@ -217,6 +232,7 @@ TEST_F(Modes, AClickInSelectModeShowsTheObjectInTheSelectionBox) {
 
     click_at(30, 30);
     EXPECT_FALSE(window->form_box->isVisible());
+    EXPECT_FALSE(window->viewer->canvas()->selection_outline());
 }
 
 TEST_F(Modes, APlacementThatDoesNotFitIsRefusedBeforeAnyDialog) {
@@ -235,6 +251,96 @@ TEST_F(Modes, APlacementThatDoesNotFitIsRefusedBeforeAnyDialog) {
     choose("image");
     click_at(10, 1.5);
     EXPECT_TRUE(warned);
+}
+
+const QString kPlaced = "İmza yerleştirildi. Seç aracıyla taşıyabilirsiniz.";
+
+void press_ok(QWidget* dialog) { dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); }
+
+// Answers every signature dialog that opens, for as long as it lives: a stroke on the pad, or
+// the name on the typing tab when one is set.
+class SignatureAnswers {
+public:
+    SignatureAnswers() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<SignatureDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++asked;
+            if (typed.isEmpty()) {
+                SignCanvas* pad = dialog->canvas();
+                test::press(pad, {20, 120});
+                test::move_to(pad, {140, 30});
+                test::release(pad, {300, 110});
+            } else {
+                dialog->tabs()->setCurrentIndex(1);
+                dialog->name_edit()->setText(typed);
+            }
+            press_ok(dialog);
+        });
+        timer_.start(10);
+    }
+    int asked = 0;
+    QString typed;
+
+private:
+    QTimer timer_;
+};
+
+TEST_F(Modes, AVisibleSignatureIsAskedForOnceWhileTheModeStaysSign) {
+    SignatureAnswers answers;
+    choose("sign");
+    drag_on_page(60, 60, 260, 140);
+    EXPECT_EQ(status(), kPlaced);
+    EXPECT_EQ(answers.asked, 1);
+    EXPECT_EQ(window->controller().session().undo_count(), 1u);
+    EXPECT_TRUE(is_stamp_at(160, 100));
+
+    drag_on_page(60, 600, 260, 680);  // the same signature again, without a dialog
+    EXPECT_EQ(answers.asked, 1);
+    EXPECT_EQ(window->controller().session().undo_count(), 2u);
+    EXPECT_TRUE(is_stamp_at(160, 640));
+    window->undo();  // one step takes the second one away, the first stays
+    EXPECT_FALSE(is_stamp_at(160, 640));
+    EXPECT_TRUE(is_stamp_at(160, 100));
+
+    choose("select");
+    drag_on_page(160, 100, 360, 400);
+    EXPECT_FALSE(is_stamp_at(80, 70));
+    EXPECT_TRUE(is_stamp_at(360, 400));
+
+    // Entering the mode again asks again; a click places the smallest box.
+    answers.typed = "Ayşe Işıkoğlu";
+    choose("sign");
+    const QPointF p = on_canvas(0, 300, 700);
+    test::press(canvas(), p);
+    test::release(canvas(), p);
+    EXPECT_EQ(answers.asked, 2);
+    EXPECT_EQ(status(), kPlaced);
+    EXPECT_TRUE(is_stamp_at(360, 724));  // the middle of the 120 x 48 box
+}
+
+TEST_F(Modes, AFailedPlacementKeepsTheDocumentAndThePendingSignature) {
+    choose("sign");
+    const auto gone = test::scratch_dir() / "silinmis-imza.png";
+    window->modes->pending_sign = SignatureChoice{"file", QFile::encodeName(QString::fromStdString(gone.string()))};
+    QString warning;
+    when_modal([&](QWidget* box) {
+        warning = static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    drag_on_page(60, 60, 260, 140);
+    EXPECT_TRUE(warning.startsWith("İşlem tamamlanamadı.\n\n")) << warning.toStdString();
+    EXPECT_EQ(window->controller().session().undo_count(), 0u);
+    EXPECT_FALSE(annot_at(160, 100));
+    EXPECT_TRUE(window->modes->pending_sign);
+
+    // Cancelling the dialog places nothing.
+    window->modes->pending_sign.reset();
+    when_modal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    drag_on_page(60, 60, 260, 140);
+    EXPECT_EQ(window->controller().session().undo_count(), 0u);
+    EXPECT_FALSE(window->modes->pending_sign);
 }
 
 }  // namespace

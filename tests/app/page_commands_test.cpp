@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -54,6 +56,53 @@ TEST_F(PageCommands, DraggingAThumbnailToTheTopReordersThePages) {
     EXPECT_EQ(status(), "Sayfa sırası değişti");
     EXPECT_EQ(window->controller().session().undo_count(), 1u);
     EXPECT_EQ(window->thumbs->item(0)->data(Qt::UserRole).toInt(), 0);  // rebuilt in document order
+}
+
+// A drop goes before the row whose middle is below it: the list's top edge (its frame) and the
+// gap above the first row put the page first; the lower half of a row puts it after that row.
+TEST_F(PageCommands, ADroppedThumbnailGoesWhereItIsDropped) {
+    open(labelled(test::scratch_dir(), "A", 4));
+    window->continuous_action->trigger();
+    window->resize(1280, 800);
+    ThumbnailList* thumbs = window->thumbs;
+    struct Case {
+        const char* where;
+        QPoint at;  // in the list's own coordinates
+        std::vector<std::string> order;
+    };
+    const auto row_rect = [thumbs](int row) {
+        return thumbs->visualItemRect(thumbs->item(row)).translated(thumbs->viewport()->pos());
+    };  // the rows keep their places: the list is rebuilt alike after each undo
+    const Case cases[] = {
+        {"top edge of the frame", QPoint(40, 1), {"A 3", "A 1", "A 2", "A 4"}},
+        {"gap above the first row", QPoint(40, row_rect(0).top() - 1), {"A 3", "A 1", "A 2", "A 4"}},
+        {"lower half of the last row", row_rect(3).center() + QPoint(0, 5), {"A 1", "A 2", "A 4", "A 3"}},
+        {"upper half of its own row", row_rect(2).center() - QPoint(0, 5), {"A 1", "A 2", "A 3", "A 4"}},
+    };
+    for (const Case& c : cases) {
+        while (window->controller().session().undo_count() > 0)
+            window->undo();
+        thumbs->setCurrentRow(2);
+        // Offscreen there is no drag in progress, so Qt would deliver the drop to no widget: it is
+        // handed to the list itself, which takes drops on its frame and its viewport alike.
+        QMimeData data;
+        QDropEvent drop(c.at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(thumbs)->event(&drop);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page_labels(), c.order) << c.where;
+    }
+}
+
+TEST_F(PageCommands, TheViewFollowsTheCurrentPageToItsNewPlace) {
+    open(labelled(test::scratch_dir(), "A", 4));
+    window->render->go_page(2);
+    QMimeData data;
+    QDropEvent drop(QPoint(40, 1), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(window->thumbs)->event(&drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page_labels().front(), "A 3");
+    EXPECT_EQ(window->controller().view().page_index, 0);
+    EXPECT_EQ(window->viewer->page_filling_view(), 0);
 }
 
 TEST_F(PageCommands, MergedFilesFollowOneAnotherInOneUndoStep) {

@@ -184,10 +184,7 @@ TEST(SignatureDialog, TheImageTabKeepsTheLastChosenFile) {
             if (button->text() == "Resim seç")
                 choose = button;
         ASSERT_TRUE(choose);
-        answer_file_dialog([&](QFileDialog* files) {
-            files->selectFile(image);
-            static_cast<QDialog*>(files)->accept();
-        });
+        answer_file_dialog([&](QFileDialog* files) { test::accept_path(files, image); });
         choose->click();
         EXPECT_EQ(signature->image_label()->text(), image);
         answer_file_dialog([](QFileDialog* files) { files->reject(); });

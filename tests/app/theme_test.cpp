@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -55,6 +57,14 @@ std::unique_ptr<QWidget> tool_button(const char* name, bool checked, bool enable
     button->setText("HIH");
     button->setCheckable(true);
     button->setChecked(checked);
+    button->setEnabled(enabled);
+    large_text(*button);
+    return button;
+}
+
+std::unique_ptr<QWidget> push_button(const char* name, bool enabled) {
+    auto button = std::make_unique<QPushButton>("HIH");
+    button->setObjectName(name);
     button->setEnabled(enabled);
     large_text(*button);
     return button;
@@ -118,6 +128,9 @@ TEST_F(Theme, WidgetsShowTheColoursOfTheirTheme) {
          {"#e2c5cb", "#f7f8fa"}, {"#4a3038", "#9ca3af"}},
         {"Kaydet", [] { return tool_button("primaryButton", false, true); }, {"#c41e3a", "#ffffff"}, {"#c41e3a", "#ffffff"}},
         {"disabled button", [] { return tool_button("modeButton", false, false); }, {"#8b95a3"}, {"#6b7280"}},
+        {"disabled Kabul et", [] { return push_button("primaryButton", false); }, {"#e2c5cb", "#f7f8fa"}, {"#4a3038", "#9ca3af"}},
+        {"Kabul et", [] { return push_button("primaryButton", true); }, {"#c41e3a", "#ffffff"}, {"#c41e3a", "#ffffff"}},
+        {"disabled push button", [] { return push_button("", false); }, {"#8b95a3"}, {"#6b7280"}},
         {"main window", [] { return std::make_unique<QMainWindow>(); }, {"#e7e9ee"}, {"#1a1d23"}},
         {"document tabs", doc_tabs, {"#ffffff", "#eef1f5", "#c41e3a", "#3d4754"}, {"#1e2229", "#12151a", "#c41e3a", "#9ca3af"}},
         {"sunken bar rule", [] { return bar_rule(QFrame::Sunken); }, {"#c5cad3"}, {"#3a414c"}},
@@ -159,6 +172,28 @@ TEST_F(Theme, SwitchingRecoloursLiveWidgetsAndLaterDialogs) {
     QDialog dialog;
     dialog.resize(200, 100);
     EXPECT_EQ(shot(dialog).pixelColor(100, 50), QColor("#1a1d23"));
+}
+
+// The platform's scroll bars stay light whatever the palette: in the dark theme not a pixel of
+// either bar, nor of the corner between them, may be light.
+TEST_F(Theme, ScrollBarsAreDarkInTheDarkTheme) {
+    qApp->setStyleSheet(DARK_STYLESHEET);
+    QScrollArea area;
+    auto* content = new QWidget;
+    content->setMinimumSize(600, 600);
+    area.setWidget(content);
+    area.resize(200, 150);
+    const QImage image = shot(area);
+    const auto placed = [&area](QWidget* bar) { return QRect(bar->mapTo(&area, QPoint(0, 0)), bar->size()); };
+    const QRect vertical = placed(area.verticalScrollBar());
+    const QRect horizontal = placed(area.horizontalScrollBar());
+    ASSERT_TRUE(area.verticalScrollBar()->isVisible() && area.horizontalScrollBar()->isVisible());
+    int light = 0;
+    for (const QRect& bar : {vertical, horizontal, QRect(vertical.left(), horizontal.top(), vertical.width(), horizontal.height())})
+        for (int y = bar.top(); y <= bar.bottom(); ++y)
+            for (int x = bar.left(); x <= bar.right(); ++x)
+                light += image.pixelColor(x, y).lightness() > 128 ? 1 : 0;
+    EXPECT_EQ(light, 0);
 }
 
 TEST_F(Theme, StyleSheetsParseCleanly) {

@@ -66,6 +66,7 @@ TEST(ViewerInTheme, ScreenshotsShowPagesOverlaysAndChrome) {
         auto at = [&](int x, int y) { return image.pixelColor(canvas + QPoint(x, y)); };
         EXPECT_EQ(image.pixelColor(40, 300), QColor(theme.viewport)) << theme.name;
         EXPECT_EQ(at(5, 300), QColor(theme.empty)) << theme.name;
+        EXPECT_EQ(image.pixelColor(40, 300), at(5, 300)) << theme.name << ": one tone beside and behind the pages";
         EXPECT_EQ(at(198 + 5, 12 + 5), QColor(theme.page)) << theme.name;
         EXPECT_EQ(at(12 + 5, 258 + 5), QColor("white")) << theme.name;
         // The orange hit over the white paper between two lines of the image.

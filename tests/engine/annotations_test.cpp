@@ -236,6 +236,38 @@ TEST(TextBox, UpdateChangesTextSizeAndColourButNotThePlace) {
     EXPECT_EQ(failure_of([&] { update_movable_text(page.get(), 99999, "x", 12, {}); }), "Yazı kutusu bulunamadı.");
 }
 
+TEST(TextBox, TooShortForItsTextGrowsDownwardsOnBothAddAndUpdate) {
+    const std::string text = "Taslak: Güneşli Iğdır çiçekleri";
+    for (int rotate : {0, 90}) {
+        mu::Document doc = two_lines(rotate);
+        int xref = 0;
+        {
+            auto page = doc.load_page(0);
+            auto box = add_movable_text(page.get(), {100, 300, 280, 330}, text, 14, {0, 0, 0});
+            xref = xref_of(box.get());
+            const Rect grown = annot_rect(box.get());
+            test::expect_near({grown.x0, grown.y0, grown.x1, 330}, {100, 300, 280, 330}, 0.01);
+            EXPECT_GT(grown.y1, 335) << rotate;
+            // A longer text on update grows it again; the top-left corner stays.
+            update_movable_text(page.get(), xref_of(box.get()), text + " ve " + text, 14, {0, 0, 0});
+            EXPECT_GT(annot_rect(box.get()).y1, grown.y1 + 14) << rotate;
+            EXPECT_NEAR(annot_rect(box.get()).y0, 300, 0.01);
+        }
+        mu::Document saved = test::reopened(doc);
+        auto page = saved.load_page(0);
+        const Rect box = annot_rect(annot_by_xref(page.get(), xref).get());
+        std::string shown;
+        for (const test::ShownLine& line : test::shown_lines(saved, 0)) {
+            if (!box.contains(line.origin))
+                continue;
+            shown += line.text + " ";
+            // The whole line, its descenders too, lies inside the box the appearance clips to.
+            EXPECT_LE(line.origin.y + 0.25 * line.size, box.y1) << line.text << " " << rotate;
+        }
+        EXPECT_EQ(shown, text + " ve " + text + " ") << rotate;
+    }
+}
+
 TEST(TextBox, StoredStyleFallsBackToFourteenAndBlack) {
     mu::Document doc = two_lines();
     auto page = doc.load_page(0);

@@ -74,6 +74,26 @@ TEST(VisualLines, LineTakesTextLeftToRightAndStyleFromTheWidestSpan) {
     EXPECT_DOUBLE_EQ(lines[0].bbox.x1, 260);
 }
 
+TEST(VisualLines, AGapBetweenSpansReadsAsASpace) {
+    struct Case {
+        const char* what;
+        std::vector<TextSpan> spans;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"bullet set apart by moving the pen", {span("•", 85.2, 100, 89.1, 11), span("Görme", 99.4, 100, 130, 11)},
+         "• Görme"},
+        {"letters of one word in two fonts", {span("Ö", 100, 100, 107, 11), span("rnek", 107.1, 100, 130, 11)}, "Örnek"},
+        {"the space is already there", {span("bir ", 100, 100, 120), span("iki", 124, 100, 140)}, "bir iki"},
+        {"a space starts the next span", {span("bir", 100, 100, 118), span(" iki", 121, 100, 140)}, "bir iki"},
+    };
+    for (const Case& c : cases) {
+        auto lines = _visual_lines(c.spans);
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_EQ(lines[0].text, c.text) << c.what;
+    }
+}
+
 TEST(VisualLines, LinesAreSortedByBaselineThenLeftEdge) {
     auto lines = _visual_lines({span("c", 300, 200, 350), span("b", 100, 200, 150), span("a", 100, 100, 150)});
     ASSERT_EQ(lines.size(), 3u);
@@ -187,6 +207,29 @@ TEST(ParagraphInLines, AnIndentedFirstLineBelongsToItsParagraphAndStartsIt) {
     EXPECT_EQ(p->cursor, 8);
 }
 
+TEST(ParagraphInLines, AWordBrokenByAHyphenAtALineEndIsJoined) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"gönüllü öğren-", "cilerin desteğiyle", "gönüllü öğrencilerin desteğiyle"},
+        {"yumuşak öğren\u00AD", "ciler", "yumuşak öğrenciler"},
+        {"Iğ-", "dır ili", "Iğdır ili"},
+        {"Ankara-", "İstanbul hattı", "Ankara- İstanbul hattı"},  // a capital starts a new word
+        {"1990-", "2000 yılları", "1990- 2000 yılları"},
+        {"sayfa -", "devam", "sayfa - devam"},  // a dash standing alone is no broken word
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paragraph_text({line(c.first, 72, 100, 280), line(c.second, 72, 112, 280)}, {100, 98}), c.text)
+            << c.first;
+    // The cursor on the second line counts the joined word's letters, not the hyphen.
+    auto p = paragraph_in_lines({line("Bir öğren-", 72, 100, 280), line("cilerin", 72, 112, 280)}, {100, 110}, A4);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->cursor, 9);
+}
+
 TEST(ParagraphInLines, ListItemsAreParagraphsOfTheirOwn) {
     const std::vector<LineRecord> lines = {line("• birinci madde", 85, 313.6, 372, 11),
                                            line("• ikinci madde", 85, 330.0, 374, 11),
@@ -215,6 +258,18 @@ TEST(ParagraphInLines, SidewaysTextIsGroupedAlongItsOwnDirection) {
     EXPECT_DOUBLE_EQ(p->leading, 14);
     EXPECT_DOUBLE_EQ(p->width, 432);
     EXPECT_DOUBLE_EQ(p->limit, 8);  // lines follow leftwards; 8 pt from the page's left edge
+}
+
+TEST(TextGeometry, HyphenatedWordsAndBulletsOfARealReportReadWhole) {
+    auto doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr/lo-rapor.pdf").string());
+    auto first = doc.load_page(0);
+    auto hyphenated = paragraph_at(first.get(), {200, 264});
+    ASSERT_TRUE(hyphenated);
+    EXPECT_NE(hyphenated->text.find("gönüllü öğrencilerin"), std::string::npos) << hyphenated->text;
+    auto second = doc.load_page(1);
+    auto bullet = paragraph_at(second.get(), {150, 311});
+    ASSERT_TRUE(bullet);
+    EXPECT_EQ(bullet->text.rfind("• O", 0), 0u) << bullet->text;
 }
 
 TEST(TextGeometry, PageQueriesReadTheExtractedText) {

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QImage>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 
 #include "support/process.h"
 #include "support/test_paths.h"
@@ -16,7 +19,8 @@ namespace fs = std::filesystem;
 // One installation into an empty prefix, shared by the tests of this program.
 const fs::path& installed() {
     static const fs::path prefix = [] {
-        const fs::path dir = fs::path(VELUMO_BUILD_DIR) / "test-scratch" / "kurulum";
+        // One prefix per test program: ctest runs this program's tests side by side.
+        const fs::path dir = fs::path(VELUMO_BUILD_DIR) / "test-scratch" / ("kurulum-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         auto r = test::run_process(VELUMO_CMAKE, {"--install", VELUMO_BUILD_DIR, "--prefix", dir.string()});
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;

@@ -38,9 +38,12 @@ protected:
         QFile file(QString::fromStdString(script.string()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const auto record = bin_ / (program + ".args");
-        file.write(("#!/bin/sh\n: > '" + record.string() + "'\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> '" +
-                    record.string() + "'; done\ncat > '" + record.string() + ".stdin'\n" + say + "exit " +
-                    std::to_string(status) + "\n")
+        // The record appears whole (written aside, then renamed): a detached stand-in may still
+        // be writing while the test looks.
+        const std::string part = record.string() + ".part";
+        file.write(("#!/bin/sh\n: > '" + part + "'\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> '" + part +
+                    "'; done\n/bin/mv '" + part + "' '" + record.string() + "'\ncat > '" + record.string() + ".stdin'\n" +
+                    say + "exit " + std::to_string(status) + "\n")
                        .c_str());
         file.close();
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
@@ -141,8 +144,8 @@ TEST_F(StandIns, WindowsFallsBackToOpeningTheFolder) {
     std::filesystem::remove(bin_ / "powershell.exe.args");
     EXPECT_EQ(share_error([&] { send_email(path(), "default", "", "", MailSystem::windows); }), dragged);
     EXPECT_FALSE(arguments_of("powershell.exe")) << "the default client does not try Outlook";
-    // startDetached: the folder opener is not waited for, so give it a moment
-    for (int i = 0; i < 100 && !arguments_of("explorer.exe"); ++i)
+    // startDetached: the folder opener is not waited for, so give it time (a loaded machine is slow)
+    for (int i = 0; i < 1000 && !arguments_of("explorer.exe"); ++i)
         QThread::msleep(20);
     EXPECT_EQ(arguments_of("explorer.exe"), QStringList{QString::fromStdString(document_.parent_path().string())});
 

@@ -5,32 +5,16 @@
 #include <cstdint>
 #include <fstream>
 
+#include "crafted_pdfs.h"
+
 namespace velumo::test {
 
 namespace {
 
-// A PDF of the given objects (numbered from 1; the first is the catalog) with a correct
-// cross-reference table.
+// The file as text, so that it can be cut.
 std::string pdf_of(const std::vector<std::string>& objects) {
-    std::string out = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        std::string number = std::to_string(offset);
-        out += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
-}
-
-std::string stream_of(const std::string& data) {
-    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    const mu::Bytes bytes = raw_pdf(objects);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Objects 2-5: the page tree holding page 3, its contents and its font. `page_extra` goes into the
@@ -42,7 +26,7 @@ std::vector<std::string> one_page(const std::string& catalog, const std::string&
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R"
             " /Resources << /Font << /F1 5 0 R >> >>" +
                 page_extra + " >>",
-            stream_of("BT /F1 24 Tf 72 700 Td (Sayfa 1) Tj ET"),
+            stream_object("BT /F1 24 Tf 72 700 Td (Sayfa 1) Tj ET"),
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
 }
 

@@ -292,6 +292,33 @@ TEST_F(Canvas, PageLabelUntilTheImageArrivesAndOverlaysThatStay) {
     EXPECT_FALSE(differs_from_page(canvas.grab().toImage()));
 }
 
+TEST_F(Canvas, TheSelectedObjectIsOutlinedOnItsPageInSelectModeOnly) {
+    const QColor crimson("#c41e3a");
+    // Page 2's slot is at (12, 218); the object covers (20, 40)-(60, 80) of it.
+    canvas.set_selection_outline(PageBox{1, QRectF(QPointF(20, 40), QPointF(60, 80))});
+    const QRect left_edge(12 + 20 - 5, 218 + 55, 5, 10);
+    const QRect right_edge(12 + 60, 218 + 55, 5, 10);
+    const QRect inside(12 + 25, 218 + 45, 30, 30);
+    QImage shot = canvas.grab().toImage();
+    EXPECT_TRUE(has_colour(shot, left_edge, crimson));
+    EXPECT_TRUE(has_colour(shot, right_edge, crimson));
+    EXPECT_FALSE(has_colour(shot, inside, crimson));
+    EXPECT_FALSE(has_colour(shot, left_edge.translated(0, -206), crimson));  // not on the page above
+
+    canvas.set_mode("rect");
+    EXPECT_FALSE(has_colour(canvas.grab().toImage(), left_edge, crimson));
+    canvas.set_mode("select");
+
+    // An object at the page's corner is outlined inside the page, not over its frame.
+    canvas.set_selection_outline(PageBox{1, QRectF(QPointF(0, 0), QPointF(30, 20))});
+    shot = canvas.grab().toImage();
+    EXPECT_TRUE(has_colour(shot, QRect(12, 218 + 5, 3, 5), crimson));
+    EXPECT_FALSE(has_colour(shot, QRect(0, 210, 12, 30), crimson));
+
+    canvas.set_empty();
+    EXPECT_FALSE(canvas.selection_outline());
+}
+
 TEST_F(Canvas, PageFrameAndBackgroundsUseTheChromeColours) {
     canvas.set_empty_bg("#2a3038");
     canvas.set_page_bg("#1a1d23");

@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -67,6 +68,22 @@ TEST_F(InlineEditor, PlacementAndFontFollowBoxZoomAndSize) {
         EXPECT_EQ(editor()->geometry(), c.geometry) << c.zoom;
         EXPECT_EQ(editor()->font().pixelSize(), c.pixel_size) << c.zoom;
         EXPECT_TRUE(editor()->hasFocus());
+        viewer->cancel_line_edit();
+    }
+}
+
+TEST_F(InlineEditor, EveryLineShowsAtEveryZoomAlsoAfterTypingANewLine) {
+    // Four lines of 12 pt text 14 pt apart: the box on the page is 3 x 14 + 12 tall.
+    for (double zoom : {1.0, 2.0, 3.0}) {
+        viewer->set_document(two_pages(zoom), zoom);
+        viewer->begin_line_edit(QRectF(20, 20, 300, 54), "Bir\nİki\nÜç\nDört", 12, 0, 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor()->verticalScrollBar()->maximum(), 0) << zoom;
+        editor()->moveCursor(QTextCursor::End);
+        QTest::keyClick(editor(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(editor(), "Bes");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor()->verticalScrollBar()->maximum(), 0) << zoom;
         viewer->cancel_line_edit();
     }
 }

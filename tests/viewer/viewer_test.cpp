@@ -119,6 +119,76 @@ TEST_F(ViewerTest, EnsurePageVisibleScrollsOnlyAsFarAsNeeded) {
     EXPECT_NEAR(vbar()->value(), 12 + 506, 1);
 }
 
+TEST_F(ViewerTest, ShowPageTopPutsThePageTopAtTheViewTopAsFarAsItScrolls) {
+    install(column(20, {200, 100}));  // pages every 106 pixels from y 12
+    for (int page : {7, 2, 0}) {
+        viewer.show_page_top(page);
+        EXPECT_EQ(viewer.canvas()->mapTo(viewer.viewport(), viewer.canvas()->page_rect(page)->topLeft()).y(),
+                  page == 0 ? PAGE_MARGIN : PAGE_GAP)
+            << "page " << page;
+    }
+    viewer.show_page_top(19);  // the last pages cannot come to the top
+    EXPECT_EQ(vbar()->value(), vbar()->maximum());
+
+    // A page wider than the view shows its left edge.
+    install(column(3, {900, 500}));
+    viewer.horizontalScrollBar()->setValue(300);
+    viewer.show_page_top(1);
+    EXPECT_EQ(viewer.horizontalScrollBar()->value(), PAGE_MARGIN - PAGE_GAP);
+    EXPECT_EQ(vbar()->value(), 12 + 506 - PAGE_GAP);
+}
+
+TEST_F(ViewerTest, ThePageFillingTheViewIsTheOneCoveringMostOfIt) {
+    install(column(10, {200, 500}));  // page n spans 12 + 506 n .. + 500; the view is 300 high
+    struct Case {
+        int scroll;
+        int page;
+    };
+    for (const Case c : {Case{0, 0}, Case{12 + 506 - 6, 1}, Case{12 + 506 - 160, 0}, Case{12 + 506 - 140, 1},
+                         Case{vbar()->maximum(), 9}}) {
+        vbar()->setValue(c.scroll);
+        EXPECT_EQ(viewer.page_filling_view(), c.page) << "scrolled to " << c.scroll;
+    }
+    // Side by side, equal shares: the first.
+    install(build_page_layout(std::vector<QSizeF>(4, {150, 200}), 1.0, true, true, false, false, 0));
+    vbar()->setValue(0);
+    EXPECT_EQ(viewer.page_filling_view(), 0);
+    viewer.show_empty();
+    EXPECT_EQ(viewer.page_filling_view(), std::nullopt);
+}
+
+TEST_F(ViewerTest, ZoomingKeepsThePointUnderTheWheelOrAtTheCentreInPlace) {
+    const std::vector<QSizeF> sizes(10, QSizeF(200, 500));
+    install(column(10, {200, 500}));
+    vbar()->setValue(1200);
+    // The page point at the view's centre before and after a zoom to 2.
+    const auto page_point_at = [&](QPoint in_viewport) {
+        const auto hit = viewer.canvas()->hit_test(viewer.canvas()->mapFrom(viewer.viewport(), in_viewport));
+        EXPECT_TRUE(hit.has_value());
+        return hit ? std::pair(hit->page, hit->point) : std::pair(-1, QPointF());
+    };
+    const QPoint centre = viewer.viewport()->rect().center();
+    const auto before = page_point_at(centre);
+    viewer.set_document(build_page_layout(sizes, 2.0, false, true, false, false, 0), 2.0);
+    const auto after = page_point_at(centre);
+    EXPECT_EQ(after.first, before.first);
+    EXPECT_NEAR(after.second.x(), before.second.x(), 1);
+    EXPECT_NEAR(after.second.y(), before.second.y(), 1);
+
+    // A Ctrl+wheel turn keeps the point under the pointer.
+    const QPoint pointer(150, 60);
+    const auto under = page_point_at(pointer);
+    QObject::connect(&viewer, &Viewer::zoom_step, &viewer, [&](int) {
+        viewer.set_document(build_page_layout(sizes, 1.5, false, true, false, false, 0), 1.5);
+    });
+    QWheelEvent turn(viewer.canvas()->mapFrom(viewer.viewport(), pointer), QPoint(), QPoint(), {0, -120},
+                     Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer.canvas(), &turn);
+    const auto kept = page_point_at(pointer);
+    EXPECT_EQ(kept.first, under.first);
+    EXPECT_NEAR(kept.second.y(), under.second.y(), 1);
+}
+
 TEST_F(ViewerTest, NarrowCanvasStandsCentredAtTheTopOfAFramelessArea) {
     install(column(1, {100, 100}));
     EXPECT_EQ(viewer.frameWidth(), 0);

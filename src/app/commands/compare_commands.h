@@ -1,7 +1,7 @@
 #pragma once
-// Comparing the document with another PDF.
-// The command is wired to its menu entries and buttons; its work arrives with the tool's engine,
-// dialogs and operations (see README, "Adding a command").
+// Comparing the document with another PDF by the look of its pages. Nothing changes in either.
+
+#include <QString>
 
 #include "commands/command.h"
 
@@ -12,6 +12,9 @@ public:
     using Command::Command;
 
     void compare_pdf();
+    // Compares with the PDF at `path` and shows the pages that look different; the open file's
+    // own path compares with its current, unsaved state.
+    void _compare_with(const QString& path);
 };
 
 }  // namespace velumo::app

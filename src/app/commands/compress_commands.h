@@ -1,7 +1,6 @@
 #pragma once
-// Shrinking the file by recompressing its images.
-// The command is wired to its menu entries and buttons; its work arrives with the tool's engine,
-// dialogs and operations (see README, "Adding a command").
+// "PDF küçült": images re-encoded and fonts subset as one undoable step, with the document's
+// saved size before and after.
 
 #include "commands/command.h"
 

@@ -1,11 +1,85 @@
 #include "export_commands.h"
 
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "controller/background_jobs.h"
+#include "controller/operations/export_operations.h"
+#include "core/errors.h"
+#include "file_names.h"
+#include "wait_cursor.h"
+
 namespace velumo::app {
 
-void ExportCommands::export_png() {}
-void ExportCommands::export_png_all() {}
-void ExportCommands::export_text() {}
-void ExportCommands::export_docx() {}
-void ExportCommands::print_doc() {}
+void ExportCommands::run_job(const QString& label, BackgroundJobs::Job job) {
+    const auto outcome = controller().jobs().run(label, std::move(job));
+    if (!outcome.ok)
+        throw Failure(outcome.error.toStdString());
+}
+
+void ExportCommands::export_png() {
+    if (!require_doc())
+        return;
+    const int page = controller().view().page_index;
+    const QString path =
+        QFileDialog::getSaveFileName(parent(), "PNG", QString("sayfa-%1.png").arg(page + 1), "PNG (*.png)");
+    if (path.isEmpty())
+        return;
+    {
+        WaitCursor waiting;
+        write_page_png(controller(), page, with_extension(path, ".png"));
+    }
+    status("PNG kaydedildi", 3000);
+}
+
+void ExportCommands::export_png_all() {
+    if (!require_doc())
+        return;
+    const QString folder = QFileDialog::getExistingDirectory(parent(), "PNG klasörü");
+    if (folder.isEmpty())
+        return;
+    run_job("Sayfalar PNG olarak kaydediliyor…", png_pages_job(controller(), folder));
+    status("Sayfalar PNG olarak kaydedildi", 3000);
+}
+
+void ExportCommands::export_text() {
+    if (!require_doc())
+        return;
+    const QString path = QFileDialog::getSaveFileName(parent(), "Metin", "belge.txt", "Metin (*.txt)");
+    if (path.isEmpty())
+        return;
+    run_job("Metin kaydediliyor…", text_job(controller(), path));
+    status("Metin kaydedildi", 3000);
+}
+
+void ExportCommands::export_docx() {
+    if (!require_doc())
+        return;
+    const QString path = QFileDialog::getSaveFileName(parent(), "Word", "belge.docx", "Word (*.docx)");
+    if (path.isEmpty())
+        return;
+    const bool written = barrier(
+        parent(), [&] { run_job("Word dosyası yazılıyor…", docx_job(controller(), with_extension(path, ".docx"))); },
+        "Word dosyası yazılamadı.");
+    if (written)
+        status("Word dosyası paragraflar ve resimlerle kaydedildi", 4000);
+}
+
+void ExportCommands::print_doc() {
+    if (!require_doc())
+        return;
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintDialog dialog(&printer, parent());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    barrier(
+        parent(),
+        [&] {
+            WaitCursor waiting;
+            print_current(controller(), printer);
+        },
+        "Yazdırılamadı.");
+}
 
 }  // namespace velumo::app

@@ -1,9 +1,9 @@
 #pragma once
-// Exporting pages to PNG, text and DOCX, and printing.
-// The command is wired to its menu entries and buttons; its work arrives with the tool's engine,
-// dialogs and operations (see README, "Adding a command").
+// Exporting pages to PNG, text and DOCX, and printing. None changes the document; the
+// whole-document exports run on the worker under a progress dialog.
 
 #include "commands/command.h"
+#include "controller/background_jobs.h"
 
 namespace velumo::app {
 
@@ -16,6 +16,10 @@ public:
     void export_text();
     void export_docx();
     void print_doc();
+
+private:
+    // Runs the job; its failure is thrown as a Failure with the job's message.
+    void run_job(const QString& label, BackgroundJobs::Job job);
 };
 
 }  // namespace velumo::app

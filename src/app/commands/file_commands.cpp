@@ -23,9 +23,11 @@
 #include "controller/operations/page_operations.h"
 #include "controller/saving.h"
 #include "core/brand.h"
+#include "dialogs/download_progress.h"
 #include "dialogs/input_dialogs.h"
 #include "file_names.h"
 #include "main_window.h"
+#include "services/open_target.h"
 #include "viewer/viewer.h"
 
 namespace velumo::app {
@@ -134,10 +136,24 @@ void FileCommands::_new_from_paths(const QStringList& paths) {
 
 void FileCommands::_append_images(const QStringList& paths) { run_op("Resimler eklendi", append_images(paths), true); }
 
-void FileCommands::open_external_target(const QString& target) {
-    QString path = target.trimmed();
-    if (path.isEmpty())
+void FileCommands::open_external_target(const QString& value) {
+    const QString target = services::parse_open_target(value);
+    if (target.isEmpty())
         return;
+    if (services::is_fetched_target(target)) {
+        std::optional<QString> staged;
+        try {
+            staged = fetch_to_stage(parent(), target);
+        } catch (const std::exception& e) {
+            std::cerr << "Dosya açılamadı: " << target.toStdString() << ": " << e.what() << std::endl;
+            QMessageBox::warning(parent(), brand::APP_NAME, "Dosya açılamadı.\n\n" + message_of(e));
+            return;
+        }
+        if (staged)
+            open_path(*staged);
+        return;
+    }
+    QString path = target;
     if (path == "~" || path.startsWith("~/"))
         path = QDir::homePath() + path.mid(1);
     if (!QFileInfo(path).isFile()) {

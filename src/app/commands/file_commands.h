@@ -29,8 +29,9 @@ public:
     void new_from_images();
     void _new_from_paths(const QStringList& paths);
     void _append_images(const QStringList& paths);
-    // A path or address from the command line or the desktop.
-    void open_external_target(const QString& target);
+    // A path, an http, https or file address (fetched into the staging folder first) or a
+    // velumo: address, from the command line or the desktop.
+    void open_external_target(const QString& value);
 
     // True when the document was written.
     bool save();

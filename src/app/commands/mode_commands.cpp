@@ -13,6 +13,7 @@
 
 #include "controller/operations/object_operations.h"
 #include "controller/operations/page_operations.h"
+#include "controller/operations/signature_operations.h"
 #include "controller/page_queries.h"
 #include "dialogs/input_dialogs.h"
 #include "main_window.h"
@@ -25,6 +26,7 @@ namespace velumo::app {
 namespace {
 
 Point point_of(const QPointF& p) { return {p.x(), p.y()}; }
+QRectF rect_of(const Rect& r) { return {QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)}; }
 
 struct Placement {
     double min_width;
@@ -106,8 +108,7 @@ void ModeCommands::_arm_move(Point point) {
     if (!object)
         return;
     _moving = ArmedMove{object->kind, object->xref, object->rect};
-    const Rect& r = object->rect;
-    canvas->set_ghost(QRectF(QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)));
+    canvas->set_ghost(rect_of(object->rect));
     canvas->setCursor(Qt::SizeAllCursor);
 }
 
@@ -181,8 +182,19 @@ void ModeCommands::_drag(Point p1, Point p2) {
     } else if (mode == "field") {
         if (auto name = ask_field_name(parent(), unique_field_name(controller(), "alan")))
             run_op("Form alanı eklendi", add_text_field(page, r, *name));
+    } else if (mode == "sign") {
+        _place_signature(page, r);
     }
-    // "sign" places a signature once signatures arrive; the rectangle is already checked.
+}
+
+void ModeCommands::_place_signature(int page, const Rect& rect) {
+    if (!pending_sign) {
+        pending_sign = ask_signature(parent());
+        if (!pending_sign)
+            return;
+    }
+    run_op("İmza yerleştirildi. Seç aracıyla taşıyabilirsiniz.",
+           place_signature(page, rect, pending_sign->kind, pending_sign->payload));
 }
 
 void ModeCommands::_ink(const std::vector<Point>& points) {
@@ -200,8 +212,7 @@ void ModeCommands::_begin_line_edit(Point point) {
         return;
     }
     controller().view().line_edit = LineEdit{*paragraph, page};
-    const Rect& box = paragraph->box;
-    window().viewer->begin_line_edit(QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1)),
+    window().viewer->begin_line_edit(rect_of(paragraph->box),
                                      QString::fromStdString(paragraph->text), paragraph->size, paragraph->cursor, page);
     status("Paragrafı yerinde düzenleyin. Enter kaydeder, Esc vazgeçer.", 5000);
 }
@@ -217,7 +228,9 @@ void ModeCommands::_cancel_line_edit() { controller().view().line_edit.reset(); 
 
 void ModeCommands::_show_object(const PageObject& object) {
     MainWindow& w = window();
-    controller().view().selection = Selection{object.kind.toStdString(), object.xref, controller().view().page_index};
+    const int page = controller().view().page_index;
+    controller().view().selection = Selection{object.kind.toStdString(), object.xref, page};
+    w.viewer->canvas()->set_selection_outline(viewer::PageBox{page, rect_of(object.rect)});
     w.form_box->show();
     if (object.kind == "widget") {
         w.form_name->setText((object.name.isEmpty() ? QString("(adsız alan)") : object.name) + " — sürükleyerek taşıyın");
@@ -246,6 +259,7 @@ void ModeCommands::_show_object(const PageObject& object) {
 
 void ModeCommands::clear_selection() {
     controller().view().selection.reset();
+    window().viewer->canvas()->set_selection_outline(std::nullopt);
     window().form_box->hide();
 }
 

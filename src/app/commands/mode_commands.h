@@ -10,6 +10,7 @@
 
 #include "commands/command.h"
 #include "core/geometry.h"
+#include "dialogs/signature_dialog.h"
 #include "viewer/gesture.h"
 
 class QToolButton;
@@ -17,12 +18,6 @@ class QToolButton;
 namespace velumo::app {
 
 struct PageObject;
-
-// A visible signature waiting to be placed: kind "file" (payload a path) or "bytes" (PNG data).
-struct SignatureSource {
-    QString kind;
-    QByteArray payload;
-};
 
 // An object armed for moving by a press in select mode; rect is in page coordinates.
 struct ArmedMove {
@@ -46,7 +41,9 @@ public:
     void _cancel_line_edit();
 
     QString mode = "select";
-    std::optional<SignatureSource> pending_sign;
+    // The visible signature placed in the mode "sign": asked for at the first placement, reused
+    // until the mode is entered again.
+    std::optional<SignatureChoice> pending_sign;
     std::optional<ArmedMove> _moving;
     QMap<QString, QList<QToolButton*>> mode_buttons;  // filled as the window builds its surfaces
 
@@ -56,6 +53,7 @@ private:
     void _click(Point point);
     void _drag(Point p1, Point p2);
     void _ink(const std::vector<Point>& points);
+    void _place_signature(int page, const Rect& rect);
     void _begin_line_edit(Point point);
     void _show_object(const PageObject& object);
 };

@@ -1,7 +1,9 @@
 #pragma once
-// Text recognition on scanned pages.
-// The command is wired to its menu entries and buttons; its work arrives with the tool's engine,
-// dialogs and operations (see README, "Adding a command").
+// Text recognition on scanned pages: the pages become a picture with an invisible text layer, as
+// one undo step. The work runs on a worker under a progress dialog that stays until it ends.
+
+#include <QByteArray>
+#include <QString>
 
 #include "commands/command.h"
 
@@ -12,6 +14,9 @@ public:
     using Command::Command;
 
     void run_ocr();
+    // The job's outcome, on the window's thread.
+    void _ocr_done(const QByteArray& data);
+    void _ocr_failed(const QString& message);
 };
 
 }  // namespace velumo::app

@@ -71,6 +71,8 @@ bool PageCommands::_apply_order(const std::vector<int>& order, int new_page, int
     if (!done) {
         controller().view().page_index = old_page;
         window().refresh_view(true);
+    } else {
+        window().render->show_page_top(new_page);  // the page moved: the view goes with it
     }
     return done;
 }

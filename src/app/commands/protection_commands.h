@@ -1,7 +1,5 @@
 #pragma once
-// Password protection and the document information.
-// The command is wired to its menu entries and buttons; its work arrives with the tool's engine,
-// dialogs and operations (see README, "Adding a command").
+// Password protection (applied when the document is saved) and the document information.
 
 #include "commands/command.h"
 
@@ -14,6 +12,10 @@ public:
     void set_password();
     void clear_password();
     void edit_metadata();
+
+private:
+    // The title and the tab show the unsaved mark.
+    void show_unsaved();
 };
 
 }  // namespace velumo::app

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 #include <QListWidget>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -65,21 +67,42 @@ void RenderCommands::_fill_visible_page_pixmaps(const QList<int>& indexes) {
             window().viewer->set_page_pixmap(index, *image, _page_overlays(index));
 }
 
+std::pair<int, int> RenderCommands::_scroll_position() {
+    return {window().viewer->horizontalScrollBar()->value(), window().viewer->verticalScrollBar()->value()};
+}
+
+// In continuous mode the current page follows the scroll: the page filling most of the view.
+// The report a navigation causes leaves the page navigated to.
 void RenderCommands::_viewer_pages_visible(const QList<int>& indexes) {
     if (!controller().has_pages())
         return;
     _fill_visible_page_pixmaps(indexes);
-    if (window().view.continuous_scroll && !indexes.isEmpty()) {
-        const int middle = indexes[indexes.size() / 2];
-        if (middle != controller().view().page_index) {
-            controller().view().page_index = middle;
-            {
-                QSignalBlocker block(window().thumbs);
-                window().thumbs->setCurrentRow(middle);
-            }
-            window().update_chrome();
-        }
+    if (!window().view.continuous_scroll || indexes.isEmpty())
+        return;
+    TabView& tab = controller().view();
+    if (_navigating || tab.navigated_scroll == _scroll_position())
+        return;
+    tab.navigated_scroll.reset();
+    const std::optional<int> shown = window().viewer->page_filling_view();
+    if (!shown || *shown == tab.page_index)
+        return;
+    tab.page_index = *shown;
+    {
+        QSignalBlocker block(window().thumbs);
+        window().thumbs->setCurrentRow(*shown);
     }
+    window().update_chrome();
+}
+
+void RenderCommands::show_page_top(int page) {
+    viewer::Viewer* viewer = window().viewer;
+    {
+        QScopedValueRollback navigating(_navigating, true);
+        viewer->show_page_top(page);
+    }
+    controller().view().navigated_scroll = _scroll_position();
+    QList<int> visible = viewer->visible_page_indexes();
+    _fill_visible_page_pixmaps(visible.isEmpty() ? QList<int>{page} : visible);
 }
 
 void RenderCommands::go_page(int index) {
@@ -98,13 +121,10 @@ void RenderCommands::go_page(int index) {
             all_pages = placed[i].index == static_cast<int>(i);
         if (!all_pages)
             render_page();
-        viewer->ensure_page_visible(page);
-        QList<int> visible = viewer->visible_page_indexes();
-        _fill_visible_page_pixmaps(visible.isEmpty() ? QList<int>{page} : visible);
     } else {
         render_page();
-        viewer->ensure_page_visible(page);
     }
+    show_page_top(page);
     ThumbnailList* thumbs = window().thumbs;
     {
         QSignalBlocker block(thumbs);

@@ -20,6 +20,8 @@ public:
     void render_page();
     void go_page(int index);
     void step_page(int delta);
+    // Shows the top of `page` and keeps it the current page until the view is scrolled.
+    void show_page_top(int page);
     void refresh_thumbs();
     void refresh_one_thumb(int index);
     void _ensure_visible_thumbs();
@@ -34,8 +36,10 @@ public:
     void _viewer_pages_visible(const QList<int>& indexes);
     void _thumb_changed(int row);
     void _thumbs_scrolled();
+    std::pair<int, int> _scroll_position();
 
-    QSet<QPair<quint64, int>> _thumb_ready;  // (document identity, page) with an up-to-date icon
+    QSet<QPair<quint64, int>> _thumb_ready;
+    bool _navigating = false;  // a navigation is scrolling the view  // (document identity, page) with an up-to-date icon
 };
 
 }  // namespace velumo::app

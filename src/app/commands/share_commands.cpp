@@ -1,7 +1,40 @@
 #include "share_commands.h"
 
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "controller/operations/share_operations.h"
+#include "core/brand.h"
+#include "dialogs/email_dialog.h"
+#include "dialogs/input_dialogs.h"
+#include "services/email.h"
+#include "services/share_error.h"
+
 namespace velumo::app {
 
-void ShareCommands::email_document() {}
+void ShareCommands::email_document() {
+    if (!require_doc())
+        return;
+    const auto request = ask_email_send(parent());
+    if (!request)
+        return;
+    const std::optional<QString> path = controller().path();
+    if (controller().dirty() && path &&
+        !confirm(parent(), "Kaydedilmemiş değişiklikler var. E-postaya güncel hâli eklensin mi?"))
+        return;
+    const QString name = path ? QFileInfo(*path).fileName() : QString("belge.pdf");
+    try {
+        const QString staged = stage_as_saved(controller(), name);
+        services::send_email(staged, request->client.isEmpty() ? QString("mail") : request->client,
+                             request->subject.isEmpty() ? name : request->subject, request->body);
+    } catch (const services::ShareError& e) {
+        QMessageBox::warning(parent(), brand::APP_NAME, QString::fromUtf8(e.what()));
+        return;
+    } catch (const std::exception& e) {
+        QMessageBox::warning(parent(), brand::APP_NAME, "E-posta açılamadı.\n\n" + QString::fromUtf8(e.what()));
+        return;
+    }
+    status("E-posta taslağı açıldı", 4000);
+}
 
 }  // namespace velumo::app

@@ -1,7 +1,5 @@
 #pragma once
-// Handing the document to the desktop's e-mail program.
-// The command is wired to its menu entries and buttons; its work arrives with the tool's engine,
-// dialogs and operations (see README, "Adding a command").
+// Handing the document, as saving would write it, to the desktop's e-mail program.
 
 #include "commands/command.h"
 

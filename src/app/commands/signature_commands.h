@@ -1,7 +1,6 @@
 #pragma once
-// Signing with a certificate from a PKCS#12 file (visible signatures are placed in the mode "sign").
-// The command is wired to its menu entries and buttons; its work arrives with the tool's engine,
-// dialogs and operations (see README, "Adding a command").
+// Signing a copy of the document with a certificate from a PKCS#12 file (visible signatures are
+// placed in the mode "sign", by the mode commands).
 
 #include "commands/command.h"
 
@@ -11,6 +10,8 @@ class SignatureCommands : public Command {
 public:
     using Command::Command;
 
+    // Asks for the certificate, its password and the copy's name, then signs the copy on the
+    // current page; the open document stays as it is.
     void sign_certificate();
 };
 

@@ -1,7 +1,6 @@
 #pragma once
-// Watermarks and headers/footers with page numbers stamped on the pages.
-// The command is wired to its menu entries and buttons; its work arrives with the tool's engine,
-// dialogs and operations (see README, "Adding a command").
+// Watermarks and headers/footers with page numbers stamped into the page content, each one
+// undoable step.
 
 #include "commands/command.h"
 

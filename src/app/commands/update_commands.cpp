@@ -1,7 +1,68 @@
 #include "update_commands.h"
 
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+
+#include <memory>
+#include <optional>
+
+#include "core/brand.h"
+#include "dialogs/update_dialog.h"
+#include "main_window.h"
+#include "services/background_task.h"
+#include "services/update.h"
+
 namespace velumo::app {
 
-void UpdateCommands::check_updates(bool) {}
+namespace {
+
+const QString kChecking = "Güncellemeler denetleniyor…";
+
+}  // namespace
+
+void UpdateCommands::check_updates(bool quiet) {
+    if (!quiet)
+        status(kChecking, 0);
+    if (running_) {
+        quiet_ = quiet_ && quiet;
+        return;
+    }
+    quiet_ = quiet;
+    const services::UpdateSource source = services::update_source(QSettings());
+    auto found = std::make_shared<std::optional<services::UpdateInfo>>();
+    running_ = new services::BackgroundTask(
+        [source, found](const services::BackgroundTask::Control& control) {
+            *found = services::fetch_update(source, std::chrono::seconds(8), control.stop);
+            return QVariant();
+        },
+        this);
+    // A failure of the check itself is no news for the user: it finds nothing, as an unreachable
+    // service does.
+    auto ended = [this, found](bool ok) {
+        running_->deleteLater();
+        running_.clear();
+        if (window().status->currentMessage() == kChecking)
+            window().status->clearMessage();
+        answer(ok ? *found : std::nullopt);
+    };
+    connect(running_, &services::BackgroundTask::succeeded, this, guarded([ended] { ended(true); }));
+    connect(running_, &services::BackgroundTask::failed, this, guarded([ended] { ended(false); }));
+}
+
+bool UpdateCommands::checking() const { return !running_.isNull(); }
+
+void UpdateCommands::answer(const std::optional<services::UpdateInfo>& update) {
+    if (!update) {
+        if (!quiet_)
+            QMessageBox::information(parent(), brand::APP_NAME,
+                                     QString("%1 güncel (%2).").arg(brand::APP_NAME, brand::VERSION));
+        return;
+    }
+    QSettings settings;
+    if (quiet_ && !services::should_prompt(*update, settings))
+        return;
+    ask_update(parent(), *update, settings);
+}
 
 }  // namespace velumo::app

@@ -48,20 +48,29 @@ void ViewCommands::bump_zoom(int direction) {
 
 void ViewCommands::zoom_actual() { set_zoom(1.0); }
 
-// The current page's width (or two of it side by side) against the viewport; fit_page also the height.
+// The current page's width (or two of it side by side) against the viewport; fit_page also the
+// height. The page then shows from its top, without a horizontal scroll bar.
 void ViewCommands::_fit(bool whole_page) {
     if (!controller().has_pages())
         return;
-    const PageSize page = controller().page_size(controller().view().page_index);
-    const QSize viewport = window().viewer->viewport()->size();
+    const int current = controller().view().page_index;
+    const PageSize page = controller().page_size(current);
+    viewer::Viewer* viewer = window().viewer;
+    QSize viewport = viewer->viewport()->size();
+    // A page taller than the view brings the vertical scroll bar, which narrows the view.
+    if (!viewer->verticalScrollBar()->isVisible())
+        viewport.rwidth() -= viewer->verticalScrollBar()->sizeHint().width();
     const ViewSettings& view = window().view;
     const int columns = view.facing_pages ? 2 : 1;
     const int gap = viewer::page_gap(view.show_gutter);
-    const double width = std::max(200, viewport.width() - 32 - (columns == 2 ? gap : 0));
+    const int margins = viewer::PAGE_MARGIN + viewer::CANVAS_TRAILING_MARGIN;
+    const double width = std::max(200, viewport.width() - margins - (columns == 2 ? gap : 0));
     double zoom = width / std::max(1.0, page.width * columns);
     if (whole_page)
-        zoom = std::min(zoom, std::max(200, viewport.height() - 32) / std::max(1.0, page.height));
-    set_zoom(zoom);
+        zoom = std::min(zoom, std::max(200, viewport.height() - margins) / std::max(1.0, page.height));
+    // Truncated so that rounding the slot sizes cannot overflow the view by a pixel.
+    set_zoom(std::floor(zoom * 1000) / 1000);
+    window().render->show_page_top(current);
 }
 
 void ViewCommands::fit_width() { _fit(false); }
@@ -126,10 +135,11 @@ void ViewCommands::toggle_dark_ui() {
     MainWindow& w = window();
     w.view.dark_ui = w.dark_ui_action->isChecked();
     store_setting("dark_ui", w.view.dark_ui);
-    if (w.view.dark_ui && !w.view.page_invert) {
-        w.view.page_invert = true;
-        w.page_invert_action->setChecked(true);
-        store_setting("page_invert", true);
+    // The pages follow the theme both ways: leaving the dark theme must not leave them inverted.
+    if (w.view.page_invert != w.view.dark_ui) {
+        w.view.page_invert = w.view.dark_ui;
+        w.page_invert_action->setChecked(w.view.dark_ui);
+        store_setting("page_invert", w.view.dark_ui);
     }
     apply_appearance();
 }

@@ -1,14 +1,35 @@
 #include "background_jobs.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
 
+#include <algorithm>
 #include <memory>
 
 #include "function_thread.h"
 #include "mupdf/context.h"
 
 namespace velumo::app {
+
+namespace {
+
+// The job's progress stays up until the job has ended: while it shows, the window takes no input,
+// so the result lands on the tab that started the job. Escape (reject) and closing do nothing,
+// and reaching the end of the range neither hides nor resets it.
+class JobProgress : public QProgressDialog {
+public:
+    JobProgress(const QString& label, QWidget* window) : QProgressDialog(label, QString(), 0, 0, window) {
+        setAutoClose(false);
+        setAutoReset(false);
+    }
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+}  // namespace
 
 BackgroundJobs::~BackgroundJobs() {
     if (worker_)
@@ -31,7 +52,7 @@ std::optional<QString> BackgroundJobs::closing_refusal() const {
 }
 
 BackgroundJobs::Outcome BackgroundJobs::run(const QString& label, Job job, const Finish& finish,
-                                            const QString& closing_refusal) {
+                                            const QString& closing_refusal, Show show) {
     wait();
     closing_refusal_ = closing_refusal;
     std::shared_ptr<mu::Context> context = mu::Context::current().clone();
@@ -48,14 +69,17 @@ BackgroundJobs::Outcome BackgroundJobs::run(const QString& label, Job job, const
     connect(thread.get(), &FunctionThread::succeeded, this, [&](const QVariant& result) { arrived({true, result, {}}); });
     connect(thread.get(), &FunctionThread::failed, this, [&](const QString& error) { arrived({false, {}, error}); });
 
-    QProgressDialog progress(label, QString(), 0, 0, window_);
+    JobProgress progress(label, window_);
     progress.setWindowTitle("Velumo Pro");
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    progress.setValue(0);  // starts the half second; without it Qt shows the dialog after four
     connect(thread.get(), &FunctionThread::progress, &progress, [&progress](int value, int total) {
-        progress.setMaximum(total);
+        progress.setMaximum(std::max(1, total));
         progress.setValue(value);
     });
+    if (show == Show::AtOnce)
+        progress.show();
 
     QEventLoop loop;
     connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);

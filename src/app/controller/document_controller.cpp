@@ -1,6 +1,5 @@
 #include "document_controller.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -17,20 +16,9 @@
 #include "file_names.h"
 #include "mupdf/context.h"
 #include "mupdf/document.h"
+#include "wait_cursor.h"
 
 namespace velumo::app {
-
-namespace {
-
-// The wait cursor for as long as an operation runs, however it ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 DocumentController::DocumentController(QWidget* window)
     : window_(window), images_(std::make_unique<PageImages>(*this)), jobs_(std::make_unique<BackgroundJobs>(window)) {
@@ -141,14 +129,16 @@ bool DocumentController::run_op(const QString& success, const Operation& operati
     return change(success, [&] { return session().mutate(operation); }, structural);
 }
 
-bool DocumentController::replace_document(const QString& success, const QByteArray& data) {
+bool DocumentController::replace_document(const QString& success, const QByteArray& data, const QString& lead,
+                                          int status_ms) {
     return change(success, [&] {
         session().replace_bytes(mu::Bytes(data.begin(), data.end()));
         return std::string();
-    }, true);
+    }, true, lead, status_ms);
 }
 
-bool DocumentController::change(const QString& success, const std::function<std::string()>& apply, bool structural) {
+bool DocumentController::change(const QString& success, const std::function<std::string()>& apply, bool structural,
+                                const QString& lead, int status_ms) {
     if (refuse_while_busy())
         return false;
     std::string result;
@@ -158,7 +148,9 @@ bool DocumentController::change(const QString& success, const std::function<std:
     } catch (const Cancelled&) {
         return false;
     } catch (const std::exception& e) {
-        QMessageBox::warning(window_, brand::APP_NAME, kFailedLead + "\n\n" + message_of(e, kFailedLead));
+        QMessageBox::warning(window_, brand::APP_NAME, lead + "
+
+" + message_of(e, lead));
         return false;
     }
     TabView& tab = view();
@@ -176,7 +168,7 @@ bool DocumentController::change(const QString& success, const std::function<std:
         message += " Satır aralığı sonraki bloğa sığacak şekilde sıkıştırıldı.";
     if (!session().undo_note().empty())
         message += " " + undo_note();
-    emit status(message, 7000);
+    emit status(message, status_ms);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "barrier.h"
 #include "core/tab_view.h"
 
 class QWidget;
@@ -40,6 +41,9 @@ class PageImages;
 // "overflow"; throws Failure (shown) or Cancelled (silent). Command classes never write one: they
 // take it from the factories in controller/operations/, which hold the engine calls.
 using Operation = std::function<std::string(mu::Document&)>;
+
+// How long the status bar shows what an editing operation did.
+inline constexpr int kEditStatusMs = 7000;
 
 // A page's displayed size in points (its rotation and crop box applied).
 struct PageSize {
@@ -96,8 +100,10 @@ public:
     // changed(structural) and the status message. True when the document changed.
     bool run_op(const QString& success, const Operation& operation, bool structural = false);
     // Replaces the whole document by the PDF file in `data` (the result of background work, which
-    // ran on a copy), as one undoable change reported as run_op reports one.
-    bool replace_document(const QString& success, const QByteArray& data);
+    // ran on a copy), as one undoable change reported as run_op reports one, except that a
+    // failure is shown under `lead` and the success for `status_ms`.
+    bool replace_document(const QString& success, const QByteArray& data, const QString& lead = kFailedLead,
+                          int status_ms = kEditStatusMs);
     // Nothing to undo (or redo) shows the session's message in the status bar; refused as run_op
     // is while background work runs.
     void undo();
@@ -131,7 +137,8 @@ signals:
 
 private:
     void step_history(bool back);
-    bool change(const QString& success, const std::function<std::string()>& apply, bool structural);
+    bool change(const QString& success, const std::function<std::string()>& apply, bool structural,
+                const QString& lead = kFailedLead, int status_ms = kEditStatusMs);
     bool refuse_while_busy();
 
     QWidget* window_;

@@ -69,6 +69,7 @@ bool ask_terms_acceptance(QWidget* parent) {
     auto* accept_button = buttons->addButton("Kabul et ve devam", QDialogButtonBox::AcceptRole);
     buttons->addButton("Vazgeç", QDialogButtonBox::RejectRole);
     add_open_on_site_button(buttons);
+    accept_button->setObjectName("primaryButton");  // filled when enabled, faded until the tick
     accept_button->setEnabled(false);
     QObject::connect(agree, &QCheckBox::toggled, accept_button, &QPushButton::setEnabled);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

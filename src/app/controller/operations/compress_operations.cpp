@@ -1,0 +1,57 @@
+#include "compress_operations.h"
+
+#include <QVariant>
+
+#include <exception>
+
+#include "controller/document_controller.h"
+#include "core/session.h"
+#include "engine/compress.h"
+#include "engine/saving.h"
+
+namespace velumo::app {
+
+namespace {
+
+enum Step { MEASURE_BEFORE, SHRINK, MEASURE_AFTER, STEPS };
+
+ShrinkResult size_unknown(const std::exception& e) {
+    ShrinkResult result;
+    result.size_error = QString::fromUtf8(e.what());
+    return result;
+}
+
+}  // namespace
+
+BackgroundJobs::Job shrink_job(DocumentController& controller, int max_edge, int quality) {
+    engine::SaveJob job = engine::save_job(controller.session());
+    return [job = std::move(job), max_edge, quality](const std::function<void(int, int)>& report) {
+        ShrinkResult result;
+        report(MEASURE_BEFORE, STEPS);
+        try {
+            result.before = engine::serialise(job).size();
+        } catch (const std::exception& e) {
+            return QVariant::fromValue(size_unknown(e));
+        }
+        report(SHRINK, STEPS);
+        mu::Document doc = mu::Document::open_bytes(job.document);
+        result.count = engine::shrink_document(doc, max_edge, quality);
+        mu::WriteOptions plain;  // as the session keeps its snapshots
+        plain.keep_id = true;
+        engine::SaveJob shrunk{doc.write(plain), job.options};
+        report(MEASURE_AFTER, STEPS);
+        try {
+            result.after = engine::serialise(shrunk).size();
+        } catch (const std::exception& e) {
+            // A document that cannot be written as saving writes it is not put in place.
+            return QVariant::fromValue(size_unknown(e));
+        }
+        report(STEPS, STEPS);
+        result.document = QByteArray(reinterpret_cast<const char*>(shrunk.document.data()),
+                                     qsizetype(shrunk.document.size()));
+        result.summary = QString::fromStdString(engine::shrink_summary(result.before, result.after, result.count));
+        return QVariant::fromValue(result);
+    };
+}
+
+}  // namespace velumo::app

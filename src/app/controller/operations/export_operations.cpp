@@ -1,0 +1,58 @@
+#include "export_operations.h"
+
+#include <QVariant>
+
+#include "controller/document_controller.h"
+#include "core/session.h"
+#include "engine/export_docx.h"
+#include "engine/export_png.h"
+#include "engine/export_text.h"
+#include "file_names.h"
+#include "print/page_printing.h"
+
+namespace velumo::app {
+
+namespace {
+
+// A job that opens the copy on the worker and hands it to `work` with the job's progress.
+template <class Work>
+BackgroundJobs::Job on_copy(DocumentController& controller, Work work) {
+    return [pdf = controller.session().snapshot(), work = std::move(work)](const std::function<void(int, int)>& report) {
+        const mu::Document doc = mu::Document::open_bytes(pdf);
+        work(doc, [&report](int done, int total) {
+            report(done, total);
+            return true;
+        });
+        return QVariant();
+    };
+}
+
+}  // namespace
+
+void write_page_png(DocumentController& controller, int page, const QString& path) {
+    engine::export_png(controller.session().doc(), page, local_name(path));
+}
+
+BackgroundJobs::Job png_pages_job(DocumentController& controller, const QString& folder) {
+    return on_copy(controller, [dir = local_name(folder)](const mu::Document& doc, const engine::ExportProgress& progress) {
+        engine::export_png_all(doc, dir, progress);
+    });
+}
+
+BackgroundJobs::Job text_job(DocumentController& controller, const QString& path) {
+    return on_copy(controller, [file = local_name(path)](const mu::Document& doc, const engine::ExportProgress&) {
+        engine::export_text(doc, file);
+    });
+}
+
+BackgroundJobs::Job docx_job(DocumentController& controller, const QString& path) {
+    return on_copy(controller, [file = local_name(path)](const mu::Document& doc, const engine::ExportProgress& progress) {
+        engine::export_docx(doc, file, progress);
+    });
+}
+
+void print_current(DocumentController& controller, QPagedPaintDevice& printer) {
+    print::print_document(printer, controller.session().doc());
+}
+
+}  // namespace velumo::app

@@ -1,0 +1,22 @@
+#include "ocr_operations.h"
+
+#include <QByteArray>
+
+#include "controller/document_controller.h"
+#include "core/session.h"
+#include "engine/ocr.h"
+#include "engine/ocr_setup.h"
+
+namespace velumo::app {
+
+QString ocr_unavailable_reason() { return QString::fromStdString(engine::ocr_message()); }
+
+BackgroundJobs::Job recognise_job(DocumentController& controller, const OcrChoice& choice) {
+    return [raw = controller.session().snapshot(), language = choice.language.toStdString(),
+            only_empty = choice.only_empty](const auto& report) {
+        const mu::Bytes result = engine::ocr_pdf(raw, language, only_empty, report);
+        return QVariant(QByteArray(reinterpret_cast<const char*>(result.data()), qsizetype(result.size())));
+    };
+}
+
+}  // namespace velumo::app

@@ -1,0 +1,37 @@
+#include "protection_operations.h"
+
+#include "core/session.h"
+#include "engine/document_info.h"
+#include "engine/document_metadata.h"
+#include "engine/protection.h"
+
+namespace velumo::app {
+
+void set_protection(DocumentController& controller, const PasswordSettings& settings) {
+    Session& session = controller.session();
+    session.set_protect(Protection{"aes-256", settings.user_pw.toStdString(), settings.owner_pw.toStdString(),
+                                   engine::build_permissions(settings.allow_print, settings.allow_copy,
+                                                             settings.allow_edit)});
+    session.set_dirty(true);
+}
+
+void clear_protection(DocumentController& controller) {
+    Session& session = controller.session();
+    session.set_protect(std::nullopt);
+    session.set_dirty(true);
+}
+
+std::vector<std::pair<std::string, std::string>> metadata_record(DocumentController& controller) {
+    return engine::metadata_dict(controller.session().doc());
+}
+
+Operation write_metadata(MetadataFields fields) {
+    return [edits = engine::MetadataEdits{fields.title.toStdString(), fields.author.toStdString(),
+                                          fields.subject.toStdString(), fields.keywords.toStdString()}](
+               mu::Document& doc) {
+        engine::update_metadata(doc, edits);
+        return std::string();
+    };
+}
+
+}  // namespace velumo::app

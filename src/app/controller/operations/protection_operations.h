@@ -1,0 +1,25 @@
+#pragma once
+// The document as a whole: the password saving applies, and the document information.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "controller/document_controller.h"
+#include "dialogs/document_dialogs.h"
+
+namespace velumo::app {
+
+// The current tab's document is saved with AES-256 and these passwords and permissions from now
+// on; it is marked changed. A property of the tab, not a change of the document: no undo step.
+void set_protection(DocumentController& controller, const PasswordSettings& settings);
+// The next save writes the current tab's document without a password; it is marked changed.
+void clear_protection(DocumentController& controller);
+
+// The document information of the current tab's document: format, title, author, subject,
+// keywords, creator, producer, creationDate, modDate (UTF-8, empty when missing).
+std::vector<std::pair<std::string, std::string>> metadata_record(DocumentController& controller);
+// Writes the four fields over the document information; an empty field removes its entry.
+Operation write_metadata(MetadataFields fields);
+
+}  // namespace velumo::app

@@ -1,0 +1,36 @@
+#include "signature_operations.h"
+
+#include "core/atomic_write.h"
+#include "core/file_bytes.h"
+#include "core/session.h"
+#include "engine/annotations_stamps.h"
+#include "engine/certificate_signing.h"
+#include "engine/saving.h"
+#include "file_names.h"
+#include "mupdf/document.h"
+
+namespace velumo::app {
+
+Operation place_signature(int page, Rect rect, QString kind, QByteArray payload) {
+    const engine::ImageSource source{kind.toStdString(), payload.toStdString()};
+    return [page, rect, source](mu::Document& doc) {
+        mu::PageHolder p = doc.load_page(page);
+        engine::place_image(p.get(), rect, source);
+        return std::string();
+    };
+}
+
+bool signing_drops_protection(DocumentController& controller) { return controller.session().saves_encrypted(); }
+
+BackgroundJobs::Job sign_copy_job(DocumentController& controller, SigningRequest request) {
+    return [job = engine::signing_copy_job(controller.session()), certificate = local_name(request.certificate),
+            password = std::move(request.password), page = request.page,
+            target = local_name(request.target)](const auto&) {
+        const mu::Bytes pdf = engine::serialise(job);
+        const mu::Bytes pfx = read_file(certificate);
+        write_file_atomically(target, engine::sign_pdf_bytes(pdf, pfx, password->text(), page));
+        return QVariant();
+    };
+}
+
+}  // namespace velumo::app

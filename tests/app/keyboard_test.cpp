@@ -1,0 +1,98 @@
+// The keyboard and the texts a new user meets first: standard shortcuts as Linux users type
+// them, Ctrl+Z straight after an inline edit, key names in tooltips, Qt's own buttons in Turkish.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "engine/plain_text.h"
+#include "support/modal.h"
+#include "translations.h"
+#include "viewer/pointer_events.h"
+#include "window_fixture.h"
+
+namespace velumo::app {
+namespace {
+
+class Keyboard : public test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        open(test::fixture("lo-rapor.pdf"));
+    }
+    // A key as the user types it: to whichever widget has the focus.
+    void type(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : window.get(), key, modifiers);
+    }
+    std::string page_text() { return engine::page_plain_text(window->controller().session().doc(), 0); }
+    std::size_t undo_count() { return window->controller().session().undo_count(); }
+};
+
+TEST_F(Keyboard, UndoRightAfterAnInlineEditAndRedoByEitherKey) {
+    window->modes->mode_buttons.value("text").front()->click();
+    const QPointF at = on_canvas(0, 300, 165);
+    test::press(canvas(), at);
+    test::release(canvas(), at);
+    auto* editor = canvas()->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->setFocus();
+    editor->selectAll();
+    editor->insertPlainText("Yeni metin");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(undo_count(), 1u);
+
+    type(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undo_count(), 0u) << "Ctrl+Z straight after the edit undoes it";
+    type(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(undo_count(), 1u);
+    EXPECT_NE(page_text().find("Yeni metin"), std::string::npos);
+    type(Qt::Key_Z, Qt::ControlModifier);
+    type(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(undo_count(), 1u);
+}
+
+TEST_F(Keyboard, ControlShiftSOpensSaveAs) {
+    QString title;
+    test::when_modal([&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    type(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(title, "Kaydet");  // the save-as file dialog
+}
+
+TEST_F(Keyboard, TooltipsNameThisPlatformsKeys) {
+    QStringList tips;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (widget->toolTip().contains("("))
+            tips << widget->toolTip();
+    EXPECT_TRUE(tips.contains("Kaydet (Ctrl+S)")) << tips.join(" | ").toStdString();
+    EXPECT_TRUE(tips.contains("Farklı kaydet (Ctrl+Shift+S)"));
+    for (const QString& tip : tips)
+        EXPECT_FALSE(tip.contains("⌘") || tip.contains("⇧")) << tip.toStdString();
+}
+
+TEST(QtTranslations, StandardButtonsAreTurkish) {
+    ASSERT_TRUE(install_qt_translations(*QCoreApplication::instance()));
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Ok |
+                         QDialogButtonBox::Cancel | QDialogButtonBox::Save | QDialogButtonBox::Discard);
+    QStringList texts;
+    for (auto which : {QDialogButtonBox::Yes, QDialogButtonBox::No, QDialogButtonBox::Ok, QDialogButtonBox::Cancel,
+                       QDialogButtonBox::Save, QDialogButtonBox::Discard})
+        texts << box.button(which)->text().remove('&');
+    EXPECT_EQ(texts, (QStringList{"Evet", "Hayır", "Tamam", "İptal", "Kaydet", "Gözardı Et"})) << texts.join(", ").toStdString();
+}
+
+}  // namespace
+}  // namespace velumo::app

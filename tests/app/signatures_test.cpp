@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "commands/signature_commands.h"
+#include "support/modal.h"
+#include "support/process.h"
+#include "support/test_paths.h"
+#include "window_fixture.h"
+
+namespace velumo::app {
+namespace {
+
+// The answers to the certificate command's dialogs, and what it showed.
+struct Signing {
+    QString certificate;
+    QString password;
+    QString target;  // the name typed for the copy
+    bool cancel_password = false;
+    // seen: the last message box's text, the status bar then, each file dialog's title and filter
+    QString message{};
+    QString status_then{};
+    QStringList file_dialog_titles{};
+};
+
+// As the file dialog names it.
+std::string certificate(const char* name) {
+    return std::filesystem::canonical(test::shared_dir() / "fixtures-tr/certs" / name).string();
+}
+
+class CertificateSigning : public test::WindowTest {
+protected:
+    std::size_t undo_steps() { return window->controller().session().undo_count(); }
+    // Runs the command, answering its dialogs one after another as `s` says; each answer waits
+    // for the next dialog once it has closed its own.
+    void sign(Signing& s) {
+        auto choose_file = [&s](QFileDialog* files, const QString& file) {
+            s.file_dialog_titles << files->windowTitle() + " | " + files->nameFilters().join(";");
+            test::accept_path(files, file);
+        };
+        test::when_modal_a<QMessageBox>([&](QMessageBox* question) {
+            s.message = question->text();
+            question->button(QMessageBox::Yes)->click();
+            test::when_modal_a<QFileDialog>([&](QFileDialog* files) {
+                choose_file(files, s.certificate);
+                test::when_modal_a<QInputDialog>([&](QInputDialog* prompt) {
+                    EXPECT_TRUE(prompt->labelText().contains(s.certificate)) << prompt->labelText().toStdString();
+                    if (s.cancel_password) {
+                        prompt->reject();
+                        return;
+                    }
+                    prompt->setTextValue(s.password);
+                    prompt->accept();
+                    test::when_modal_a<QFileDialog>([&](QFileDialog* files) {
+                        choose_file(files, s.target);
+                        test::when_modal_a<QMessageBox>([&](QMessageBox* box) {
+                            s.message = box->text();
+                            s.status_then = status();
+                            box->accept();
+                        });
+                    });
+                });
+            });
+        });
+        window->signatures->sign_certificate();
+    }
+};
+
+QJsonArray form_fields(const std::string& file) {
+    const test::ProcessResult r = test::run_process("qpdf", {"--json", "--json-key=acroform", file});
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r.out))["acroform"]["fields"].toArray();
+}
+
+TEST_F(CertificateSigning, ASignedCopyIsWrittenAndTheOpenDocumentStaysAsItWas) {
+    struct Case {
+        const char* document;
+        const char* password;  // the document's own, or none
+        const char* certificate;
+        const char* certificate_password;
+        const char* typed_name;
+        const char* written_name;
+        bool protected_note;
+    };
+    const Case cases[] = {
+        {"lo-rapor.pdf", nullptr, "imza-selfsigned-sifre123.p12", "sifre123", "kopya", "kopya.pdf", false},
+        {"enc-aes256-kullanici-sahip.pdf", "kullanici", "imza-selfsigned-bos-sifre.p12", "", "KOPYA.PDF", "KOPYA.PDF",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        if (c.password) {
+            test::when_modal_a<QInputDialog>([&](QInputDialog* prompt) {
+                prompt->setTextValue(c.password);
+                prompt->accept();
+            });
+        }
+        open(test::fixture(c.document));
+        window->render->go_page(1);
+        const auto dir = test::scratch_dir();
+        Signing s{.certificate = QString::fromStdString(certificate(c.certificate)),
+                  .password = c.certificate_password,
+                  .target = QString::fromStdString((dir / c.typed_name).string())};
+        sign(s);
+
+        const std::string written = (dir / c.written_name).string();
+        EXPECT_EQ(s.message.toStdString(), "İmzalı kopya kaydedildi:\n" + written);
+        EXPECT_EQ(s.file_dialog_titles,
+                  (QStringList{"Sertifika | Sertifika (*.pfx *.p12)", "İmzalı kopya | PDF (*.pdf)"}));
+        EXPECT_EQ(s.status_then == "İmzalı kopyaya parola taşınmaz.", c.protected_note) << s.status_then.toStdString();
+        const test::ProcessResult poppler = test::run_process("pdfsig", {written});
+        EXPECT_NE(poppler.out.find("Signature is Valid."), std::string::npos) << poppler.out << poppler.err;
+        EXPECT_NE(poppler.out.find("Total document signed"), std::string::npos) << poppler.out;
+        EXPECT_EQ(test::run_process("qpdf", {"--show-encryption", written}).out, "File is not encrypted\n");
+        const QJsonArray fields = form_fields(written);
+        ASSERT_EQ(fields.size(), 1);
+        EXPECT_EQ(fields[0]["fullname"].toString(), "VelumoProImza2");
+        EXPECT_EQ(fields[0]["pageposfrom1"].toInt(), 2);
+
+        EXPECT_EQ(undo_steps(), 0u);
+        EXPECT_FALSE(window->controller().dirty());
+    }
+}
+
+TEST_F(CertificateSigning, AWrongPasswordOrACancelledPromptWritesNothing) {
+    open(test::fixture("lo-rapor.pdf"));
+    const auto target = test::scratch_dir() / "imzali.pdf";
+    Signing wrong{.certificate = QString::fromStdString(certificate("imza-selfsigned-sifre123.p12")),
+                  .password = "sifre12",
+                  .target = QString::fromStdString(target.string())};
+    sign(wrong);
+    EXPECT_EQ(wrong.message, "İmza tamamlanamadı.\n\nSertifika açılamadı. Dosyayı ve parolayı kontrol edin.");
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    Signing cancelled{.certificate = wrong.certificate, .password = {}, .target = wrong.target, .cancel_password = true};
+    sign(cancelled);
+    EXPECT_TRUE(cancelled.message.startsWith("PFX sertifikasıyla ayrı bir kopya imzalanır."));  // the question, last
+    EXPECT_EQ(cancelled.file_dialog_titles.size(), 1);  // the copy's name was not asked for
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(undo_steps(), 0u);
+}
+
+}  // namespace
+}  // namespace velumo::app
