@@ -12,8 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <iostream>
-
 #include "commands/page_commands.h"
 #include "commands/render_commands.h"
 #include "commands/tab_commands.h"
@@ -145,8 +143,8 @@ void FileCommands::open_external_target(const QString& value) {
         try {
             staged = fetch_to_stage(parent(), target);
         } catch (const std::exception& e) {
-            std::cerr << "Dosya açılamadı: " << target.toStdString() << ": " << e.what() << std::endl;
-            QMessageBox::warning(parent(), brand::APP_NAME, "Dosya açılamadı.\n\n" + message_of(e));
+            QMessageBox::warning(parent(), brand::APP_NAME,
+                                 "Dosya açılamadı.\n\n" + message_of(e, "Dosya açılamadı: " + target));
             return;
         }
         if (staged)

@@ -12,6 +12,7 @@
 #include "controller/page_images.h"
 #include "core/brand.h"
 #include "core/docstate.h"
+#include "core/error_text.h"
 #include "engine/document_info.h"
 #include "file_names.h"
 #include "mupdf/context.h"
@@ -148,9 +149,7 @@ bool DocumentController::change(const QString& success, const std::function<std:
     } catch (const Cancelled&) {
         return false;
     } catch (const std::exception& e) {
-        QMessageBox::warning(window_, brand::APP_NAME, lead + "
-
-" + message_of(e, lead));
+        QMessageBox::warning(window_, brand::APP_NAME, lead + "\n\n" + message_of(e, lead));
         return false;
     }
     TabView& tab = view();
@@ -181,7 +180,7 @@ void DocumentController::step_history(bool back) {
     try {
         back ? session().undo() : session().redo();
     } catch (const std::exception& e) {
-        emit status(QString::fromUtf8(e.what()), 3000);
+        emit status(QString::fromStdString(user_message(e)), 3000);
         return;
     }
     emit changed(true);
