@@ -9,6 +9,7 @@
 #include "equal_objects.h"
 #include "error.h"
 #include "page_tree.h"
+#include "unreadable_objects.h"
 
 namespace velumo::mu {
 
@@ -39,6 +40,19 @@ void copy_password(char (&target)[128], const std::string& password) {
     if (password.size() >= sizeof target)
         throw std::invalid_argument("Parola çok uzun.");
     std::memcpy(target, password.c_str(), password.size() + 1);
+}
+
+Bytes write_pdf(pdf_document* doc, pdf_write_options& opts) {
+    auto buffer = BufferHolder::adopt(call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 64 * 1024); }));
+    auto out = OutputHolder::adopt(
+        call([&](fz_context* ctx) noexcept { return fz_new_output_with_buffer(ctx, buffer.get()); }));
+    call([&](fz_context* ctx) noexcept {
+        pdf_write_document(ctx, doc, out.get(), &opts);
+        fz_close_output(ctx, out.get());
+    });
+    unsigned char* data = nullptr;
+    std::size_t size = call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
+    return Bytes(data, data + size);
 }
 
 }  // namespace
@@ -138,16 +152,14 @@ Bytes Document::write(const WriteOptions& options) const {
         opts.do_encrypt = options.kept ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
     }
 
-    auto buffer = BufferHolder::adopt(call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 64 * 1024); }));
-    auto out = OutputHolder::adopt(
-        call([&](fz_context* ctx) noexcept { return fz_new_output_with_buffer(ctx, buffer.get()); }));
-    call([&](fz_context* ctx) noexcept {
-        pdf_write_document(ctx, doc_, out.get(), &opts);
-        fz_close_output(ctx, out.get());
-    });
-    unsigned char* data = nullptr;
-    std::size_t size = call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
-    return Bytes(data, data + size);
+    try {
+        return write_pdf(doc_, opts);
+    } catch (const Error& error) {
+        // An object of a damaged file beyond parsing stops the writer, though it reads as null.
+        if (error.code() == FZ_ERROR_SYSTEM || null_unreadable_objects(doc_) == 0)
+            throw;
+    }
+    return write_pdf(doc_, opts);
 }
 
 }  // namespace velumo::mu

@@ -23,14 +23,20 @@ struct Kid {
     int num;        // object number, 0 for a direct object
     bool is_node;   // an inner node (/Type /Pages, or no /Type and a /Kids array)
     bool typed;     // has a /Type
+    bool unreadable;  // an object the file has, which MuPDF cannot parse
 };
 
-Kid read_kid(pdf_obj* ref) {
+Kid read_kid(pdf_document* doc, pdf_obj* ref) {
     return call([&](fz_context* ctx) noexcept {
-        Kid kid{nullptr, pdf_to_num(ctx, ref), false, false};
+        Kid kid{nullptr, pdf_to_num(ctx, ref), false, false, false};
         pdf_obj* dict = pdf_resolve_indirect(ctx, ref);
-        if (!pdf_is_dict(ctx, dict))
+        if (!pdf_is_dict(ctx, dict)) {
+            if (kid.num > 0 && kid.num < pdf_xref_len(ctx, doc) && pdf_is_null(ctx, dict)) {
+                const char type = pdf_get_xref_entry_no_null(ctx, doc, kid.num)->type;
+                kid.unreadable = type == 'n' || type == 'o';
+            }
             return kid;
+        }
         kid.dict = dict;
         pdf_obj* type = pdf_dict_get(ctx, dict, PDF_NAME(Type));
         kid.typed = pdf_is_name(ctx, type);
@@ -56,7 +62,7 @@ public:
         pdf_obj* root_ref = call([&](fz_context* ctx) noexcept {
             return pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc_), PDF_NAME(Root)), PDF_NAME(Pages));
         });
-        const Kid root = read_kid(root_ref);
+        const Kid root = read_kid(doc_, root_ref);
         if (!root.dict)
             return false;  // no page tree: no pages
         if (!root.is_node) {
@@ -105,7 +111,13 @@ private:
             finish();
             return;
         }
-        const Kid kid = read_kid(entry.ref);
+        const Kid kid = read_kid(doc_, entry.ref);
+        if (kid.unreadable) {
+            put_blank_page(node, index);
+            ++frame.next;
+            add_pages(frame, 1);
+            return;
+        }
         if (!kid.dict || (kid.num && on_path_.count(kid.num))) {
             call([&](fz_context* ctx) noexcept { pdf_array_delete(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)), index); });
             mended_ = true;
@@ -149,6 +161,19 @@ private:
         }
         if (!stack_.empty())
             add_pages(stack_.back(), frame.pages);
+    }
+
+    // Other readers keep a page whose object is damaged beyond parsing; a blank one in its place
+    // keeps every later page's number.
+    void put_blank_page(pdf_obj* node, int index) {
+        pdf_document* doc = doc_;
+        call([&](fz_context* ctx) noexcept {
+            pdf_obj* page = pdf_add_new_dict(ctx, doc, 2);
+            pdf_dict_put(ctx, page, PDF_NAME(Type), PDF_NAME(Page));
+            pdf_dict_put(ctx, page, PDF_NAME(Parent), node);
+            pdf_array_put_drop(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)), index, page);
+        });
+        mended_ = true;
     }
 
     void put_under_new_root(pdf_obj* page_ref, const Kid& page) {
