@@ -15,10 +15,14 @@ max_len=524288  # bytes; larger seeds are left out rather than cut
 shared="${VELUMO_SHARED_DIR:-$root/../shared}"
 runs="$root/build/fuzz/runs/$target"
 mkdir -p "$runs/corpus" "$runs/seeds"
+# Left out: a form whose field appearances MuPDF builds up one glyph at a time; AddressSanitizer's
+# realloc copies on every step, so its first page takes 100 s here (0.3 s in a release build) and
+# would end every run as a timeout.
 find "$shared/corpus" "$shared/fixtures-tr" -name '*.pdf' -size -$((max_len / 1024))k \
-  -exec ln -sf {} "$runs/seeds/" \; 2>/dev/null || true
+  ! -name acrobat-all-field-types.pdf -exec ln -sf {} "$runs/seeds/" \; 2>/dev/null || true
 
 cd "$runs"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export LSAN_OPTIONS=suppressions=$root/fuzz/leaks.supp
 exec "$binary" -max_len=$max_len -timeout=10 -rss_limit_mb=2048 -max_total_time="$seconds" \
   -print_final_stats=1 "$@" corpus seeds

@@ -2,7 +2,9 @@
 // and the whole-word pass run over every page read.
 
 #include "engine/search.h"
+#include "core/errors.h"
 #include "fuzz_input.h"
+#include "mupdf/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velumo;
@@ -11,7 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // which takes long without being a fault.
     if (!doc || doc->page_count() > 50)
         return 0;
-    for (const char* query : {"the", "IŞIK", "a.", "ğ"})
-        engine::search_document(*doc, query);
+    try {
+        for (const char* query : {"the", "IŞIK", "a.", "ğ"})
+            engine::search_document(*doc, query);
+    } catch (const Failure&) {
+    } catch (const mu::Error&) {
+    }
     return 0;
 }

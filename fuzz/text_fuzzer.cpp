@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto page = doc->load_page(index);
             const Rect bounds = engine::page_bounds(page.get());
             const auto lines = engine::_visual_lines(engine::_text_spans(page.get()));
-            for (const LineRecord& line : lines) {
+            for (const engine::LineRecord& line : lines) {
                 const Point middle{(line.bbox.x0 + line.bbox.x1) / 2, (line.bbox.y0 + line.bbox.y1) / 2};
                 engine::paragraph_in_lines(lines, middle, bounds);
             }
