@@ -23,7 +23,9 @@ struct Kid {
     int num;        // object number, 0 for a direct object
     bool is_node;   // an inner node (/Type /Pages, or no /Type and a /Kids array)
     bool typed;     // has a /Type
-    bool unreadable;  // an object the file has, which MuPDF cannot parse
+    // Counted as a page by other readers, though it cannot be one: an object the file has that
+    // MuPDF cannot parse, or a stream of the file's own structure.
+    bool stand_in;
 };
 
 Kid read_kid(pdf_document* doc, pdf_obj* ref) {
@@ -33,13 +35,14 @@ Kid read_kid(pdf_document* doc, pdf_obj* ref) {
         if (!pdf_is_dict(ctx, dict)) {
             if (kid.num > 0 && kid.num < pdf_xref_len(ctx, doc) && pdf_is_null(ctx, dict)) {
                 const char type = pdf_get_xref_entry_no_null(ctx, doc, kid.num)->type;
-                kid.unreadable = type == 'n' || type == 'o';
+                kid.stand_in = type == 'n' || type == 'o';
             }
             return kid;
         }
         kid.dict = dict;
         pdf_obj* type = pdf_dict_get(ctx, dict, PDF_NAME(Type));
         kid.typed = pdf_is_name(ctx, type);
+        kid.stand_in = pdf_name_eq(ctx, type, PDF_NAME(ObjStm)) || pdf_name_eq(ctx, type, PDF_NAME(XRef));
         kid.is_node = kid.typed ? pdf_name_eq(ctx, type, PDF_NAME(Pages))
                                 : pdf_is_array(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Kids)));
         return kid;
@@ -112,7 +115,7 @@ private:
             return;
         }
         const Kid kid = read_kid(doc_, entry.ref);
-        if (kid.unreadable) {
+        if (kid.stand_in) {
             put_blank_page(node, index);
             ++frame.next;
             add_pages(frame, 1);
@@ -163,8 +166,8 @@ private:
             add_pages(stack_.back(), frame.pages);
     }
 
-    // Other readers keep a page whose object is damaged beyond parsing; a blank one in its place
-    // keeps every later page's number.
+    // Other readers keep such a kid as a page; a blank one in its place keeps every later page's
+    // number, and a stream of the file's structure is not written as a page.
     void put_blank_page(pdf_obj* node, int index) {
         pdf_document* doc = doc_;
         call([&](fz_context* ctx) noexcept {

@@ -142,16 +142,17 @@ TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
     EXPECT_FALSE(mu::Document::open_bytes(test::bytes_of(three_pages())).page_tree_mended());
 }
 
-// One changed byte can leave a page's object beyond MuPDF's parser, where other readers still
-// count the page: it stays, blank, and the pages after it keep their numbers.
-TEST(PageTree, APageObjectBeyondParsingStaysAsABlankPage) {
+// One changed byte can leave a page's object beyond MuPDF's parser, or make a kid of the tree an
+// object stream (found by fuzzing: MuPDF counted it as a page, the saved file lost it), where
+// other readers still count a page: it stays, blank, and the pages after it keep their numbers.
+TEST(PageTree, AKidThatCannotBeAPageStaysAsABlankPage) {
     auto page = [](const char* contents) {
         return std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents ") + contents +
                " /Resources << /Font << /F1 7 0 R >> >> >>";
     };
     const mu::Bytes bytes = test::raw_pdf({
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 8 0 R] /Count 4 >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 8 0 R 10 0 R] /Count 5 >>",
         page("6 0 R"),
         "<< /Type /Page /Parent 2\xB3" "0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>",
         page("9 0 R"),
@@ -159,10 +160,11 @@ TEST(PageTree, APageObjectBeyondParsingStaysAsABlankPage) {
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         "null",
         test::stream_object("BT /F1 24 Tf 72 200 Td (Sayfa 3) Tj ET"),
+        "<< /Type /ObjStm /N 1 /First 4 /Length 10 >>\nstream\n11 0 true\nendstream",
     });
     mu::Document doc = mu::Document::open_bytes(bytes);
     EXPECT_TRUE(doc.page_tree_mended());
-    EXPECT_EQ(test::page_texts(doc), (std::vector<std::string>{"Sayfa 1", "", "Sayfa 3", ""}));
+    EXPECT_EQ(test::page_texts(doc), (std::vector<std::string>{"Sayfa 1", "", "Sayfa 3", "", ""}));
     EXPECT_EQ(test::page_texts(mu::Document::open_bytes(test::bytes_of(doc))), test::page_texts(doc));
 }
 
