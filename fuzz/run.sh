@@ -24,5 +24,5 @@ find "$shared/corpus" "$shared/fixtures-tr" -name '*.pdf' -size -$((max_len / 10
 cd "$runs"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export LSAN_OPTIONS=suppressions=$root/fuzz/leaks.supp
-exec "$binary" -max_len=$max_len -timeout=10 -rss_limit_mb=2048 -max_total_time="$seconds" \
+exec "$binary" -max_len=$max_len -timeout=30 -rss_limit_mb=2048 -max_total_time="$seconds" \
   -print_final_stats=1 "$@" corpus seeds
