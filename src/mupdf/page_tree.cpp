@@ -66,7 +66,7 @@ public:
             return pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc_), PDF_NAME(Root)), PDF_NAME(Pages));
         });
         const Kid root = read_kid(doc_, root_ref);
-        if (!root.dict)
+        if (!root.dict || root.stand_in)
             return false;  // no page tree: no pages
         if (!root.is_node) {
             put_under_new_root(root_ref, root);

@@ -150,6 +150,7 @@ TEST(PageTree, AKidThatCannotBeAPageStaysAsABlankPage) {
         return std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents ") + contents +
                " /Resources << /Font << /F1 7 0 R >> >> >>";
     };
+    const std::string object_stream = "<< /Type /ObjStm /N 1 /First 4 /Length 10 >>\nstream\n11 0 true\nendstream";
     const mu::Bytes bytes = test::raw_pdf({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 8 0 R 10 0 R] /Count 5 >>",
@@ -160,12 +161,16 @@ TEST(PageTree, AKidThatCannotBeAPageStaysAsABlankPage) {
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         "null",
         test::stream_object("BT /F1 24 Tf 72 200 Td (Sayfa 3) Tj ET"),
-        "<< /Type /ObjStm /N 1 /First 4 /Length 10 >>\nstream\n11 0 true\nendstream",
+        object_stream,
     });
     mu::Document doc = mu::Document::open_bytes(bytes);
     EXPECT_TRUE(doc.page_tree_mended());
     EXPECT_EQ(test::page_texts(doc), (std::vector<std::string>{"Sayfa 1", "", "Sayfa 3", "", ""}));
     EXPECT_EQ(test::page_texts(mu::Document::open_bytes(test::bytes_of(doc))), test::page_texts(doc));
+
+    // Such a stream in the root's place is no page tree at all.
+    const mu::Bytes no_tree = test::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", object_stream});
+    EXPECT_EQ(mu::Document::open_bytes(no_tree).page_count(), 0);
 }
 
 TEST(PageTree, TreesBeyondTheLimitsAreRefused) {
