@@ -103,7 +103,14 @@ Document Document::open_bytes(const Bytes& data) {
     return doc;
 }
 
-void Document::settle() { page_tree_mended_ = mend_page_tree(doc_) || page_tree_mended_; }
+void Document::settle() {
+    // In a repaired file an object that failed to load can read as something else the next time
+    // (its object stream broke after filling it in): such objects are made null before anything
+    // reads them, so the document shown and the one saved are the same.
+    if (call([&](fz_context* ctx) noexcept { return pdf_was_repaired(ctx, doc_); }))
+        null_unreadable_objects(doc_);
+    page_tree_mended_ = mend_page_tree(doc_) || page_tree_mended_;
+}
 
 Document Document::create() {
     return Document(call([](fz_context* ctx) noexcept { return pdf_create_document(ctx); }));

@@ -173,6 +173,26 @@ TEST(PageTree, AKidThatCannotBeAPageStaysAsABlankPage) {
     EXPECT_EQ(mu::Document::open_bytes(no_tree).page_count(), 0);
 }
 
+// In a file MuPDF has to repair, an object stream claims the page tree's root and breaks on a
+// later object (found by fuzzing). MuPDF's first reading of the root fails, later ones find what the
+// stream held before it broke: the open document had no pages, its saved copy a blank one.
+TEST(PageTree, AnObjectThatFailsToLoadOnceReadsTheSameEveryTime) {
+    mu::Bytes bytes = test::raw_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R >>",
+        test::stream_object("0 0 m 300 300 l S"),
+        "null",
+        "<< /Type /ObjStm /N 2 /First 9 /Length 25 >>\nstream\n2 0 5 15 << /S /GoTo >> }\nendstream",
+    });
+    // A trailer naming the catalog and the information keeps MuPDF's repair from reading every object.
+    const std::string broken_xref = "trailer\n<< /Root 1 0 R /Info 5 0 R /Size 7 >>\nstartxref\n1\n%%EOF\n";
+    const std::string text(bytes.begin(), bytes.end());
+    const std::string damaged = text.substr(0, text.rfind("startxref")) + broken_xref;
+    mu::Document doc = mu::Document::open_bytes(mu::Bytes(damaged.begin(), damaged.end()));
+    EXPECT_EQ(mu::Document::open_bytes(test::bytes_of(doc)).page_count(), doc.page_count());
+}
+
 TEST(PageTree, TreesBeyondTheLimitsAreRefused) {
     auto opened = [](int levels, bool shared) {
         return mu::Document::open_bytes(edited_copy(three_pages(), [&](pdf_document* d) { grow_tree(d, levels, shared); }));
