@@ -24,5 +24,7 @@ find "$shared/corpus" "$shared/fixtures-tr" -name '*.pdf' -size -$((max_len / 10
 cd "$runs"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export LSAN_OPTIONS=suppressions=$root/fuzz/leaks.supp
-exec "$binary" -max_len=$max_len -timeout=30 -rss_limit_mb=2048 -max_total_time="$seconds" \
+# Instrumented, MuPDF reads a damaged page's text 20-30 times slower than a release build: a
+# minute here is a few seconds for a user.
+exec "$binary" -max_len=$max_len -timeout=60 -rss_limit_mb=2048 -max_total_time="$seconds" \
   -print_final_stats=1 "$@" corpus seeds
