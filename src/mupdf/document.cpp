@@ -104,12 +104,13 @@ Document Document::open_bytes(const Bytes& data) {
 }
 
 void Document::settle() {
-    // In a repaired file an object that failed to load can read as something else the next time
-    // (its object stream broke after filling it in): such objects are made null before anything
-    // reads them, so the document shown and the one saved are the same.
-    if (call([&](fz_context* ctx) noexcept { return pdf_was_repaired(ctx, doc_); }))
-        null_unreadable_objects(doc_);
-    page_tree_mended_ = mend_page_tree(doc_) || page_tree_mended_;
+    // Every object is read once before the page tree, so that the document shown is the one saved:
+    // an object whose header is wrong makes MuPDF rebuild the whole cross-reference table when it is
+    // first read, which can lose pages, and in a repaired file an object that failed to load can
+    // read as something else the next time (its object stream broke after filling it in). Such
+    // objects are made null.
+    const std::unordered_set<int> unreadable = null_unreadable_objects(doc_);
+    page_tree_mended_ = mend_page_tree(doc_, unreadable) || page_tree_mended_;
 }
 
 Document Document::create() {
@@ -163,7 +164,7 @@ Bytes Document::write(const WriteOptions& options) const {
         return write_pdf(doc_, opts);
     } catch (const Error& error) {
         // An object of a damaged file beyond parsing stops the writer, though it reads as null.
-        if (error.code() == FZ_ERROR_SYSTEM || null_unreadable_objects(doc_) == 0)
+        if (error.code() == FZ_ERROR_SYSTEM || null_unreadable_objects(doc_).empty())
             throw;
     }
     return write_pdf(doc_, opts);

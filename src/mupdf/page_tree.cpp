@@ -28,9 +28,13 @@ struct Kid {
     bool stand_in;
 };
 
-Kid read_kid(pdf_document* doc, pdf_obj* ref) {
+Kid read_kid(pdf_document* doc, pdf_obj* ref, const std::unordered_set<int>& unreadable) {
     return call([&](fz_context* ctx) noexcept {
         Kid kid{nullptr, pdf_to_num(ctx, ref), false, false, false};
+        if (kid.num && unreadable.count(kid.num)) {
+            kid.stand_in = true;
+            return kid;
+        }
         pdf_obj* dict = pdf_resolve_indirect(ctx, ref);
         if (!pdf_is_dict(ctx, dict)) {
             if (kid.num > 0 && kid.num < pdf_xref_len(ctx, doc) && pdf_is_null(ctx, dict)) {
@@ -59,13 +63,13 @@ struct Frame {
 
 class Walk {
 public:
-    explicit Walk(pdf_document* doc) : doc_(doc) {}
+    Walk(pdf_document* doc, const std::unordered_set<int>& unreadable) : doc_(doc), unreadable_(unreadable) {}
 
     bool run() {
         pdf_obj* root_ref = call([&](fz_context* ctx) noexcept {
             return pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc_), PDF_NAME(Root)), PDF_NAME(Pages));
         });
-        const Kid root = read_kid(doc_, root_ref);
+        const Kid root = read_kid(doc_, root_ref, unreadable_);
         if (!root.dict || root.stand_in)
             return false;  // no page tree: no pages
         if (!root.is_node) {
@@ -114,7 +118,7 @@ private:
             finish();
             return;
         }
-        const Kid kid = read_kid(doc_, entry.ref);
+        const Kid kid = read_kid(doc_, entry.ref, unreadable_);
         if (kid.stand_in) {
             put_blank_page(node, index);
             ++frame.next;
@@ -196,6 +200,7 @@ private:
     }
 
     pdf_document* doc_;
+    const std::unordered_set<int>& unreadable_;
     std::vector<Frame> stack_;
     std::unordered_set<int> on_path_;                // inner nodes between the root and the current one
     std::unordered_map<int, long long> counted_;     // pages below inner nodes already counted
@@ -204,15 +209,6 @@ private:
 
 }  // namespace
 
-bool mend_page_tree(pdf_document* doc) {
-    const auto repairs = [&] { return call([&](fz_context* ctx) noexcept { return pdf_was_repaired(ctx, doc); }); };
-    const int repaired_before = repairs();
-    bool mended = Walk(doc).run();
-    // Reading a broken object can make MuPDF rebuild the whole cross-reference table, which leaves
-    // what the walk held outside the document: walk the rebuilt one.
-    if (repairs() != repaired_before)
-        mended = Walk(doc).run() || mended;
-    return mended;
-}
+bool mend_page_tree(pdf_document* doc, const std::unordered_set<int>& unreadable) { return Walk(doc, unreadable).run(); }
 
 }  // namespace velumo::mu

@@ -2,14 +2,16 @@
 // Objects of a damaged file that MuPDF's parser cannot read. Reading one yields null wherever the
 // document is shown, but writing the file copies every object and stops at the first of them.
 
+#include <unordered_set>
+
 extern "C" {
 typedef struct pdf_document pdf_document;
 }
 
 namespace velumo::mu {
 
-// Makes every object that cannot be parsed null, as it already reads; returns how many there
-// were. Throws mu::Error when memory runs out.
-int null_unreadable_objects(pdf_document* doc);
+// Makes every object that cannot be parsed null (MuPDF frees it), as it already reads; returns
+// their numbers. Throws mu::Error when memory runs out.
+std::unordered_set<int> null_unreadable_objects(pdf_document* doc);
 
 }  // namespace velumo::mu

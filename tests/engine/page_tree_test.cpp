@@ -173,24 +173,45 @@ TEST(PageTree, AKidThatCannotBeAPageStaysAsABlankPage) {
     EXPECT_EQ(mu::Document::open_bytes(no_tree).page_count(), 0);
 }
 
-// In a file MuPDF has to repair, an object stream claims the page tree's root and breaks on a
-// later object (found by fuzzing). MuPDF's first reading of the root fails, later ones find what the
-// stream held before it broke: the open document had no pages, its saved copy a blank one.
-TEST(PageTree, AnObjectThatFailsToLoadOnceReadsTheSameEveryTime) {
-    mu::Bytes bytes = test::raw_pdf({
+// Damage that MuPDF meets only when it reads a certain object, which a save reads and the page
+// count does not (both found by fuzzing: the saved file held another number of pages than the
+// document shown). Whatever MuPDF makes of such a file, the document shown is the one saved.
+TEST(PageTree, TheDocumentShownIsTheDocumentSaved) {
+    const auto text_of = [](const mu::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    // In a file that MuPDF repairs at open, an object stream claims the page tree's root and breaks
+    // on a later object: the first reading of the root fails, later ones find what the stream held
+    // before it broke. A trailer naming the catalog and the information keeps the repair from
+    // reading every object.
+    std::string broken_object_stream = text_of(test::raw_pdf({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R >>",
         test::stream_object("0 0 m 300 300 l S"),
         "null",
         "<< /Type /ObjStm /N 2 /First 9 /Length 25 >>\nstream\n2 0 5 15 << /S /GoTo >> }\nendstream",
-    });
-    // A trailer naming the catalog and the information keeps MuPDF's repair from reading every object.
-    const std::string broken_xref = "trailer\n<< /Root 1 0 R /Info 5 0 R /Size 7 >>\nstartxref\n1\n%%EOF\n";
-    const std::string text(bytes.begin(), bytes.end());
-    const std::string damaged = text.substr(0, text.rfind("startxref")) + broken_xref;
-    mu::Document doc = mu::Document::open_bytes(mu::Bytes(damaged.begin(), damaged.end()));
-    EXPECT_EQ(mu::Document::open_bytes(test::bytes_of(doc)).page_count(), doc.page_count());
+    }));
+    broken_object_stream.replace(broken_object_stream.rfind("xref\n0 "), std::string::npos,
+                                 "trailer\n<< /Root 1 0 R /Info 5 0 R /Size 7 >>\nstartxref\n1\n%%EOF\n");
+    // The font's object lacks its keyword: reading it makes MuPDF rebuild the cross-reference table
+    // from the objects it finds, and a link's unclosed array hides the second page from that search
+    // up to the stray bracket of object 9.
+    std::string wrong_header = text_of(test::raw_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Annots [5 0 R] >>",
+        test::stream_object("BT /F1 24 Tf 72 200 Td (Sayfa 1) Tj ET"),
+        "<< /Subtype /Link /Rect [ 1 2 3 4 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 8 0 R"
+        " /Resources << /Font << /F1 7 0 R >> >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        test::stream_object("BT /F1 24 Tf 72 200 Td (Sayfa 2) Tj ET"),
+        test::stream_object("]"),
+    }));
+    wrong_header.replace(wrong_header.find("7 0 obj"), 7, "7 0 obk");
+    for (const std::string& damaged : {broken_object_stream, wrong_header}) {
+        mu::Document doc = mu::Document::open_bytes(mu::Bytes(damaged.begin(), damaged.end()));
+        EXPECT_EQ(mu::Document::open_bytes(test::bytes_of(doc)).page_count(), doc.page_count());
+    }
 }
 
 TEST(PageTree, TreesBeyondTheLimitsAreRefused) {
