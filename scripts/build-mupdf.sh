@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Builds MuPDF 1.25.1 as static libraries from Debian's own source package (trixie), against
-# bookworm's system libraries, and installs it into $MUPDF_PREFIX with a mupdf.pc, together with
-# MuPDF's own command-line tool (bin/mutool) that the benchmarks compare against.
-# Nothing happens when that prefix already holds a finished build.
+# Builds MuPDF 1.25.1 as static libraries from Debian's own source package (trixie), with the
+# patches of scripts/mupdf-patches, against bookworm's system libraries, and installs it into
+# $MUPDF_PREFIX with a mupdf.pc, together with MuPDF's own command-line tool (bin/mutool) that the
+# benchmarks compare against. Nothing happens when that prefix already holds a finished build.
+# Usage: scripts/build-mupdf.sh [fuzz]
+#   fuzz: the libraries alone, built with clang, AddressSanitizer and libFuzzer's coverage
+#         instrumentation, into $MUPDF_FUZZ_PREFIX (for fuzz/build.sh).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/common.sh"
 
+flags="-fPIC -DTOFU -DTOFU_CJK -DFZ_ENABLE_ICC=0"
+case "${1:-}" in
+  "")   prefix=$MUPDF_PREFIX; compilers=(); targets=(install-libs tools) ;;
+  fuzz) prefix=$MUPDF_FUZZ_PREFIX; compilers=(CC=clang CXX=clang++); targets=(install-libs)
+        flags="$flags -g -fno-omit-frame-pointer -fsanitize=address,fuzzer-no-link" ;;
+  *)    echo "usage: scripts/build-mupdf.sh [fuzz]" >&2; exit 2 ;;
+esac
+
 installed() {
-  [ -f "$MUPDF_PREFIX/lib/pkgconfig/mupdf.pc" ] && [ -f "$MUPDF_PREFIX/include/mupdf/fitz.h" ] &&
-    [ -x "$MUPDF_PREFIX/bin/mutool" ]
+  [ -f "$prefix/lib/pkgconfig/mupdf.pc" ] && [ -f "$prefix/include/mupdf/fitz.h" ] &&
+    { [ "$prefix" = "$MUPDF_FUZZ_PREFIX" ] || [ -x "$prefix/bin/mutool" ]; }
 }
 installed && exit 0
 
@@ -19,7 +30,7 @@ exec 9>"$VELUMO_DEPS/.mupdf.lock"
 flock 9
 installed && exit 0
 
-echo "Building MuPDF $MUPDF_VERSION into $MUPDF_PREFIX (once per machine, about two minutes)"
+echo "Building MuPDF $MUPDF_VERSION into $prefix (once per machine, about two minutes)"
 work=$(mktemp -d)
 part="$work/prefix"
 trap 'rm -rf "$work"' EXIT
@@ -47,6 +58,8 @@ apt-get "${apt_opts[@]}" update
 step "unpacking MuPDF's source package"
 (cd "$work" && dpkg-source -q -x mupdf_*.dsc src >/dev/null 2>&1)
 src="$work/src"
+step "patching MuPDF" "A patch in $MUPDF_PATCHES no longer fits MuPDF's source"
+for p in "$MUPDF_PATCHES"/*.patch; do patch -s -d "$src" -p1 --forward < "$p"; done
 
 # The +ds source lacks two generated things that Debian's rules make: the base-14 fonts (the URW
 # part of debian/replace-fonts.sh, which also links system fonts we leave out with TOFU) and the CMap headers.
@@ -62,27 +75,27 @@ step "making MuPDF's CMap headers"
 (cd "$src" && sh scripts/runcmapdump.sh >/dev/null)
 
 step "compiling MuPDF"
-make -C "$src" -j"$(nproc)" -s build=release \
+make -C "$src" -j"$(nproc)" -s build=release "${compilers[@]}" \
   USE_SYSTEM_LIBS=yes USE_SYSTEM_MUJS=yes USE_SYSTEM_LCMS2=yes \
   HAVE_X11=no HAVE_GLUT=no HAVE_CURL=no \
-  XCFLAGS="-fPIC -DTOFU -DTOFU_CJK -DFZ_ENABLE_ICC=0" \
-  prefix="$part" install-libs tools >"$work/make.log" 2>&1 || {
+  XCFLAGS="$flags" \
+  prefix="$part" "${targets[@]}" >"$work/make.log" 2>&1 || {
   tail -30 "$work/make.log" >&2; echo "MuPDF build failed" >&2; exit 1; }
 
-step "installing MuPDF into $MUPDF_PREFIX" "Check that its folder is writable"
+step "installing MuPDF into $prefix" "Check that its folder is writable"
 mkdir -p "$part/lib/pkgconfig" "$part/bin"
-cp "$src/build/release/mutool" "$part/bin/mutool"
+[ "$prefix" = "$MUPDF_FUZZ_PREFIX" ] || cp "$src/build/release/mutool" "$part/bin/mutool"
 cat > "$part/lib/pkgconfig/mupdf.pc" <<PC
-prefix=$MUPDF_PREFIX
+prefix=$prefix
 includedir=\${prefix}/include
 libdir=\${prefix}/lib
 
 Name: mupdf
-Description: MuPDF $MUPDF_VERSION built from Debian's source package
+Description: MuPDF $MUPDF_VERSION built from Debian's source package, patch set $MUPDF_PATCH_SET
 Version: $MUPDF_VERSION
 Cflags: -I\${includedir}
 Libs: -L\${libdir} -lmupdf -lmupdf-third -ljbig2dec -lmujs -lm -lfreetype -lharfbuzz -lopenjp2 -ljpeg -lz -lgumbo
 PC
-rm -rf "$MUPDF_PREFIX"
-mv "$part" "$MUPDF_PREFIX"
-echo "MuPDF $MUPDF_VERSION installed in $MUPDF_PREFIX"
+rm -rf "$prefix"
+mv "$part" "$prefix"
+echo "MuPDF $MUPDF_VERSION installed in $prefix"

@@ -17,6 +17,10 @@ dir="$root/build/$kind"
 if [ ! -f "$dir/build.ninja" ]; then
   step "configuring build/$kind" "See CMake's message above; ./scripts/setup.sh installs what the build needs"
   cmake -S "$root" -B "$dir" -G Ninja -DMUPDF_PREFIX="$MUPDF_PREFIX" "${flags[@]}" >/dev/null
+elif ! grep -qx "MUPDF_PREFIX:[A-Z]*=$MUPDF_PREFIX" "$dir/CMakeCache.txt"; then
+  # MuPDF's patch set changed: look MuPDF up again in its new prefix.
+  step "configuring build/$kind for $MUPDF_PREFIX" "Run ./scripts/setup.sh, which builds MuPDF there"
+  cmake -S "$root" -B "$dir" -U __pkg_config_checked_MUPDF -DMUPDF_PREFIX="$MUPDF_PREFIX" >/dev/null
 fi
 step "building build/$kind" "See the compiler's message above"
 cmake --build "$dir" -j"$(nproc)"

@@ -5,8 +5,14 @@ MUPDF_DEBIAN_VERSION=1.25.1+ds1-6+deb13u1
 if [ -z "${VELUMO_DEPS:-}" ]; then
   if [ "$(id -u)" -eq 0 ]; then VELUMO_DEPS=/opt/velumo-deps; else VELUMO_DEPS="$HOME/.cache/velumo-deps"; fi
 fi
-MUPDF_PREFIX="$VELUMO_DEPS/mupdf-$MUPDF_DEBIAN_VERSION"
-export VELUMO_DEPS MUPDF_PREFIX
+# The prefix names the patch set (scripts/mupdf-patches) too: a machine whose build lacks a patch
+# builds again into a new prefix instead of reusing the old one.
+MUPDF_PATCHES="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/mupdf-patches"
+MUPDF_PATCH_SET=$(cat "$MUPDF_PATCHES"/*.patch | sha256sum | cut -c1-8)
+MUPDF_PREFIX="$VELUMO_DEPS/mupdf-$MUPDF_DEBIAN_VERSION-p$MUPDF_PATCH_SET"
+# The same MuPDF built with clang, AddressSanitizer and libFuzzer's coverage, for fuzz/ only.
+MUPDF_FUZZ_PREFIX="$MUPDF_PREFIX-fuzz"
+export VELUMO_DEPS MUPDF_PREFIX MUPDF_FUZZ_PREFIX
 
 # Each step that can fail names itself first: `step "what it does" "what to do if it fails"`.
 # Under `set -e` a failing command would end the script without a word; the trap says which step

@@ -6,9 +6,17 @@
 #include <iostream>
 
 #include "core/brand.h"
+#include "core/error_text.h"
 #include "core/errors.h"
 
 namespace velumo::app {
+
+QString message_of(const std::exception& error, const QString& lead) {
+    const std::string message = user_message(error);
+    const std::string detail = failure_detail(error);
+    std::cerr << lead.toStdString() << " " << message << (detail.empty() ? "" : "\n  " + detail) << std::endl;
+    return QString::fromStdString(message);
+}
 
 void report_failure(QWidget* parent, const QString& lead, std::exception_ptr error) {
     QString message;
@@ -17,11 +25,11 @@ void report_failure(QWidget* parent, const QString& lead, std::exception_ptr err
     } catch (const Cancelled&) {
         return;
     } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
+        message = message_of(e, lead);
     } catch (...) {
         message = "Bilinmeyen hata.";
+        std::cerr << lead.toStdString() << " " << message.toStdString() << std::endl;
     }
-    std::cerr << lead.toStdString() << " " << message.toStdString() << std::endl;
     try {
         QMessageBox::warning(parent, brand::APP_NAME, lead + "\n\n" + message);
     } catch (...) {

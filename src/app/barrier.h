@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <exception>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -17,6 +18,10 @@ class QWidget;
 namespace velumo::app {
 
 inline const QString kFailedLead = "İşlem tamamlanamadı.";
+
+// The Turkish line a user reads for the failure (core/error_text.h); `lead`, that line and the
+// library's own detail behind it go to the standard error stream.
+QString message_of(const std::exception& error, const QString& lead);
 
 // Shows the failure carried by `error` (std::exception_ptr of a caught exception) as the barrier
 // does: a warning box parented to `parent` (none when null), details on standard error.

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "barrier.h"
+
 namespace velumo::app {
 
 FunctionThread::FunctionThread(Job fn, QObject* parent) : QThread(parent), fn_(std::move(fn)) {}
@@ -11,7 +13,7 @@ void FunctionThread::run() {
         QVariant result = fn_([this](int value, int total) { emit progress(value, total); });
         emit succeeded(result);
     } catch (const std::exception& e) {
-        emit failed(QString::fromUtf8(e.what()));
+        emit failed(message_of(e, kFailedLead));
     } catch (...) {
         emit failed("Bilinmeyen hata.");
     }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/errors.h"
+
 namespace velumo::cli {
 
 namespace {
@@ -135,7 +137,7 @@ int Args::integer_in(std::string_view name, int fallback, int low, int high) con
 int Args::page_index(int page_count) const {
     int page = integer("page");
     if (page < 1 || page > page_count)
-        throw UsageError("--page 1 ile " + std::to_string(page_count) + " arasında olmalı.");
+        throw Failure("Sayfa " + std::to_string(page) + " bu belgede yok.");
     return page - 1;
 }
 

@@ -40,7 +40,8 @@ public:
     std::string require(std::string_view name) const;
 
     // Typed options; each throws UsageError naming the option when it is missing or malformed.
-    int page_index(int page_count) const;  // --page N, counted from 1, returned from 0
+    // --page N, counted from 1, returned from 0; a page the document lacks is a Failure.
+    int page_index(int page_count) const;
     double number(std::string_view name) const;
     int integer(std::string_view name) const;
     // integer(name) when given, else fallback; a value outside low-high is a usage error.

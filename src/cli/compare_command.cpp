@@ -8,6 +8,7 @@
 
 #include "command.h"
 #include "core/atomic_write.h"
+#include "core/error_text.h"
 #include "core/errors.h"
 #include "engine/compare.h"
 #include "engine/images.h"
@@ -46,7 +47,7 @@ int run(const Args& args) {
     try {
         pages = engine::differing_pages(left.doc, right.doc);
     } catch (const mu::Error& e) {
-        throw Failure(std::string("Karşılaştırma yapılamadı.\n\n") + e.what());
+        throw Failure("Karşılaştırma yapılamadı. " + error_text(e), e.what());
     }
     std::cout << engine::compare_summary(left.doc.page_count(), right.doc.page_count(), pages.size()) << '\n';
     for (int page : pages)

@@ -4,6 +4,7 @@
 #include "command.h"
 #include "engine/pages.h"
 #include "input.h"
+#include "page_coordinates.h"
 
 namespace velumo::cli {
 
@@ -11,7 +12,11 @@ namespace {
 
 int run(const Args& args) {
     Rect rect = args.rect("rect");
-    return edit_file(args, [&](mu::Document& doc) { engine::crop_page(doc, args.page_index(doc.page_count()), rect); });
+    return edit_file(args, [&](mu::Document& doc) {
+        const int index = args.page_index(doc.page_count());
+        check_on_page(args, doc.load_page(index).get());
+        engine::crop_page(doc, index, rect);
+    });
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <iostream>
 
 #include "core/atomic_write.h"
+#include "core/error_text.h"
 #include "core/errors.h"
 #include "engine/protection.h"
 #include "engine/saving.h"
 #include "mupdf/error.h"
+#include "page_coordinates.h"
 
 namespace velumo::cli {
 
@@ -40,7 +42,7 @@ OpenedFile open_document(const Args& args, const std::string& path, DocumentPass
         }
         return file;
     } catch (const mu::Error& e) {
-        throw Failure(std::string("Dosya açılamadı: ") + e.what());
+        throw open_failure(path, e);
     }
 }
 
@@ -51,7 +53,9 @@ void open_input(const Args& args, Session& session, DocumentPassword source) {
 }
 
 mu::PageHolder open_page(const Args& args, const mu::Document& doc) {
-    return doc.load_page(args.page_index(doc.page_count()));
+    mu::PageHolder page = doc.load_page(args.page_index(doc.page_count()));
+    check_on_page(args, page.get());
+    return page;
 }
 
 mu::Bytes write_output(const Args& args, const Session& session) {

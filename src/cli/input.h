@@ -28,7 +28,8 @@ OpenedFile open_document(const Args& args, const std::string& path,
 // Opens FILE (positional 0) into a session. Throws Failure with a Turkish message.
 void open_input(const Args& args, Session& session, DocumentPassword source = DocumentPassword::environment_or_stdin);
 
-// The page that --page N names (counted from 1). Throws UsageError outside the document.
+// The page that --page N names (counted from 1). Throws Failure outside the document, UsageError
+// for coordinates far outside the page (check_on_page).
 mu::PageHolder open_page(const Args& args, const mu::Document& doc);
 
 // Writes the session's document with the save options to -o OUT, through a temporary file, and

@@ -1,5 +1,6 @@
 // velumo-cli: the engine's operations without the window, for scripts and checks.
-// Exit status: 0 done, 1 failed (one Turkish line on standard error), 2 malformed command line.
+// Exit status: 0 done, 1 failed (a Turkish line on standard error, and a library's own words about
+// the failure on a second line when there are any), 2 malformed command line.
 
 #include <clocale>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "command.h"
+#include "core/error_text.h"
 #include "core/errors.h"
 #include "engine/images.h"
 #include "mupdf/context.h"
@@ -32,6 +34,12 @@ std::string one_line(std::string text) {
         if (c == '\n' || c == '\r')
             c = ' ';
     return text;
+}
+
+void report(const std::string& message, const std::string& detail = {}) {
+    std::cerr << one_line(message) << "\n";
+    if (!detail.empty())
+        std::cerr << one_line(detail) << "\n";
 }
 
 const Command* find_command(const std::string& name) {
@@ -74,15 +82,15 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const velumo::Failure& e) {
-        std::cerr << one_line(e.what()) << "\n";
+        report(e.what(), e.detail());
     } catch (const velumo::mu::Error& e) {
-        std::cerr << "İşlem tamamlanamadı: " << one_line(e.what()) << "\n";
+        report("İşlem tamamlanamadı. " + velumo::error_text(e), e.what());
     } catch (const velumo::Cancelled&) {
-        std::cerr << "İşlem iptal edildi.\n";
+        report("İşlem iptal edildi.");
     } catch (const std::bad_alloc&) {
-        std::cerr << "Bellek yetmedi.\n";
+        report("Bellek yetmedi.");
     } catch (const std::exception& e) {
-        std::cerr << "İşlem tamamlanamadı: " << one_line(e.what()) << "\n";
+        report("İşlem tamamlanamadı.", e.what());
     }
     return 1;
 }

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "input.h"
+#include "page_coordinates.h"
 
 namespace velumo::cli {
 
@@ -31,6 +32,7 @@ int edit_page(const Args& args, Op&& op) {
     auto run = [&](mu::Document& doc) {
         const int index = args.page_index(doc.page_count());
         auto page = doc.load_page(index);
+        check_on_page(args, page.get());
         if constexpr (std::is_same_v<Result, mu::AnnotHolder>)
             return place_of(page.get(), index, op(doc, page.get()).get());
         else

@@ -1,7 +1,11 @@
 #include "annotations_common.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "core/errors.h"
+#include "text_extraction.h"
 
 namespace velumo::engine {
 
@@ -45,6 +49,18 @@ std::string fixed(double value, int decimals) {
 }
 
 float two_decimals(double value) { return float(std::round(value * 100) / 100); }
+
+Rect clamped_to_page(pdf_page* page, const Rect& rect) {
+    const Rect on_page = rect.normalized().intersected(page_bounds(page));
+    if (on_page.is_empty())
+        throw Failure("İşaretlenen alan sayfaya sığmıyor.");
+    return on_page;
+}
+
+Point clamped_to_page(pdf_page* page, const Point& point) {
+    const Rect bounds = page_bounds(page);
+    return {std::clamp(point.x, bounds.x0, bounds.x1), std::clamp(point.y, bounds.y0, bounds.y1)};
+}
 
 Rect annot_rect(pdf_annot* annot) {
     return rect_of(mu::call([&](fz_context* ctx) noexcept {

@@ -30,6 +30,12 @@ std::string fixed(double value, int decimals);
 // The number rounded to two decimals, for PDF numbers written with two.
 float two_decimals(double value);
 
+// What of the rectangle (normalised) lies on the page: nothing an annotation or field is written
+// with lies off its page. Throws Failure("İşaretlenen alan sayfaya sığmıyor.") when nothing does.
+Rect clamped_to_page(pdf_page* page, const Rect& rect);
+// The point moved onto the page's nearest edge when it lies off it.
+Point clamped_to_page(pdf_page* page, const Point& point);
+
 // The annotation's rectangle in page space: its own rectangle for the kinds that have one, the
 // bounds of its drawing for the others (markup, ink, lines).
 Rect annot_rect(pdf_annot* annot);

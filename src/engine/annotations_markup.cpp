@@ -29,9 +29,10 @@ void update(pdf_annot* annot) {
 
 mu::AnnotHolder mark_words(pdf_page* page, const Rect& rect, std::string_view kind) {
     const enum pdf_annot_type type = markup_type(kind);
-    std::vector<Rect> boxes = words_in_rect(page, rect);
+    const Rect on_page = clamped_to_page(page, rect);
+    std::vector<Rect> boxes = words_in_rect(page, on_page);
     if (boxes.empty())
-        boxes.push_back(rect.normalized());
+        boxes.push_back(on_page);
     std::vector<fz_quad> quads;
     for (const Rect& box : boxes)
         quads.push_back(fz_quad_from_rect(fz_rect_of(box)));
@@ -45,7 +46,8 @@ mu::AnnotHolder mark_words(pdf_page* page, const Rect& rect, std::string_view ki
     return annot;
 }
 
-mu::AnnotHolder add_note(pdf_page* page, Point point, std::string_view text) {
+mu::AnnotHolder add_note(pdf_page* page, Point at, std::string_view text) {
+    const Point point = clamped_to_page(page, at);
     auto annot = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_TEXT); }));
     pdf_annot* a = annot.get();

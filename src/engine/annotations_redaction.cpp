@@ -9,7 +9,7 @@ void redact_rect(pdf_page* page, const Rect& rect) {
     auto annot = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_REDACT); }));
     pdf_annot* a = annot.get();
-    const fz_rect r = fz_rect_of(rect.normalized());
+    const fz_rect r = fz_rect_of(clamped_to_page(page, rect));
     pdf_redact_options options{};
     options.black_boxes = 1;  // MuPDF paints them black
     options.image_method = PDF_REDACT_IMAGE_PIXELS;

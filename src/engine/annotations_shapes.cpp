@@ -15,7 +15,7 @@ mu::AnnotHolder add_rect_annot(pdf_page* page, const Rect& rect) {
     auto annot = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_SQUARE); }));
     pdf_annot* a = annot.get();
-    const fz_rect r = fz_rect_of(rect.normalized());
+    const fz_rect r = fz_rect_of(clamped_to_page(page, rect));
     const std::vector<float> color = components(RECT_COLOR);
     const float* c = color.data();
     mu::call([&](fz_context* ctx) noexcept {

@@ -1,6 +1,8 @@
 #include "annotations_stamps.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "annotations_common.h"
 #include "core/brand.h"
@@ -111,7 +113,7 @@ Rect _fitted_rect(const Rect& r, double width, double height) {
 
 mu::AnnotHolder add_image_stamp(pdf_page* page, const Rect& rect, const mu::Bytes& image) {
     images::Picture picture = images::Picture::open_bytes(image);
-    const Rect fitted = _fitted_rect(rect.normalized(), picture.width(), picture.height());
+    const Rect fitted = _fitted_rect(clamped_to_page(page, rect), picture.width(), picture.height());
     const double w = fitted.width();
     const double h = fitted.height();
     pdf_document* doc = page->doc;
@@ -142,9 +144,25 @@ mu::AnnotHolder add_image_stamp(pdf_page* page, const Rect& rect, const mu::Byte
     return annot;
 }
 
+namespace {
+
+// The content of the image file the user chose; a failure names it as that image.
+mu::Bytes image_file_bytes(const std::string& path) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored))
+        throw Failure("Resim dosyası bulunamadı: " + path);
+    try {
+        return read_file(path);
+    } catch (const Failure& e) {
+        throw Failure("Resim dosyası okunamadı: " + path, e.what());
+    }
+}
+
+}  // namespace
+
 mu::AnnotHolder place_image(pdf_page* page, const Rect& rect, const ImageSource& source) {
     if (source.kind == "file")
-        return add_image_stamp(page, rect, read_file(source.payload));
+        return add_image_stamp(page, rect, image_file_bytes(source.payload));
     return add_image_stamp(page, rect, mu::Bytes(source.payload.begin(), source.payload.end()));
 }
 

@@ -125,7 +125,7 @@ mu::AnnotHolder add_movable_text(pdf_page* page, const Rect& rect, std::string_v
     auto annot = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_FREE_TEXT); }));
     pdf_annot* a = annot.get();
-    _write_annot_rect(a, rect);
+    _write_annot_rect(a, clamped_to_page(page, rect));
     mu::call([&](fz_context* ctx) noexcept {
         pdf_set_annot_border_width(ctx, a, 0);
         pdf_set_annot_quadding(ctx, a, 0);

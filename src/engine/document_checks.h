@@ -5,10 +5,10 @@
 
 namespace velumo::engine {
 
-// Makes MuPDF read the page tree before anything counts pages: a tree whose /Count claims more
-// pages than it holds is corrected in memory (a 458-byte file claiming 5,000,000 pages would
-// otherwise fail on its second page). True when the count was corrected. A tree MuPDF cannot read
-// at all is left for the page checks to report. Call it after any password is given.
+// True when opening had to mend the page tree (mu::Document::page_tree_mended): a tree whose
+// /Count claims more pages than it holds is corrected in memory before any page is read (a
+// 458-byte file claiming 5,000,000 pages would otherwise fail on its second page). Ask after any
+// password is given.
 bool settle_page_count(const mu::Document& doc);
 
 // True when MuPDF had to rebuild the file's cross-reference table to open it.

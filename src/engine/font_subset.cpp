@@ -131,10 +131,11 @@ bool cut(pdf_document* doc, const FontFileUse& use) {
     struct Sizes {
         size_t before, after;
     };
-    const auto [before, after] = mu::call([&](fz_context* ctx) noexcept {
+    const Sizes sizes = mu::call([&](fz_context* ctx) noexcept {
         return Sizes{fz_buffer_storage(ctx, source, nullptr), fz_buffer_storage(ctx, data, nullptr)};
     });
-    if (after == 0 || after >= before)
+    const std::size_t after = sizes.after;  // a plain local: clang 14 cannot capture a structured binding
+    if (after == 0 || after >= sizes.before)
         return false;
     // A program FreeType cannot open would draw nothing.
     mu::FontHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_new_font_from_buffer(ctx, nullptr, data, 0, 0); }));

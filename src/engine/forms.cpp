@@ -2,6 +2,7 @@
 
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 #include "annotation_lookup.h"
@@ -42,7 +43,7 @@ mu::AnnotHolder new_field(pdf_page* page, const Rect& rect, std::string_view nam
     auto widget = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_WIDGET); }));
     pdf_annot* w = widget.get();
-    const fz_rect r = fz_rect_of(rect);
+    const fz_rect r = fz_rect_of(clamped_to_page(page, rect));
     const std::string field_name(name);
     const int rotation = page_rotation(page);
     mu::call([&](fz_context* ctx) noexcept {
@@ -113,8 +114,9 @@ bool is_on(pdf_annot* widget) {
 }
 
 // Removes every entry with the object number from the field tree under list, and the fields that
-// are left without kids.
-bool remove_from_tree(pdf_obj* list, int xref, int depth) {
+// are left without kids. A field met twice (a tree that leads back into itself) is not entered
+// again, so no tree makes this run for ever.
+bool remove_from_tree(pdf_obj* list, int xref, int depth, std::unordered_set<int>& entered) {
     if (depth > 32)
         return false;
     bool removed = false;
@@ -130,7 +132,8 @@ bool remove_from_tree(pdf_obj* list, int xref, int depth) {
             return Entry{obj, pdf_to_num(ctx, obj), pdf_dict_get(ctx, obj, PDF_NAME(Kids))};
         });
         bool drop = e.xref == xref;
-        if (!drop && e.kids && remove_from_tree(e.kids, xref, depth + 1)) {
+        const bool enter = e.kids && (e.xref == 0 || entered.insert(e.xref).second);
+        if (!drop && enter && remove_from_tree(e.kids, xref, depth + 1, entered)) {
             removed = true;
             drop = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, e.kids); }) == 0;
         }
@@ -254,7 +257,8 @@ void delete_widget(pdf_page* page, int xref) {
     mu::call([&](fz_context* ctx) noexcept { pdf_delete_annot(ctx, page, w); });
     // MuPDF finds the widget in the form only by the very same object reference; after the file
     // was read, /Fields holds another one.
-    remove_from_tree(form_fields(page->doc), xref, 0);
+    std::unordered_set<int> entered;
+    remove_from_tree(form_fields(page->doc), xref, 0, entered);
 }
 
 }  // namespace velumo::engine

@@ -202,6 +202,9 @@ bool ImageShrinker::shrink(int num) {
     const long long samples = 1LL * kind.w * kind.h * ((kind.gray ? 1 : 3) + kind.color_key);
     if (std::max(kind.w, kind.h) <= target_.max_edge && samples < LARGE_SAMPLES)
         return false;
+    // An image larger than any picture the program decodes stays as it is stored.
+    if (1LL * kind.w * kind.h > images::kMaxPixels)
+        return false;
 
     const Size to = fitted(full, target_.max_edge);
     Pixels pixels = decode(img, full, to);

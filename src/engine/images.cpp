@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -14,13 +15,14 @@ namespace velumo::engine::images {
 
 namespace {
 
-// libvips keeps its messages in one buffer that only grows; take them and start afresh.
-Failure library_failure() {
+// libvips keeps its messages in one buffer that only grows; take them and start afresh. `name`
+// names the image file, if any, in the user's line; libvips' own words are the detail.
+Failure library_failure(const std::string& name = {}) {
     std::string message = vips_error_buffer();
     vips_error_clear();
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
-    return Failure(message.empty() ? "Resim okunamadı." : message);
+    return Failure(name.empty() ? "Resim okunamadı." : "Resim okunamadı: " + name, message);
 }
 
 bool starts_with_bmp_signature(const std::string& path) {
@@ -43,7 +45,7 @@ bool starts_with_bmp_signature(const std::vector<unsigned char>& data) {
 template <class Source>
 Format format_of(const char* loader, const Source& source, const std::string& what) {
     if (!loader)
-        throw library_failure();
+        throw library_failure(what);
     std::string_view name(loader);
     if (name.starts_with("VipsForeignLoadJpeg"))
         return Format::jpeg;
@@ -61,6 +63,14 @@ Format format_of(const char* loader, const Source& source, const std::string& wh
 }
 
 }  // namespace
+
+void check_pixel_count(long long width, long long height, const std::string& name) {
+    if (width <= 0 || height <= 0 || width * height <= kMaxPixels)
+        return;
+    const std::string size = std::to_string(width) + " × " + std::to_string(height) + " piksel";
+    throw Failure((name.empty() ? "Resim çok büyük (" : "Resim çok büyük: " + name + " (") + size +
+                  "; en çok " + std::to_string(kMaxPixels / 1'000'000) + " milyon piksel).");
+}
 
 ImageLibrary::ImageLibrary(const char* argv0) {
     if (VIPS_INIT(argv0))
@@ -85,11 +95,16 @@ Picture& Picture::operator=(Picture&&) noexcept = default;
 Picture::~Picture() = default;
 
 Picture Picture::open_file(const std::string& path) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored))
+        throw Failure("Resim dosyası bulunamadı: " + path);
     Format format = format_of(vips_foreign_find_load(path.c_str()), path, path);
     try {
-        return Picture(std::make_unique<Impl>(Impl{vips::VImage::new_from_file(path.c_str()), format, nullptr}));
+        vips::VImage image = vips::VImage::new_from_file(path.c_str());
+        check_pixel_count(image.width(), image.height(), path);
+        return Picture(std::make_unique<Impl>(Impl{image, format, nullptr}));
     } catch (const vips::VError&) {
-        throw library_failure();
+        throw library_failure(path);
     }
 }
 
@@ -97,8 +112,9 @@ Picture Picture::open_bytes(std::vector<unsigned char> data) {
     auto source = std::make_shared<const std::vector<unsigned char>>(std::move(data));
     Format format = format_of(vips_foreign_find_load_buffer(source->data(), source->size()), *source, "");
     try {
-        return Picture(std::make_unique<Impl>(
-            Impl{vips::VImage::new_from_buffer(source->data(), source->size(), ""), format, source}));
+        vips::VImage image = vips::VImage::new_from_buffer(source->data(), source->size(), "");
+        check_pixel_count(image.width(), image.height(), "");
+        return Picture(std::make_unique<Impl>(Impl{image, format, source}));
     } catch (const vips::VError&) {
         throw library_failure();
     }

@@ -22,12 +22,21 @@ public:
 // Where a picture came from: an image file of one of these formats, or samples in memory (raw).
 enum class Format { jpeg, png, webp, tiff, gif, bmp, raw };
 
+// Pictures of more pixels are refused before any pixel is decoded: 100 million pixels (10,000 ×
+// 10,000) take 300-400 MB once decoded, and a file of a few kilobytes can claim billions.
+inline constexpr long long kMaxPixels = 100'000'000;
+// Throws Failure naming the picture (`name`: its file, or empty) when width × height is more than
+// kMaxPixels. Every picture opened here passes it; code decoding pictures by other means (MuPDF's
+// images of a document) checks their size with it before decoding them.
+void check_pixel_count(long long width, long long height, const std::string& name);
+
 // A picture of the image library. Decoding is lazy: pixels are read when samples are written.
 class Picture {
 public:
-    // Opens an image file of one of the formats above, recognised by its content. Throws Failure
-    // with the library's message when the file cannot be read, and for other kinds of file the
-    // library could open too (PDF, SVG, ...), which the program does not take as images.
+    // Opens an image file of one of the formats above, recognised by its content; only its header
+    // is read. Throws Failure (in Turkish, with the library's message as its detail) when the file
+    // is missing or cannot be read, when it holds more than kMaxPixels pixels, and for other kinds
+    // of file the library could open too (PDF, SVG, ...), which the program does not take as images.
     static Picture open_file(const std::string& path);
     // The same for an image file's content held in memory (kept alive by the picture and every
     // picture made from it).
@@ -58,7 +67,7 @@ public:
     std::vector<unsigned char> jpeg(int quality) const;
 
     // Decodes into target: rows top-down, bands() interleaved bytes a pixel, no padding; size must
-    // be width × height × bands. Throws Failure with the library's message.
+    // be width × height × bands. Throws Failure with the library's message as its detail.
     void write_samples(unsigned char* target, std::size_t size) const;
 
 private:

@@ -27,7 +27,8 @@ bool outline_too_deep(pdf_document* d) {
     if (first)
         pending.emplace_back(first, 1);
     while (!pending.empty()) {
-        auto [entry, level] = pending.back();
+        pdf_obj* entry = pending.back().first;
+        const int level = pending.back().second;
         pending.pop_back();
         if (level > kMaxOutlineDepth)
             return true;

@@ -1,5 +1,6 @@
 #include "saving.h"
 
+#include "core/errors.h"
 #include "font_subset.h"
 #include "new_documents.h"
 #include "program_font.h"
@@ -33,7 +34,13 @@ mu::WriteOptions options_for(const Session& session) { return with_prepared_pass
 
 SaveJob save_job(const Session& session) { return {session.snapshot(), options_for(session)}; }
 
-mu::Bytes serialise(const SaveJob& job) { return write_saved(mu::Document::open_bytes(job.document), job.options); }
+mu::Bytes serialise(const SaveJob& job) {
+    mu::Document doc = mu::Document::open_bytes(job.document);
+    // A file without pages is no document a reader can show: nothing is written.
+    if (doc.page_count() == 0)
+        throw Failure("Belgede sayfa yok.");
+    return write_saved(std::move(doc), job.options);
+}
 
 mu::Bytes saved_bytes(const Session& session) { return serialise(save_job(session)); }
 

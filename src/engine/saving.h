@@ -19,7 +19,7 @@ struct SaveJob {
 
 // Throws Failure when the session has no document, mu::Error when it cannot be serialised.
 SaveJob save_job(const Session& session);
-// The bytes of the saved file. Throws mu::Error.
+// The bytes of the saved file. Throws Failure for a document without pages, mu::Error.
 mu::Bytes serialise(const SaveJob& job);
 // Both steps on the calling thread: what saving writes.
 mu::Bytes saved_bytes(const Session& session);

@@ -8,6 +8,8 @@
 
 #include "equal_objects.h"
 #include "error.h"
+#include "page_tree.h"
+#include "unreadable_objects.h"
 
 namespace velumo::mu {
 
@@ -40,12 +42,28 @@ void copy_password(char (&target)[128], const std::string& password) {
     std::memcpy(target, password.c_str(), password.size() + 1);
 }
 
+Bytes write_pdf(pdf_document* doc, pdf_write_options& opts) {
+    auto buffer = BufferHolder::adopt(call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 64 * 1024); }));
+    auto out = OutputHolder::adopt(
+        call([&](fz_context* ctx) noexcept { return fz_new_output_with_buffer(ctx, buffer.get()); }));
+    call([&](fz_context* ctx) noexcept {
+        pdf_write_document(ctx, doc, out.get(), &opts);
+        fz_close_output(ctx, out.get());
+    });
+    unsigned char* data = nullptr;
+    std::size_t size = call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
+    return Bytes(data, data + size);
+}
+
 }  // namespace
 
 Document::Document(pdf_document* doc) : ctx_(current_context()), doc_(doc), id_(next_document_id()) {}
 
 Document::Document(Document&& other) noexcept
-    : ctx_(other.ctx_), doc_(std::exchange(other.doc_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+    : ctx_(other.ctx_),
+      doc_(std::exchange(other.doc_, nullptr)),
+      id_(std::exchange(other.id_, 0)),
+      page_tree_mended_(other.page_tree_mended_) {}
 
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
@@ -53,6 +71,7 @@ Document& Document::operator=(Document&& other) noexcept {
         ctx_ = other.ctx_;
         doc_ = std::exchange(other.doc_, nullptr);
         id_ = std::exchange(other.id_, 0);
+        page_tree_mended_ = other.page_tree_mended_;
     }
     return *this;
 }
@@ -66,7 +85,11 @@ void Document::drop() noexcept {
 
 Document Document::open_file(const std::string& path) {
     const char* name = path.c_str();
-    return Document(call([&](fz_context* ctx) noexcept { return pdf_open_document(ctx, name); }));
+    Document doc(call([&](fz_context* ctx) noexcept { return pdf_open_document(ctx, name); }));
+    // An encrypted document's objects are read once the password is known (authenticate).
+    if (!doc.needs_password())
+        doc.settle();
+    return doc;
 }
 
 Document Document::open_bytes(const Bytes& data) {
@@ -74,7 +97,20 @@ Document Document::open_bytes(const Bytes& data) {
         return fz_new_buffer_from_copied_data(ctx, data.data(), data.size());
     }));
     auto stream = StreamHolder::adopt(call([&](fz_context* ctx) noexcept { return fz_open_buffer(ctx, buffer.get()); }));
-    return Document(call([&](fz_context* ctx) noexcept { return pdf_open_document_with_stream(ctx, stream.get()); }));
+    Document doc(call([&](fz_context* ctx) noexcept { return pdf_open_document_with_stream(ctx, stream.get()); }));
+    if (!doc.needs_password())
+        doc.settle();
+    return doc;
+}
+
+void Document::settle() {
+    // Every object is read once before the page tree, so that the document shown is the one saved:
+    // an object whose header is wrong makes MuPDF rebuild the whole cross-reference table when it is
+    // first read, which can lose pages, and in a repaired file an object that failed to load can
+    // read as something else the next time (its object stream broke after filling it in). Such
+    // objects are made null.
+    const std::unordered_set<int> unreadable = null_unreadable_objects(doc_);
+    page_tree_mended_ = mend_page_tree(doc_, unreadable) || page_tree_mended_;
 }
 
 Document Document::create() {
@@ -87,7 +123,10 @@ bool Document::needs_password() const {
 
 bool Document::authenticate(const std::string& password) {
     const char* pw = password.c_str();
-    return call([&](fz_context* ctx) noexcept { return pdf_authenticate_password(ctx, doc_, pw); }) != 0;
+    if (call([&](fz_context* ctx) noexcept { return pdf_authenticate_password(ctx, doc_, pw); }) == 0)
+        return false;
+    settle();
+    return true;
 }
 
 int Document::page_count() const {
@@ -121,16 +160,14 @@ Bytes Document::write(const WriteOptions& options) const {
         opts.do_encrypt = options.kept ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
     }
 
-    auto buffer = BufferHolder::adopt(call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 64 * 1024); }));
-    auto out = OutputHolder::adopt(
-        call([&](fz_context* ctx) noexcept { return fz_new_output_with_buffer(ctx, buffer.get()); }));
-    call([&](fz_context* ctx) noexcept {
-        pdf_write_document(ctx, doc_, out.get(), &opts);
-        fz_close_output(ctx, out.get());
-    });
-    unsigned char* data = nullptr;
-    std::size_t size = call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
-    return Bytes(data, data + size);
+    try {
+        return write_pdf(doc_, opts);
+    } catch (const Error& error) {
+        // An object of a damaged file beyond parsing stops the writer, though it reads as null.
+        if (error.code() == FZ_ERROR_SYSTEM || null_unreadable_objects(doc_).empty())
+            throw;
+    }
+    return write_pdf(doc_, opts);
 }
 
 }  // namespace velumo::mu

@@ -34,7 +34,8 @@ struct WriteOptions {
 
 class Document {
 public:
-    // All of these throw mu::Error when MuPDF cannot open or make the document.
+    // All of these throw mu::Error when MuPDF cannot open or make the document. Opening mends the
+    // page tree in memory before any page is read (page_tree.h), or once the password is given.
     static Document open_file(const std::string& path);
     static Document open_bytes(const Bytes& data);
     static Document create();
@@ -52,6 +53,8 @@ public:
     bool needs_password() const;
     // True when MuPDF accepts the password as user or owner password.
     bool authenticate(const std::string& password);
+    // True when opening had to mend the page tree: the file's page count was not what it holds.
+    bool page_tree_mended() const noexcept { return page_tree_mended_; }
     int page_count() const;
     PageHolder load_page(int index) const;
     // Writes a full rewrite of the document. Throws mu::Error, and std::invalid_argument for a
@@ -64,10 +67,12 @@ public:
 
 private:
     explicit Document(pdf_document* doc);
+    void settle();
     void drop() noexcept;
     fz_context* ctx_ = nullptr;
     pdf_document* doc_ = nullptr;
     std::uint64_t id_ = 0;
+    bool page_tree_mended_ = false;
 };
 
 }  // namespace velumo::mu

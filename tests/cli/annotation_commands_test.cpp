@@ -216,7 +216,7 @@ TEST(AnnotationCommands, FailuresExplainThemselvesAndWriteNothing) {
         {{"update-text-box", in, "--page", "1", "--xref", "4", "--text", "x"}, 1, "Yazı kutusu bulunamadı.\n"},
         {{"ink", in, "--page", "1", "--points", "10,10"}, 1, "Çizgi çok kısa.\n"},
         {{"image", in, "--page", "1", "--rect", "0,0,100,100", "--image", in}, 1, ""},
-        {{"rect", in, "--page", "3", "--rect", "0,0,100,100"}, 2, ""},
+        {{"rect", in, "--page", "3", "--rect", "0,0,100,100"}, 1, "Sayfa 3 bu belgede yok.\n"},
         {{"text-box", in, "--page", "1", "--rect", "0,0,100", "--text", "x"}, 2, ""},
     };
     for (const Case& c : cases) {

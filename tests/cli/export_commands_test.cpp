@@ -78,9 +78,9 @@ TEST(ExportCommands, WordFilesGetTheirExtensionAndFailuresLeaveNone) {
 
     const auto missing = test::cli({"export-docx", scratch("yok.pdf"), "-o", scratch("yok.docx")});
     EXPECT_EQ(missing.exit_code, 1);
-    EXPECT_NE(missing.err.find("Dosya açılamadı"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err.rfind("Dosya bulunamadı: ", 0), 0u) << missing.err;
     EXPECT_EQ(test::cli({"export-png", test::fixture("lo-rapor.pdf"), "--page", "3", "-o", scratch("x.png")}).exit_code,
-              2);
+              1);
     EXPECT_EQ(files_in(scratch.dir()), std::vector<std::string>{"rapor.docx"});
 }
 

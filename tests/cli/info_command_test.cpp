@@ -118,11 +118,13 @@ TEST(InfoCommand, UnreadableFilesFailWithATurkishLine) {
     auto dir = test::scratch_dir();
     std::ofstream(dir / "bos.pdf") << "";
     std::ofstream(dir / "metin.pdf") << "bu bir PDF değil\n";
-    for (auto name : {"bos.pdf", "metin.pdf", "yok.pdf"}) {
+    const std::string not_pdf = "Bu dosya bir PDF değil ya da onarılamayacak kadar bozuk.\n";
+    for (auto [name, line] : {std::pair{"bos.pdf", not_pdf}, std::pair{"metin.pdf", not_pdf},
+                              std::pair{"yok.pdf", "Dosya bulunamadı: " + (dir / "yok.pdf").string() + "\n"}}) {
         auto r = run_cli({"info", (dir / name).string()});
         EXPECT_FALSE(r.crashed);
         EXPECT_EQ(r.exit_code, 1) << name;
-        EXPECT_EQ(r.err.rfind("Dosya açılamadı: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
     }
 }
 

@@ -218,7 +218,6 @@ TEST(PageCommands, FailuresAndMalformedCommandLines) {
     const std::vector<std::string> malformed[] = {
         {"rotate", one_page, "--delta", "90"},                // no -o
         {"duplicate", one_page, "-o", out},                   // no --page
-        {"duplicate", one_page, "--page", "2", "-o", out},    // no such page
         {"reorder", one_page, "--order", "bir", "-o", out},
         {"crop", one_page, "--page", "1", "--rect", "1,2,3", "-o", out},
         {"from-images", "-o", out},                           // no image

@@ -98,13 +98,16 @@ TEST(StampingCommands, OutOfRangeOrBlankIsAUsageError) {
         {"header-footer", in, "--footer", "{n}", "--size", "29", "-o", out},
         {"header-footer", in, "--footer", "{n}", "--start", "0", "-o", out},
         {"header-footer", in, "--footer", "{n}", "--start", "100000", "-o", out},
-        {"header-footer", in, "--footer", "{n}", "--page", "2", "-o", out},
     };
     for (const auto& args : cases) {
         const test::ProcessResult r = cli(args);
         EXPECT_EQ(r.exit_code, 2) << args[3] << " " << args[4] << ": " << r.err;
         EXPECT_FALSE(std::filesystem::exists(out)) << args[3];
     }
+    // A page the document lacks is a failure of the document, not of the command line.
+    const test::ProcessResult missing_page = cli({"header-footer", in, "--footer", "{n}", "--page", "2", "-o", out});
+    EXPECT_EQ(missing_page.exit_code, 1) << missing_page.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // Producers of three kinds and a page turned by /Rotate 90: MuPDF and poppler both draw the

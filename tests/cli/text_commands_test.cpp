@@ -103,7 +103,8 @@ TEST(ParagraphCommand, ExplainsWhyThereIsNothingToEdit) {
     EXPECT_EQ(margin.err,
               "Bu noktada düzenlenebilir yazı yok. Sayfa taranmışsa Araçlar menüsünden Metin tanıma kullanın.\n");
     auto no_page = cli({"paragraph", fixture("lo-rapor.pdf"), "--page", "3", "--at", "20,400"});
-    EXPECT_EQ(no_page.exit_code, 2);
+    EXPECT_EQ(no_page.exit_code, 1);
+    EXPECT_EQ(no_page.err, "Sayfa 3 bu belgede yok.\n");
 }
 
 TEST(ReplaceParagraphCommand, RewritesTurkishTextThatOtherReadersSee) {

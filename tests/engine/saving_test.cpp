@@ -77,12 +77,13 @@ TEST(Saving, EqualObjectsAndStreamsMergeWhilePagesStayApart) {
 }
 
 TEST(DocumentChecks, APageCountThatLiesIsCorrectedAndARebuiltFileIsTold) {
-    mu::Document lying = open(test::lying_page_count());
-    EXPECT_EQ(lying.page_count(), 5'000'000);
-    EXPECT_TRUE(settle_page_count(lying));
-    EXPECT_EQ(lying.page_count(), 1);
-    EXPECT_FALSE(settle_page_count(lying));
-    EXPECT_FALSE(was_repaired(lying));
+    for (long long claimed : {5'000'000LL, 2'147'483'647LL}) {
+        mu::Document lying = open(test::lying_page_count(claimed));
+        EXPECT_EQ(lying.page_count(), 1) << claimed;
+        EXPECT_TRUE(settle_page_count(lying)) << claimed;
+        EXPECT_FALSE(was_repaired(lying)) << claimed;
+    }
+    EXPECT_FALSE(settle_page_count(test::make_document({{}})));
 
     mu::Document cut = open(test::truncated_file());
     settle_page_count(cut);

@@ -1,5 +1,8 @@
 #include "hostile_files.h"
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <fstream>
 
 #include "crafted_pdfs.h"
@@ -27,10 +30,23 @@ std::vector<std::string> one_page(const std::string& catalog, const std::string&
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
 }
 
+void put_be32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xff);
+}
+
+void put_chunk(std::string& out, const std::string& type, const std::string& data) {
+    put_be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string body = type + data;
+    out += body;
+    put_be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
 }  // namespace
 
-HostileFile lying_page_count() {
-    return {"sayfa-sayisi-yalan", pdf_of(one_page("<< /Type /Catalog /Pages 2 0 R >>", "5000000"))};
+HostileFile lying_page_count(long long claimed) {
+    return {"sayfa-sayisi-yalan-" + std::to_string(claimed),
+            pdf_of(one_page("<< /Type /Catalog /Pages 2 0 R >>", std::to_string(claimed)))};
 }
 
 HostileFile deep_outline(int levels) {
@@ -62,12 +78,34 @@ HostileFile truncated_file() {
     return {"kesik", whole.substr(0, whole.size() * 8 / 10)};
 }
 
+HostileFile huge_image(int width, int height) {
+    std::string header;
+    put_be32(header, static_cast<std::uint32_t>(width));
+    put_be32(header, static_cast<std::uint32_t>(height));
+    header += std::string{8, 0, 0, 0, 0};  // 8-bit gray, deflate, no filter, no interlace
+    // Four rows of white, each after its filter byte (none).
+    const std::size_t row = static_cast<std::size_t>(width) + 1;
+    std::vector<unsigned char> rows(4 * row, 0xff);
+    for (std::size_t at = 0; at < rows.size(); at += row)
+        rows[at] = 0;
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(size);
+
+    std::string png = "\x89PNG\r\n\x1a\n";
+    put_chunk(png, "IHDR", header);
+    put_chunk(png, "IDAT", packed);
+    put_chunk(png, "IEND", "");
+    return {"dev-resim", png, ".png"};
+}
+
 std::vector<HostileFile> hostile_files() {
     return {lying_page_count(), deep_outline(60'000), self_referring_appearance(), truncated_file()};
 }
 
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file) {
-    auto path = dir / (file.name + ".pdf");
+    auto path = dir / (file.name + file.extension);
     std::ofstream(path, std::ios::binary).write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
     return path;
 }

@@ -9,12 +9,13 @@
 namespace velumo::test {
 
 struct HostileFile {
-    std::string name;  // also the file name, with ".pdf"
+    std::string name;  // also the file name, with the extension
     std::string bytes;
+    std::string extension = ".pdf";
 };
 
-// A one-page file whose page tree claims 5,000,000 pages.
-HostileFile lying_page_count();
+// A one-page file whose page tree claims `claimed` pages.
+HostileFile lying_page_count(long long claimed = 5'000'000);
 // A one-page file with one chain of bookmarks nested `levels` deep.
 HostileFile deep_outline(int levels);
 // A square annotation whose appearance dictionary names itself for every state.
@@ -22,7 +23,11 @@ HostileFile self_referring_appearance();
 // A three-page file cut off after 80 % of its bytes: no cross-reference table, no trailer.
 HostileFile truncated_file();
 
-// All four (the outline 60,000 levels deep).
+// A PNG file of width × height gray pixels of which only the header and a few rows exist: a
+// reader that decodes it before checking its size asks for width × height bytes.
+HostileFile huge_image(int width = 40'000, int height = 40'000);
+
+// The four PDF files above (the outline 60,000 levels deep).
 std::vector<HostileFile> hostile_files();
 // Writes the file into `dir` and returns its path.
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file);

@@ -11,6 +11,7 @@
 #include "controller/page_queries.h"
 #include "core/brand.h"
 #include "core/errors.h"
+#include "core/error_text.h"
 #include "main_window.h"
 
 namespace velumo::app {
@@ -25,7 +26,7 @@ void BookmarkCommands::refresh_bookmarks() {
     try {
         rows = bookmarks(controller());
     } catch (const std::exception& e) {
-        status(QString::fromUtf8(e.what()), 7000);
+        status(QString::fromStdString(user_message(e)), 7000);
         return;
     }
     for (const Bookmark& row : rows) {

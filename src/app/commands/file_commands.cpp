@@ -12,8 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <iostream>
-
 #include "commands/page_commands.h"
 #include "commands/render_commands.h"
 #include "commands/tab_commands.h"
@@ -35,8 +33,6 @@ namespace velumo::app {
 namespace {
 
 constexpr int kMaxRecent = 8;
-
-QString message_of(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 }  // namespace
 
@@ -73,8 +69,8 @@ void FileCommands::open_path(const QString& path, bool new_tab) {
                 return;
             }
         } catch (const std::exception& e) {
-            std::cerr << "Dosya açılamadı: " << path.toStdString() << ": " << e.what() << std::endl;
-            QMessageBox::warning(parent(), brand::APP_NAME, "Dosya açılamadı.\n\n" + message_of(e));
+            QMessageBox::warning(parent(), brand::APP_NAME,
+                                 "Dosya açılamadı.\n\n" + message_of(e, "Dosya açılamadı: " + path + ":"));
             return;
         }
         _open_document(std::move(*pdf), path, password, new_tab);
@@ -127,7 +123,7 @@ void FileCommands::_new_from_paths(const QStringList& paths) {
     try {
         pdf.emplace(OpenedPdf::from_images(paths));
     } catch (const std::exception& e) {
-        QMessageBox::warning(parent(), brand::APP_NAME, "Resimlerden PDF oluşturulamadı.\n\n" + message_of(e));
+        QMessageBox::warning(parent(), brand::APP_NAME, "Resimlerden PDF oluşturulamadı.\n\n" + message_of(e, "Resimlerden PDF oluşturulamadı."));
         return;
     }
     _open_document(std::move(*pdf), std::nullopt, QString());
@@ -147,8 +143,8 @@ void FileCommands::open_external_target(const QString& value) {
         try {
             staged = fetch_to_stage(parent(), target);
         } catch (const std::exception& e) {
-            std::cerr << "Dosya açılamadı: " << target.toStdString() << ": " << e.what() << std::endl;
-            QMessageBox::warning(parent(), brand::APP_NAME, "Dosya açılamadı.\n\n" + message_of(e));
+            QMessageBox::warning(parent(), brand::APP_NAME,
+                                 "Dosya açılamadı.\n\n" + message_of(e, "Dosya açılamadı: " + target));
             return;
         }
         if (staged)
@@ -187,8 +183,7 @@ bool FileCommands::_write(const QString& path) {
     try {
         write_document(controller(), path);
     } catch (const std::exception& e) {
-        std::cerr << "Kaydedilemedi: " << path.toStdString() << ": " << e.what() << std::endl;
-        QMessageBox::warning(parent(), brand::APP_NAME, "Kaydedilemedi.\n\n" + message_of(e));
+        QMessageBox::warning(parent(), brand::APP_NAME, "Kaydedilemedi.\n\n" + message_of(e, "Kaydedilemedi: " + path + ":"));
         return false;
     }
     remember(path);

@@ -195,7 +195,7 @@ std::optional<OpenedPdf> PageCommands::_open_companion(const QString& path) {
                 return pdf;
             }
         } catch (const std::exception& e) {
-            QMessageBox::warning(parent(), brand::APP_NAME, QString("Dosya açılamadı.\n\n%1").arg(QString::fromUtf8(e.what())));
+            QMessageBox::warning(parent(), brand::APP_NAME, "Dosya açılamadı.\n\n" + message_of(e, "Dosya açılamadı: " + path + ":"));
             return std::nullopt;
         }
         auto password = ask_password(parent(), path);
@@ -232,7 +232,7 @@ void PageCommands::split_pages() {
         try {
             write_each_page(controller(), folder);
         } catch (const std::exception& e) {
-            QMessageBox::warning(parent(), brand::APP_NAME, QString::fromUtf8(e.what()));
+            QMessageBox::warning(parent(), brand::APP_NAME, message_of(e, kSaveFailed));
             return;
         }
         status("Sayfalar ayrıldı", 4000);

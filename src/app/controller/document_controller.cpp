@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <iostream>
 
+#include "barrier.h"
 #include "controller/background_jobs.h"
 #include "controller/opened_pdf.h"
 #include "controller/page_images.h"
 #include "core/brand.h"
 #include "core/docstate.h"
+#include "core/error_text.h"
 #include "engine/document_info.h"
 #include "file_names.h"
 #include "mupdf/context.h"
@@ -147,8 +149,7 @@ bool DocumentController::change(const QString& success, const std::function<std:
     } catch (const Cancelled&) {
         return false;
     } catch (const std::exception& e) {
-        std::cerr << lead.toStdString() << ' ' << e.what() << std::endl;
-        QMessageBox::warning(window_, brand::APP_NAME, QString("%1\n\n%2").arg(lead, QString::fromUtf8(e.what())));
+        QMessageBox::warning(window_, brand::APP_NAME, lead + "\n\n" + message_of(e, lead));
         return false;
     }
     TabView& tab = view();
@@ -179,7 +180,7 @@ void DocumentController::step_history(bool back) {
     try {
         back ? session().undo() : session().redo();
     } catch (const std::exception& e) {
-        emit status(QString::fromUtf8(e.what()), 3000);
+        emit status(QString::fromStdString(user_message(e)), 3000);
         return;
     }
     emit changed(true);

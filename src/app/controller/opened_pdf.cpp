@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "controller/document_controller.h"
+#include "core/error_text.h"
 #include "core/errors.h"
 #include "core/session.h"
 #include "engine/document_checks.h"
@@ -31,7 +32,14 @@ OpenedPdf::~OpenedPdf() = default;
 
 OpenedPdf OpenedPdf::open(const QString& path) {
     forget_warnings();
-    OpenedPdf pdf(std::make_unique<mu::Document>(mu::Document::open_file(local_name(path))));
+    const std::string file = local_name(path);
+    std::unique_ptr<mu::Document> doc;
+    try {
+        doc = std::make_unique<mu::Document>(mu::Document::open_file(file));
+    } catch (const mu::Error& e) {
+        throw open_failure(file, e);
+    }
+    OpenedPdf pdf(std::move(doc));
     pdf.repaired_ = engine::was_repaired(*pdf.doc_);
     pdf.collect_warnings();
     return pdf;
@@ -61,7 +69,7 @@ int OpenedPdf::check_pages() {
         engine::page_geometry(*doc_);
     } catch (const mu::Error& e) {
         collect_warnings();
-        throw Failure(std::string("Belgenin sayfaları okunamıyor (") + e.what() + ").");
+        throw Failure("Belgenin sayfaları okunamıyor.", e.what());
     }
     collect_warnings();
     return doc_->page_count();

@@ -9,6 +9,8 @@
 
 #include <exception>
 
+#include "core/error_text.h"
+
 namespace velumo::app {
 
 namespace {
@@ -65,7 +67,7 @@ void CompareDialog::show_page(int row) {
             picture = picture.scaledToWidth(kPreviewWidth, Qt::SmoothTransformation);
         preview_->setPixmap(picture);
     } catch (const std::exception& e) {
-        preview_->setText(QString("Fark görünümü oluşturulamadı.\n\n%1").arg(QString::fromUtf8(e.what())));
+        preview_->setText(QString("Fark görünümü oluşturulamadı.\n\n%1").arg(QString::fromStdString(user_message(e))));
     }
     emit jump(page);
 }

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "controller/document_controller.h"
+#include "core/error_text.h"
 #include "core/session.h"
 #include "engine/compress.h"
 #include "engine/saving.h"
@@ -17,7 +18,7 @@ enum Step { MEASURE_BEFORE, SHRINK, MEASURE_AFTER, STEPS };
 
 ShrinkResult size_unknown(const std::exception& e) {
     ShrinkResult result;
-    result.size_error = QString::fromUtf8(e.what());
+    result.size_error = QString::fromStdString(user_message(e));
     return result;
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// Objects of a damaged file that MuPDF's parser cannot read. Reading one yields null wherever the
+// document is shown, but writing the file copies every object and stops at the first of them.
+
+#include <unordered_set>
+
+extern "C" {
+typedef struct pdf_document pdf_document;
+}
+
+namespace velumo::mu {
+
+// Makes every object that cannot be parsed null (MuPDF frees it), as it already reads; returns
+// their numbers. Throws mu::Error when memory runs out.
+std::unordered_set<int> null_unreadable_objects(pdf_document* doc);
+
+}  // namespace velumo::mu

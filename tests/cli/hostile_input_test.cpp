@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "mupdf/document.h"
+#include "mupdf/guard.h"
+#include "support/hostile_files.h"
+#include "support/process.h"
+#include "support/test_paths.h"
+
+namespace velumo {
+namespace {
+
+namespace fs = std::filesystem;
+
+test::ProcessResult run_cli(const std::vector<std::string>& args) { return test::run_process(VELUMO_CLI, args); }
+
+std::string corpus(const std::string& file) { return (test::shared_dir() / "corpus" / file).string(); }
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// Every command that reads pages, on every file made to attack a reader: a Turkish line and exit 0
+// or 1, within the time a process is given, never a signal.
+TEST(HostileInput, CraftedFilesEndInAnAnswerNeverASignal) {
+    const auto dir = test::scratch_dir();
+    const std::string out = (dir / "cikti.pdf").string();
+    auto files = test::hostile_files();
+    files.push_back(test::lying_page_count(2'147'483'647));
+    for (const test::HostileFile& file : files) {
+        const std::string path = test::write_hostile(dir, file).string();
+        const std::vector<std::vector<std::string>> commands = {
+            {"info", path},
+            {"words", path, "--page", "1"},
+            {"search", path, "Sayfa"},
+            {"rotate", path, "--delta", "90", "-o", out},
+            {"duplicate", path, "--page", "1", "-o", out},
+            {"extract", path, "--ranges", "1", "-o", out},
+            {"rect", path, "--page", "1", "--rect", "10,10,50,50", "-o", out},
+        };
+        for (const auto& args : commands) {
+            const auto r = run_cli(args);
+            SCOPED_TRACE(file.name + " " + args[0] + ": " + r.err);
+            EXPECT_FALSE(r.crashed);
+            EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
+            if (r.exit_code == 1) {
+                EXPECT_FALSE(first_line(r.err).empty());
+            }
+        }
+    }
+}
+
+// The user's line is Turkish; what the library said, if anything, follows on a second line.
+TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
+    const auto dir = test::scratch_dir();
+    const std::string out = (dir / "cikti.pdf").string();
+    const std::string one_page = corpus("text/latex-minimal.pdf");
+    const std::string huge = test::write_hostile(dir, test::huge_image()).string();
+    const std::string empty = (dir / "bos.png").string();
+    std::ofstream(empty).close();
+    const std::string text = (dir / "metin.pdf").string();
+    std::ofstream(text) << "Bu bir PDF degil.\n";
+    const std::string missing = (dir / "yok.png").string();
+    const std::string huge_size = " (40000 × 40000 piksel; en çok 100 milyon piksel).";
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+        bool detail;  // a second line with the library's words
+    };
+    const std::vector<Case> cases = {
+        {{"info", (dir / "yok.pdf").string()}, "Dosya bulunamadı: " + (dir / "yok.pdf").string(), false},
+        {{"info", text}, "Bu dosya bir PDF değil ya da onarılamayacak kadar bozuk.", true},
+        {{"from-images", missing, "-o", out}, "Resim dosyası bulunamadı: " + missing, false},
+        {{"from-images", empty, "-o", out}, "Resim okunamadı: " + empty, true},
+        {{"from-images", huge, "-o", out}, "Resim çok büyük: " + huge + huge_size, false},
+        {{"image", one_page, "--page", "1", "--rect", "10,10,200,200", "--image", huge, "-o", out},
+         "Resim çok büyük (40000 × 40000 piksel; en çok 100 milyon piksel).", false},
+        {{"image", one_page, "--page", "1", "--rect", "10,10,200,200", "--image", missing, "-o", out},
+         "Resim dosyası bulunamadı: " + missing, false},
+        {{"rotate", corpus("damaged/no-page-tree.pdf"), "--delta", "90", "-o", out}, "Belgede sayfa yok.", false},
+        {{"duplicate", one_page, "--page", "2", "-o", out}, "Sayfa 2 bu belgede yok.", false},
+        {{"note", one_page, "--page", "0", "--at", "10,10", "--text", "x", "-o", out}, "Sayfa 0 bu belgede yok.", false},
+    };
+    for (const Case& c : cases) {
+        const auto r = run_cli(c.args);
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + ": " + r.err);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(first_line(r.err), c.line);
+        const std::string rest = r.err.substr(std::min(r.err.size(), r.err.find('\n') + 1));
+        EXPECT_EQ(!rest.empty(), c.detail);
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// Coordinates far off the page are a slip on the command line; a rectangle partly off it is
+// written as the part on it, so that no reader meets numbers it cannot hold.
+TEST(HostileInput, RectanglesFarOffThePageAreRefusedAndOthersKeptOnIt) {
+    const auto dir = test::scratch_dir();
+    const std::string out = (dir / "cikti.pdf").string();
+    const std::string one_page = corpus("text/latex-minimal.pdf");
+    const std::string far = "1e30,1e30,1e31,1e31";
+    for (const char* command : {"text-box", "redact", "rect", "highlight", "add-field"}) {
+        std::vector<std::string> args = {command, one_page, "--page", "1", "--rect", far, "-o", out};
+        if (std::string(command) == "text-box")
+            args.insert(args.end(), {"--text", "Merhaba"});
+        const auto r = run_cli(args);
+        EXPECT_EQ(r.exit_code, 2) << command << ": " << r.err;
+        EXPECT_FALSE(r.crashed) << command;
+        EXPECT_FALSE(fs::exists(out)) << command;
+    }
+    EXPECT_EQ(run_cli({"ink", one_page, "--page", "1", "--points", "10,10;-1e30,5", "-o", out}).exit_code, 2);
+
+    const auto r = run_cli({"rect", one_page, "--page", "1", "--rect", "-100,-100,100,100", "-o", out});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    mu::Document doc = mu::Document::open_file(out);
+    auto page = doc.load_page(0);
+    const fz_rect written = mu::call([&](fz_context* ctx) noexcept {
+        return pdf_annot_rect(ctx, pdf_first_annot(ctx, page.get()));
+    });
+    const fz_rect bounds = mu::call([&](fz_context* ctx) noexcept { return pdf_bound_page(ctx, page.get(), FZ_CROP_BOX); });
+    EXPECT_GE(written.x0, bounds.x0 - 2);  // the border's half width may stand out
+    EXPECT_GE(written.y0, bounds.y0 - 2);
+    EXPECT_LE(written.x1, 102);
+    EXPECT_LE(written.y1, 102);
+}
+
+}  // namespace
+}  // namespace velumo

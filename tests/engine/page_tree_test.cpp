@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mupdf/error.h"
+#include "mupdf/guard.h"
+#include "mupdf/page_tree.h"
+#include "support/crafted_pdfs.h"
+#include "support/test_pdf.h"
+
+namespace velumo {
+namespace {
+
+// The document after `edit` changed its objects, written plainly (nothing merged or renumbered),
+// so the bytes hold exactly what the edit made.
+mu::Bytes edited_copy(mu::Document doc, const std::function<void(pdf_document*)>& edit) {
+    edit(doc.pdf());
+    mu::WriteOptions plain;
+    plain.keep_id = true;
+    return doc.write(plain);
+}
+
+pdf_obj* page_tree_root(pdf_document* doc) {
+    return mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"); });
+}
+
+int page_object_number(pdf_document* doc, int index) {
+    return mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_lookup_page_obj(ctx, doc, index)); });
+}
+
+mu::Document three_pages() {
+    return test::make_document({{595, 842, "BT /F1 24 Tf 72 700 Td (Sayfa 1) Tj ET"},
+                                {595, 842, "BT /F1 24 Tf 72 700 Td (Sayfa 2) Tj ET"},
+                                {595, 842, "BT /F1 24 Tf 72 700 Td (Sayfa 3) Tj ET"}});
+}
+
+void put_count(pdf_document* d, int count) {
+    pdf_obj* root = page_tree_root(d);
+    mu::call([&](fz_context* ctx) noexcept { pdf_dict_put_int(ctx, root, PDF_NAME(Count), count); });
+}
+
+// A chain of `levels` page tree nodes, the root first, the last holding the pages `leaves` times
+// over; with `shared`, each node lists the next one twice.
+void grow_tree(pdf_document* d, int levels, bool shared) {
+    const int page = page_object_number(d, 0);
+    pdf_obj* root = page_tree_root(d);
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* node = root;
+        for (int level = 1; level < levels; ++level) {
+            pdf_obj* next = pdf_add_new_dict(ctx, d, 3);
+            pdf_dict_put(ctx, next, PDF_NAME(Type), PDF_NAME(Pages));
+            pdf_dict_put(ctx, next, PDF_NAME(Parent), node);
+            pdf_obj* kids = pdf_dict_put_array(ctx, node, PDF_NAME(Kids), 2);
+            pdf_array_push(ctx, kids, next);
+            if (shared)
+                pdf_array_push(ctx, kids, next);
+            pdf_dict_put_int(ctx, node, PDF_NAME(Count), 1);
+            if (node != root)
+                pdf_drop_obj(ctx, node);
+            node = next;
+        }
+        pdf_obj* kids = pdf_dict_put_array(ctx, node, PDF_NAME(Kids), 2);
+        pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, d, page, 0));
+        if (shared)
+            pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, d, page, 0));
+        pdf_dict_put_int(ctx, node, PDF_NAME(Count), 1);
+        if (node != root)
+            pdf_drop_obj(ctx, node);
+    });
+}
+
+// Each tree is damaged as files met in the wild or made to attack are; MuPDF would size its page
+// map by a lying count (tens of gigabytes), stop at a loop, or show no page at all.
+TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(pdf_document*)> edit;
+        std::vector<std::string> texts;
+    };
+    const std::vector<std::string> all = {"Sayfa 1", "Sayfa 2", "Sayfa 3"};
+    const std::vector<Case> cases = {
+        {"a count of 2147483647", [](pdf_document* d) { put_count(d, 2147483647); }, all},
+        {"a count of 0", [](pdf_document* d) { put_count(d, 0); }, all},
+        {"a negative count", [](pdf_document* d) { put_count(d, -3); }, all},
+        {"the root among its own kids",
+         [](pdf_document* d) {
+             mu::call([&](fz_context* ctx) noexcept {
+                 pdf_obj* catalog = pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root));
+                 pdf_array_push(ctx, pdf_dict_getp(ctx, catalog, "Pages/Kids"), pdf_dict_get(ctx, catalog, PDF_NAME(Pages)));
+             });
+         },
+         all},
+        {"kids that are no page",
+         [](pdf_document* d) {
+             mu::call([&](fz_context* ctx) noexcept {
+                 pdf_obj* kids = pdf_dict_get(ctx, page_tree_root(d), PDF_NAME(Kids));
+                 pdf_array_insert(ctx, kids, PDF_NULL, 1);
+                 pdf_array_push_int(ctx, kids, 7);
+                 pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, d, 9999, 0));
+             });
+         },
+         all},
+        {"a root without /Type",
+         [](pdf_document* d) {
+             mu::call([&](fz_context* ctx) noexcept { pdf_dict_del(ctx, page_tree_root(d), PDF_NAME(Type)); });
+         },
+         all},
+        {"a page for a root",
+         [](pdf_document* d) {
+             const int page = page_object_number(d, 0);
+             mu::call([&](fz_context* ctx) noexcept {
+                 pdf_dict_put_drop(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root)), PDF_NAME(Pages),
+                                   pdf_new_indirect(ctx, d, page, 0));
+             });
+         },
+         {"Sayfa 1"}},
+        {"an inner node claiming 1000 pages",
+         [](pdf_document* d) {
+             const int page = page_object_number(d, 1);
+             pdf_obj* root = page_tree_root(d);
+             mu::call([&](fz_context* ctx) noexcept {
+                 pdf_obj* node = pdf_add_new_dict(ctx, d, 4);
+                 pdf_dict_put(ctx, node, PDF_NAME(Type), PDF_NAME(Pages));
+                 pdf_dict_put_int(ctx, node, PDF_NAME(Count), 1000);
+                 pdf_array_push_drop(ctx, pdf_dict_put_array(ctx, node, PDF_NAME(Kids), 1), pdf_new_indirect(ctx, d, page, 0));
+                 pdf_array_put(ctx, pdf_dict_get(ctx, root, PDF_NAME(Kids)), 1, node);
+                 pdf_drop_obj(ctx, node);
+             });
+         },
+         all},
+    };
+    for (const Case& c : cases) {
+        const mu::Bytes bytes = edited_copy(three_pages(), c.edit);
+        mu::Document doc = mu::Document::open_bytes(bytes);
+        EXPECT_TRUE(doc.page_tree_mended()) << c.name;
+        EXPECT_EQ(test::page_texts(doc), c.texts) << c.name;
+        // What is saved reads the same elsewhere: the mended tree is written.
+        EXPECT_FALSE(mu::Document::open_bytes(test::bytes_of(doc)).page_tree_mended()) << c.name;
+    }
+    EXPECT_FALSE(mu::Document::open_bytes(test::bytes_of(three_pages())).page_tree_mended());
+}
+
+// One changed byte can leave a page's object beyond MuPDF's parser, or make a kid of the tree an
+// object stream (found by fuzzing: MuPDF counted it as a page, the saved file lost it), where
+// other readers still count a page: it stays, blank, and the pages after it keep their numbers.
+TEST(PageTree, AKidThatCannotBeAPageStaysAsABlankPage) {
+    auto page = [](const char* contents) {
+        return std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents ") + contents +
+               " /Resources << /Font << /F1 7 0 R >> >> >>";
+    };
+    const std::string object_stream = "<< /Type /ObjStm /N 1 /First 4 /Length 10 >>\nstream\n11 0 true\nendstream";
+    const mu::Bytes bytes = test::raw_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 8 0 R 10 0 R] /Count 5 >>",
+        page("6 0 R"),
+        "<< /Type /Page /Parent 2\xB3" "0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>",
+        page("9 0 R"),
+        test::stream_object("BT /F1 24 Tf 72 200 Td (Sayfa 1) Tj ET"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "null",
+        test::stream_object("BT /F1 24 Tf 72 200 Td (Sayfa 3) Tj ET"),
+        object_stream,
+    });
+    mu::Document doc = mu::Document::open_bytes(bytes);
+    EXPECT_TRUE(doc.page_tree_mended());
+    EXPECT_EQ(test::page_texts(doc), (std::vector<std::string>{"Sayfa 1", "", "Sayfa 3", "", ""}));
+    EXPECT_EQ(test::page_texts(mu::Document::open_bytes(test::bytes_of(doc))), test::page_texts(doc));
+
+    // Such a stream in the root's place is no page tree at all.
+    const mu::Bytes no_tree = test::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", object_stream});
+    EXPECT_EQ(mu::Document::open_bytes(no_tree).page_count(), 0);
+}
+
+// Damage that MuPDF meets only when it reads a certain object, which a save reads and the page
+// count does not (both found by fuzzing: the saved file held another number of pages than the
+// document shown). Whatever MuPDF makes of such a file, the document shown is the one saved.
+TEST(PageTree, TheDocumentShownIsTheDocumentSaved) {
+    const auto text_of = [](const mu::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    // In a file that MuPDF repairs at open, an object stream claims the page tree's root and breaks
+    // on a later object: the first reading of the root fails, later ones find what the stream held
+    // before it broke. A trailer naming the catalog and the information keeps the repair from
+    // reading every object.
+    std::string broken_object_stream = text_of(test::raw_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R >>",
+        test::stream_object("0 0 m 300 300 l S"),
+        "null",
+        "<< /Type /ObjStm /N 2 /First 9 /Length 25 >>\nstream\n2 0 5 15 << /S /GoTo >> }\nendstream",
+    }));
+    broken_object_stream.replace(broken_object_stream.rfind("xref\n0 "), std::string::npos,
+                                 "trailer\n<< /Root 1 0 R /Info 5 0 R /Size 7 >>\nstartxref\n1\n%%EOF\n");
+    // The font's object lacks its keyword: reading it makes MuPDF rebuild the cross-reference table
+    // from the objects it finds, and a link's unclosed array hides the second page from that search
+    // up to the stray bracket of object 9.
+    std::string wrong_header = text_of(test::raw_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Annots [5 0 R] >>",
+        test::stream_object("BT /F1 24 Tf 72 200 Td (Sayfa 1) Tj ET"),
+        "<< /Subtype /Link /Rect [ 1 2 3 4 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 8 0 R"
+        " /Resources << /Font << /F1 7 0 R >> >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        test::stream_object("BT /F1 24 Tf 72 200 Td (Sayfa 2) Tj ET"),
+        test::stream_object("]"),
+    }));
+    wrong_header.replace(wrong_header.find("7 0 obj"), 7, "7 0 obk");
+    for (const std::string& damaged : {broken_object_stream, wrong_header}) {
+        mu::Document doc = mu::Document::open_bytes(mu::Bytes(damaged.begin(), damaged.end()));
+        EXPECT_EQ(mu::Document::open_bytes(test::bytes_of(doc)).page_count(), doc.page_count());
+    }
+}
+
+TEST(PageTree, TreesBeyondTheLimitsAreRefused) {
+    auto opened = [](int levels, bool shared) {
+        return mu::Document::open_bytes(edited_copy(three_pages(), [&](pdf_document* d) { grow_tree(d, levels, shared); }));
+    };
+    EXPECT_EQ(opened(mu::kMaxPageTreeDepth, false).page_count(), 1);
+    // 2^20 pages from 21 nodes, each listing the next twice.
+    for (const auto& [levels, shared] : {std::pair{mu::kMaxPageTreeDepth + 1, false}, std::pair{20, true}}) {
+        try {
+            opened(levels, shared);
+            ADD_FAILURE() << levels << " levels opened";
+        } catch (const mu::Error& e) {
+            EXPECT_EQ(e.code(), FZ_ERROR_LIMIT) << e.what();
+        }
+    }
+    EXPECT_EQ(opened(19, true).page_count(), 1 << 19);
+}
+
+}  // namespace
+}  // namespace velumo
