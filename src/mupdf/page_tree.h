@@ -21,9 +21,9 @@ inline constexpr int kMaxPages = 1'000'000;
 // (a null object, or one of the `unreadable` objects made null before), or that is an object or
 // cross-reference stream, becomes a blank page; other kids that are no dictionary or lead back to
 // an ancestor are dropped; a kid without /Type gets the type it is used as; a root that is a page
-// itself is put under a new root node. A page listed twice counts twice, as MuPDF shows it twice. Returns
-// true when anything was mended. Throws mu::Error (FZ_ERROR_LIMIT) for a tree nested deeper than
-// kMaxPageTreeDepth or holding more than kMaxPages pages, and for MuPDF's own errors.
+// itself is put under a new root node. A page listed twice counts twice, as MuPDF shows it twice.
+// Returns true when anything was mended. Throws mu::Error (FZ_ERROR_LIMIT) for a tree nested
+// deeper than kMaxPageTreeDepth or holding more than kMaxPages pages, and for MuPDF's own errors.
 bool mend_page_tree(pdf_document* doc, const std::unordered_set<int>& unreadable);
 
 }  // namespace velumo::mu
