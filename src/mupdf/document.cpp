@@ -42,19 +42,6 @@ void copy_password(char (&target)[128], const std::string& password) {
     std::memcpy(target, password.c_str(), password.size() + 1);
 }
 
-Bytes write_pdf(pdf_document* doc, pdf_write_options& opts) {
-    auto buffer = BufferHolder::adopt(call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 64 * 1024); }));
-    auto out = OutputHolder::adopt(
-        call([&](fz_context* ctx) noexcept { return fz_new_output_with_buffer(ctx, buffer.get()); }));
-    call([&](fz_context* ctx) noexcept {
-        pdf_write_document(ctx, doc, out.get(), &opts);
-        fz_close_output(ctx, out.get());
-    });
-    unsigned char* data = nullptr;
-    std::size_t size = call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
-    return Bytes(data, data + size);
-}
-
 }  // namespace
 
 Document::Document(pdf_document* doc) : ctx_(current_context()), doc_(doc), id_(next_document_id()) {}
@@ -160,14 +147,17 @@ Bytes Document::write(const WriteOptions& options) const {
         opts.do_encrypt = options.kept ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
     }
 
-    try {
-        return write_pdf(doc_, opts);
-    } catch (const Error& error) {
-        // An object of a damaged file beyond parsing stops the writer, though it reads as null.
-        if (error.code() == FZ_ERROR_SYSTEM || null_unreadable_objects(doc_).empty())
-            throw;
-    }
-    return write_pdf(doc_, opts);
+    // Objects beyond MuPDF's parser, which would stop the writer, were made null at open (settle).
+    auto buffer = BufferHolder::adopt(call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 64 * 1024); }));
+    auto out = OutputHolder::adopt(
+        call([&](fz_context* ctx) noexcept { return fz_new_output_with_buffer(ctx, buffer.get()); }));
+    call([&](fz_context* ctx) noexcept {
+        pdf_write_document(ctx, doc_, out.get(), &opts);
+        fz_close_output(ctx, out.get());
+    });
+    unsigned char* data = nullptr;
+    std::size_t size = call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
+    return Bytes(data, data + size);
 }
 
 }  // namespace velumo::mu

@@ -1,6 +1,8 @@
 #pragma once
 // Objects of a damaged file that MuPDF's parser cannot read. Reading one yields null wherever the
-// document is shown, but writing the file copies every object and stops at the first of them.
+// document is shown, but writing the file copies every object and stops at the first of them; and
+// the first reading of some can change the document (MuPDF rebuilding its cross-reference table,
+// an object stream filling in objects before it breaks). So every document reads them at open.
 
 #include <unordered_set>
 
