@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "core/session.h"
 #include "core/shrink_levels.h"
-#include "engine/compress.h"
-#include "engine/images.h"
-#include "engine/saving.h"
-#include "mupdf/context.h"
+#include "engine/compress/compress.h"
+#include "engine/images/images.h"
 #include "medians.h"
+#include "mupdf/context.h"
+#include "session/saving.h"
+#include "session/session.h"
 
 extern char** environ;
 
@@ -55,7 +55,7 @@ Result ours(const std::string& file, const ShrinkLevel& level, int runs) {
         Session session;
         session.adopt(mu::Document::open_file(file), file, "");
         session.mutate([&](mu::Document& doc) { return engine::shrink_document(doc, level.max_edge, level.quality); });
-        size = engine::saved_bytes(session).size();
+        size = saved_bytes(session).size();
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
     return {size, median(times)};

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "core/atomic_write.h"
-#include "engine/export_png.h"
-#include "engine/new_documents.h"
+#include "engine/export/export_png.h"
+#include "engine/pages/new_documents.h"
 #include "medians.h"
 #include "mupdf/context.h"
 

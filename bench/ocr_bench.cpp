@@ -31,11 +31,11 @@
 #include <vector>
 
 #include "core/atomic_write.h"
-#include "engine/images.h"
-#include "engine/insert_pages.h"
-#include "engine/new_documents.h"
-#include "engine/ocr.h"
-#include "engine/page_render.h"
+#include "engine/document/page_render.h"
+#include "engine/images/images.h"
+#include "engine/ocr/ocr.h"
+#include "engine/pages/insert_pages.h"
+#include "engine/pages/new_documents.h"
 #include "medians.h"
 #include "mupdf/context.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/atomic_write.h"
-#include "engine/outline_edit.h"
+#include "engine/document/outline_edit.h"
 #include "mupdf/document.h"
 #include "mupdf/guard.h"
 

@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/insert_pages.h"
-#include "engine/search.h"
+#include "engine/pages/insert_pages.h"
+#include "engine/text/search.h"
 #include "mupdf/context.h"
 #include "mupdf/guard.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "engine/text_geometry.h"
-#include "engine/text_rewrite.h"
+#include "engine/rewrite/text_rewrite.h"
+#include "engine/text/text_geometry.h"
 #include "mupdf/context.h"
 #include "mupdf/document.h"
 

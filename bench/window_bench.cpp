@@ -26,9 +26,9 @@
 #include "app/commands/file_commands.h"
 #include "app/main_window.h"
 #include "core/atomic_write.h"
-#include "engine/images.h"
-#include "engine/insert_pages.h"
-#include "engine/page_render.h"
+#include "engine/document/page_render.h"
+#include "engine/images/images.h"
+#include "engine/pages/insert_pages.h"
 #include "mupdf/context.h"
 #include "viewer/viewer.h"
 

@@ -1,7 +1,7 @@
 // Opening a file, counting its pages and rendering the first one small, as the window does when
 // it shows a document's first page and its thumbnail.
 
-#include "engine/page_render.h"
+#include "engine/document/page_render.h"
 #include "fuzz_input.h"
 #include "mupdf/error.h"
 

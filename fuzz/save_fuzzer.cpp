@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "core/errors.h"
-#include "core/session.h"
-#include "engine/saving.h"
 #include "fuzz_input.h"
 #include "mupdf/error.h"
+#include "session/saving.h"
+#include "session/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velumo;
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Session session;
         pages = doc->page_count();
         session.adopt(std::move(*doc), std::nullopt, "");
-        saved = engine::saved_bytes(session);
+        saved = saved_bytes(session);
     } catch (const Failure&) {
         return 0;
     } catch (const mu::Error&) {

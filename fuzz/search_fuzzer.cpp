@@ -1,8 +1,8 @@
 // Searching a document for words, Turkish letters and punctuation included: both the exact pass
 // and the whole-word pass run over every page read.
 
-#include "engine/search.h"
 #include "core/errors.h"
+#include "engine/text/search.h"
 #include "fuzz_input.h"
 #include "mupdf/error.h"
 

@@ -1,8 +1,9 @@
 // Text extraction and the paragraph under a point, as a click in text-editing mode asks for it:
 // the paragraph of every visual line's middle, and the words under the whole page.
 
-#include "engine/text_extraction.h"
-#include "engine/text_geometry.h"
+#include "engine/text/detail/text_geometry_steps.h"
+#include "engine/text/text_extraction.h"
+#include "engine/text/text_geometry.h"
 #include "fuzz_input.h"
 #include "mupdf/error.h"
 

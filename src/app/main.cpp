@@ -10,9 +10,9 @@
 
 #include <clocale>
 
-#include "barrier.h"
 #include "commands/file_commands.h"
 #include "commands/update_commands.h"
+#include "common/barrier.h"
 #include "controller/engine_runtime.h"
 #include "core/brand.h"
 #include "core/paths.h"

@@ -11,7 +11,6 @@
 
 #include <cmath>
 
-#include "barrier.h"
 #include "commands/bookmark_commands.h"
 #include "commands/compare_commands.h"
 #include "commands/compress_commands.h"
@@ -31,6 +30,7 @@
 #include "commands/tab_commands.h"
 #include "commands/update_commands.h"
 #include "commands/view_commands.h"
+#include "common/barrier.h"
 #include "controller/document_controller.h"
 #include "core/brand.h"
 #include "thumbnail_list.h"

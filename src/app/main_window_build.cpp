@@ -20,7 +20,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "barrier.h"
 #include "commands/bookmark_commands.h"
 #include "commands/compare_commands.h"
 #include "commands/compress_commands.h"
@@ -40,6 +39,7 @@
 #include "commands/tab_commands.h"
 #include "commands/update_commands.h"
 #include "commands/view_commands.h"
+#include "common/barrier.h"
 #include "controller/document_controller.h"
 #include "core/brand.h"
 #include "main_window.h"

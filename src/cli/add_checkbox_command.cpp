@@ -2,7 +2,7 @@
 // its top-left corner at the point (onay1, onay2, ... unless named); prints its object number.
 
 #include "command.h"
-#include "engine/forms.h"
+#include "engine/forms/forms.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

@@ -3,7 +3,7 @@
 // rectangle is taken as given: the editor fits a dragged one to the page first.
 
 #include "command.h"
-#include "engine/forms.h"
+#include "engine/forms/forms.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

@@ -10,8 +10,8 @@
 #include "core/atomic_write.h"
 #include "core/error_text.h"
 #include "core/errors.h"
-#include "engine/compare.h"
-#include "engine/images.h"
+#include "engine/compare/compare.h"
+#include "engine/images/images.h"
 #include "input.h"
 #include "mupdf/error.h"
 

@@ -6,9 +6,9 @@
 
 #include "command.h"
 #include "core/shrink_levels.h"
-#include "engine/compress.h"
-#include "engine/saving.h"
+#include "engine/compress/compress.h"
 #include "input.h"
+#include "session/saving.h"
 
 namespace velumo::cli {
 
@@ -27,7 +27,7 @@ int run(const Args& args) {
     args.require("o");  // reported before any work
     Session session;
     open_input(args, session);
-    const std::uint64_t before = engine::saved_bytes(session).size();
+    const std::uint64_t before = saved_bytes(session).size();
     const int count = session.mutate(
         [&](mu::Document& doc) { return engine::shrink_document(doc, level.max_edge, level.quality); });
     const std::uint64_t after = write_output(args, session).size();

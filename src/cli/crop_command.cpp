@@ -2,7 +2,7 @@
 // it is shown, becomes the page's crop box.
 
 #include "command.h"
-#include "engine/pages.h"
+#include "engine/pages/pages.h"
 #include "input.h"
 #include "page_coordinates.h"
 

@@ -1,7 +1,7 @@
 // velumo-cli delete-annot FILE --page N --xref N -o OUT: deletes an annotation.
 
 #include "command.h"
-#include "engine/annotations_moves.h"
+#include "engine/annotations/annotations_moves.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

@@ -1,8 +1,8 @@
 // velumo-cli delete-pages FILE --pages TEXT -o OUT: deletes the pages of a range text.
 
 #include "command.h"
-#include "engine/page_ranges.h"
-#include "engine/pages.h"
+#include "engine/base/page_ranges.h"
+#include "engine/pages/pages.h"
 #include "input.h"
 
 namespace velumo::cli {

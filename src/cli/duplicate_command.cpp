@@ -1,7 +1,7 @@
 // velumo-cli duplicate FILE --page N -o OUT: a copy of page N right after it.
 
 #include "command.h"
-#include "engine/pages.h"
+#include "engine/pages/pages.h"
 #include "input.h"
 
 namespace velumo::cli {

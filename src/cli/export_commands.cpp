@@ -6,10 +6,10 @@
 
 #include "command.h"
 #include "core/errors.h"
-#include "engine/export_docx.h"
-#include "engine/export_png.h"
-#include "engine/export_text.h"
-#include "engine/file_kinds.h"
+#include "engine/base/file_kinds.h"
+#include "engine/export/export_docx.h"
+#include "engine/export/export_png.h"
+#include "engine/export/export_text.h"
 #include "input.h"
 
 namespace velumo::cli {

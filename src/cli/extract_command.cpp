@@ -2,8 +2,8 @@
 // document. A protected FILE gives an OUT with the same protection.
 
 #include "command.h"
-#include "engine/new_documents.h"
-#include "engine/page_ranges.h"
+#include "engine/base/page_ranges.h"
+#include "engine/pages/new_documents.h"
 #include "input.h"
 
 namespace velumo::cli {

@@ -1,7 +1,7 @@
 // velumo-cli from-images IMAGE... -o OUT: one A4 page per image (BMP, GIF, JPEG, PNG, TIFF, WebP).
 
 #include "command.h"
-#include "engine/new_documents.h"
+#include "engine/pages/new_documents.h"
 #include "input.h"
 
 namespace velumo::cli {

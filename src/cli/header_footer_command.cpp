@@ -3,8 +3,8 @@
 // number (N of the first page, 1 unless given) and "{toplam}" the page count. Size 10 unless given.
 
 #include "command.h"
-#include "engine/stamping.h"
-#include "engine/unicode_text.h"
+#include "engine/base/unicode_text.h"
+#include "engine/rewrite/stamping.h"
 #include "input.h"
 
 namespace velumo::cli {

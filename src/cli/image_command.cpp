@@ -2,7 +2,7 @@
 // stamp, undistorted and centred in the rectangle; prints its object number.
 
 #include "command.h"
-#include "engine/annotations_stamps.h"
+#include "engine/annotations/annotations_stamps.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

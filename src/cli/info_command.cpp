@@ -10,8 +10,8 @@
 #include <string>
 
 #include "command.h"
-#include "engine/document_info.h"
-#include "engine/outline.h"
+#include "engine/document/document_info.h"
+#include "engine/document/outline.h"
 #include "input.h"
 #include "output.h"
 

@@ -6,10 +6,10 @@
 #include "core/atomic_write.h"
 #include "core/error_text.h"
 #include "core/errors.h"
-#include "engine/protection.h"
-#include "engine/saving.h"
+#include "engine/document/protection.h"
 #include "mupdf/error.h"
 #include "page_coordinates.h"
+#include "session/saving.h"
 
 namespace velumo::cli {
 
@@ -59,7 +59,7 @@ mu::PageHolder open_page(const Args& args, const mu::Document& doc) {
 }
 
 mu::Bytes write_output(const Args& args, const Session& session) {
-    mu::Bytes bytes = engine::saved_bytes(session);
+    mu::Bytes bytes = saved_bytes(session);
     write_file_atomically(args.require("o"), bytes);
     return bytes;
 }
@@ -67,7 +67,7 @@ mu::Bytes write_output(const Args& args, const Session& session) {
 int write_new_document(const Args& args, mu::Document doc) { return write_new_document(args, std::move(doc), Session()); }
 
 int write_new_document(const Args& args, mu::Document doc, const Session& source) {
-    write_file_atomically(args.require("o"), engine::saved_bytes(std::move(doc), source));
+    write_file_atomically(args.require("o"), saved_bytes(std::move(doc), source));
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "cli_args.h"
-#include "core/session.h"
+#include "session/session.h"
 
 namespace velumo::cli {
 

@@ -1,7 +1,7 @@
 // velumo-cli insert-blank FILE --page N -o OUT: an empty page after page N, of its media box size.
 
 #include "command.h"
-#include "engine/pages.h"
+#include "engine/pages/pages.h"
 #include "input.h"
 
 namespace velumo::cli {

@@ -11,7 +11,7 @@
 #include "command.h"
 #include "core/error_text.h"
 #include "core/errors.h"
-#include "engine/images.h"
+#include "engine/images/images.h"
 #include "mupdf/context.h"
 #include "mupdf/error.h"
 

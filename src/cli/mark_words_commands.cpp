@@ -3,7 +3,7 @@
 // prints its object number. One operation in three kinds, so the three commands live together.
 
 #include "command.h"
-#include "engine/annotations_markup.h"
+#include "engine/annotations/annotations_markup.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

@@ -2,8 +2,8 @@
 // prints its object number in OUT (ink is rebuilt as a new annotation).
 
 #include "command.h"
-#include "engine/annotation_lookup.h"
-#include "engine/annotations_moves.h"
+#include "engine/annotations/annotation_lookup.h"
+#include "engine/annotations/annotations_moves.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

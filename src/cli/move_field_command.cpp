@@ -2,7 +2,7 @@
 // the page.
 
 #include "command.h"
-#include "engine/forms.h"
+#include "engine/forms/forms.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

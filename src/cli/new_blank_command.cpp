@@ -1,7 +1,7 @@
 // velumo-cli new-blank -o OUT: a new document of one empty A4 page.
 
 #include "command.h"
-#include "engine/new_documents.h"
+#include "engine/pages/new_documents.h"
 #include "input.h"
 
 namespace velumo::cli {

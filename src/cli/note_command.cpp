@@ -2,7 +2,7 @@
 // corner at the point; prints its object number.
 
 #include "command.h"
-#include "engine/annotations_markup.h"
+#include "engine/annotations/annotations_markup.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

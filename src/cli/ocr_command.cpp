@@ -5,8 +5,8 @@
 
 #include "command.h"
 #include "core/errors.h"
-#include "engine/ocr.h"
-#include "engine/ocr_setup.h"
+#include "engine/ocr/ocr.h"
+#include "engine/ocr/ocr_setup.h"
 #include "input.h"
 
 namespace velumo::cli {

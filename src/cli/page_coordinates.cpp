@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text_extraction.h"
+#include "engine/text/text_extraction.h"
 #include "output.h"
 
 namespace velumo::cli {

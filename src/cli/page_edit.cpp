@@ -1,6 +1,6 @@
 #include "page_edit.h"
 
-#include "engine/protection.h"
+#include "engine/document/protection.h"
 #include "mupdf/error.h"
 
 namespace velumo::cli {

@@ -1,7 +1,7 @@
 #include "paragraph_lookup.h"
 
 #include "core/errors.h"
-#include "engine/text_geometry.h"
+#include "engine/text/text_geometry.h"
 
 namespace velumo::cli {
 

@@ -8,7 +8,7 @@
 
 #include "command.h"
 #include "core/errors.h"
-#include "engine/protection.h"
+#include "engine/document/protection.h"
 #include "input.h"
 
 namespace velumo::cli {

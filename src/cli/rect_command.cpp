@@ -2,7 +2,7 @@
 // object number.
 
 #include "command.h"
-#include "engine/annotations_shapes.h"
+#include "engine/annotations/annotations_shapes.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

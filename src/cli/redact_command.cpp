@@ -2,7 +2,7 @@
 // drawings wholly inside the rectangle for good and paints it black.
 
 #include "command.h"
-#include "engine/annotations_redaction.h"
+#include "engine/annotations/annotations_redaction.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

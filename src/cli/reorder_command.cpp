@@ -1,7 +1,7 @@
 // velumo-cli reorder FILE --order 3,1,2 -o OUT: the new page sequence as old page numbers.
 
 #include "command.h"
-#include "engine/pages.h"
+#include "engine/pages/pages.h"
 #include "input.h"
 
 namespace velumo::cli {

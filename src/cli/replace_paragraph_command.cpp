@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "command.h"
-#include "engine/text_rewrite.h"
+#include "engine/rewrite/text_rewrite.h"
 #include "input.h"
 #include "paragraph_lookup.h"
 

@@ -4,8 +4,8 @@
 #include <numeric>
 
 #include "command.h"
-#include "engine/page_ranges.h"
-#include "engine/pages.h"
+#include "engine/base/page_ranges.h"
+#include "engine/pages/pages.h"
 #include "input.h"
 
 namespace velumo::cli {

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "command.h"
-#include "engine/search.h"
+#include "engine/text/search.h"
 #include "input.h"
 #include "output.h"
 

@@ -2,7 +2,7 @@
 // checked unless V is empty, "Off" or "off"; any other field takes V as its text.
 
 #include "command.h"
-#include "engine/forms.h"
+#include "engine/forms/forms.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

@@ -3,7 +3,7 @@
 // (dates included) stay as they are.
 
 #include "command.h"
-#include "engine/document_metadata.h"
+#include "engine/document/document_metadata.h"
 #include "input.h"
 
 namespace velumo::cli {

@@ -14,8 +14,9 @@
 #include "core/errors.h"
 #include "core/file_bytes.h"
 #include "core/secret_text.h"
-#include "engine/certificate_signing.h"
+#include "engine/signing/certificate_signing.h"
 #include "input.h"
+#include "session/saving.h"
 
 namespace velumo::cli {
 
@@ -50,7 +51,7 @@ int run(const Args& args) {
     } else {
         if (session.saves_encrypted())
             std::cerr << "İmzalı kopyaya parola taşınmaz.\n";
-        input = engine::serialise(engine::signing_copy_job(session));
+        input = engine::serialise(signing_copy_job(session));
     }
     write_file_atomically(target, engine::sign_pdf_bytes(input, pfx, password.text(), page));
     return 0;

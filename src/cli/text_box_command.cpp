@@ -3,7 +3,7 @@
 // number. The rectangle is taken as given: the editor fits a dragged one to the page first.
 
 #include "command.h"
-#include "engine/annotations_text_box.h"
+#include "engine/annotations/annotations_text_box.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

@@ -2,8 +2,8 @@
 // new text for a text box; size and colour stay as the box stores them unless given.
 
 #include "command.h"
-#include "engine/annotation_lookup.h"
-#include "engine/annotations_text_box.h"
+#include "engine/annotations/annotation_lookup.h"
+#include "engine/annotations/annotations_text_box.h"
 #include "page_edit.h"
 
 namespace velumo::cli {

@@ -3,8 +3,8 @@
 // given, whole numbers in the editor's ranges.
 
 #include "command.h"
-#include "engine/stamping.h"
-#include "engine/unicode_text.h"
+#include "engine/base/unicode_text.h"
+#include "engine/rewrite/stamping.h"
 #include "input.h"
 
 namespace velumo::cli {

@@ -2,8 +2,8 @@
 // the rectangle) with their boxes, as JSON.
 
 #include "command.h"
-#include "engine/text_extraction.h"
-#include "engine/text_geometry.h"
+#include "engine/text/text_extraction.h"
+#include "engine/text/text_geometry.h"
 #include "input.h"
 #include "output.h"
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "core/errors.h"
-#include "engine/export_png.h"
+#include "engine/export/export_png.h"
 
 namespace velumo::print {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "engine/page_render.h"
+#include "engine/document/page_render.h"
 #include "mupdf/document.h"
 
 namespace velumo::print {

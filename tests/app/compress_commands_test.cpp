@@ -10,7 +10,7 @@
 
 #include "commands/compress_commands.h"
 #include "core/file_size.h"
-#include "core/session.h"
+#include "session/session.h"
 #include "support/modal.h"
 #include "support/process.h"
 #include "support/test_paths.h"

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "engine/plain_text.h"
+#include "engine/text/plain_text.h"
 #include "support/modal.h"
 #include "translations.h"
 #include "viewer/pointer_events.h"

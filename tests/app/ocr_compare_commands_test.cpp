@@ -21,7 +21,7 @@
 #include "commands/ocr_commands.h"
 #include "core/atomic_write.h"
 #include "dialogs/compare_dialog.h"
-#include "engine/plain_text.h"
+#include "engine/text/plain_text.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 #include "window_fixture.h"

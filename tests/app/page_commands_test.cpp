@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "core/atomic_write.h"
-#include "engine/plain_text.h"
+#include "engine/text/plain_text.h"
 #include "support/modal.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"

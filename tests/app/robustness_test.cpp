@@ -8,13 +8,13 @@
 
 #include <filesystem>
 
-#include "barrier.h"
+#include "common/barrier.h"
 #include "core/atomic_write.h"
-#include "thumbnail_list.h"
 #include "support/hostile_files.h"
 #include "support/modal.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
+#include "thumbnail_list.h"
 #include "window_fixture.h"
 
 namespace velumo::app {

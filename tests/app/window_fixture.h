@@ -18,8 +18,8 @@
 #include "commands/view_commands.h"
 #include "controller/document_controller.h"
 #include "controller/page_images.h"
-#include "core/docstate.h"
 #include "main_window.h"
+#include "session/docstate.h"
 #include "viewer/viewer.h"
 
 namespace velumo::test {

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <set>
 
-#include "engine/annotation_lookup.h"
-#include "engine/annotations_common.h"
-#include "engine/text_extraction.h"
+#include "engine/annotations/annotation_lookup.h"
+#include "engine/annotations/annotations_common.h"
+#include "engine/text/text_extraction.h"
 #include "outside_readers.h"
 #include "support/pdf_objects.h"
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "engine/annotation_lookup.h"
-#include "engine/annotations_common.h"
+#include "engine/annotations/annotation_lookup.h"
+#include "engine/annotations/annotations_common.h"
 #include "outside_readers.h"
 #include "support/pdf_objects.h"
 

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/document_info.h"
-#include "engine/page_render.h"
-#include "engine/text_extraction.h"
+#include "engine/document/document_info.h"
+#include "engine/document/page_render.h"
+#include "engine/text/detail/text_geometry_steps.h"
+#include "engine/text/text_extraction.h"
 #include "outside_readers.h"
 
 namespace velumo {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/annotation_lookup.h"
+#include "engine/annotations/annotation_lookup.h"
 #include "support/test_pdf.h"
 
 namespace velumo::engine {

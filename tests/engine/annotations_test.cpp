@@ -6,20 +6,21 @@
 #include <functional>
 #include <iterator>
 
-#include "core/session.h"
-#include "engine/annotation_lookup.h"
-#include "engine/annotations_common.h"
-#include "engine/annotations_markup.h"
-#include "engine/annotations_moves.h"
-#include "engine/annotations_redaction.h"
-#include "engine/annotations_shapes.h"
-#include "engine/annotations_stamps.h"
-#include "engine/annotations_text_box.h"
-#include "engine/text_extraction.h"
-#include "engine/text_geometry.h"
-#include "support/pdf_objects.h"
+#include "engine/annotations/annotation_lookup.h"
+#include "engine/annotations/annotations_common.h"
+#include "engine/annotations/annotations_markup.h"
+#include "engine/annotations/annotations_moves.h"
+#include "engine/annotations/annotations_redaction.h"
+#include "engine/annotations/annotations_shapes.h"
+#include "engine/annotations/annotations_stamps.h"
+#include "engine/annotations/annotations_text_box.h"
+#include "engine/annotations/detail/annotation_steps.h"
+#include "engine/text/text_extraction.h"
+#include "engine/text/text_geometry.h"
+#include "session/session.h"
 #include "support/damaged_files.h"
 #include "support/failure_of.h"
+#include "support/pdf_objects.h"
 #include "support/test_paths.h"
 
 namespace velumo::engine {

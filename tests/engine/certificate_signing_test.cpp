@@ -10,11 +10,12 @@
 #include <tuple>
 
 #include "core/file_bytes.h"
-#include "core/session.h"
-#include "engine/certificate_signing.h"
-#include "engine/openssl_holders.h"
-#include "engine/page_render.h"
-#include "engine/pkcs12_signer.h"
+#include "engine/document/page_render.h"
+#include "engine/signing/certificate_signing.h"
+#include "engine/signing/openssl_holders.h"
+#include "engine/signing/pkcs12_signer.h"
+#include "session/saving.h"
+#include "session/session.h"
 #include "support/failure_of.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"

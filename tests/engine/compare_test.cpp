@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/compare.h"
+#include "engine/compare/compare.h"
 #include "support/test_pdf.h"
 
 namespace velumo::engine {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/session.h"
-#include "engine/compress.h"
-#include "engine/page_render.h"
+#include "engine/compress/compress.h"
+#include "engine/document/page_render.h"
 #include "mupdf/guard.h"
+#include "session/session.h"
 
 namespace velumo::engine {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/document_info.h"
+#include "engine/document/document_info.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 

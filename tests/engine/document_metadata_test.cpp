@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "engine/document_info.h"
-#include "engine/document_metadata.h"
+#include "engine/document/document_info.h"
+#include "engine/document/document_metadata.h"
 #include "mupdf/guard.h"
 #include "support/pdf_objects.h"
 #include "support/test_paths.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "core/errors.h"
-#include "engine/export_docx.h"
+#include "engine/export/export_docx.h"
 #include "support/docx_reader.h"
 #include "support/test_images.h"
 #include "support/test_paths.h"

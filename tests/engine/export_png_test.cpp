@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/errors.h"
-#include "engine/export_png.h"
+#include "engine/export/export_png.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/export_story.h"
-#include "engine/images.h"
+#include "engine/export/detail/export_story.h"
+#include "engine/images/images.h"
 #include "support/test_images.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"

@@ -2,7 +2,7 @@
 
 #include <clocale>
 
-#include "engine/file_kinds.h"
+#include "engine/base/file_kinds.h"
 
 namespace velumo::engine {
 namespace {

@@ -4,17 +4,17 @@
 #include <map>
 #include <string>
 
-#include "core/session.h"
-#include "engine/annotations_text_box.h"
-#include "engine/compress.h"
-#include "engine/font_subset.h"
-#include "engine/forms.h"
-#include "engine/page_render.h"
-#include "engine/saving.h"
-#include "engine/text_rewrite.h"
-#include "engine/text_geometry.h"
-#include "engine/text_writer.h"
+#include "engine/annotations/annotations_text_box.h"
+#include "engine/compress/compress.h"
+#include "engine/document/page_render.h"
+#include "engine/fonts/font_subset.h"
+#include "engine/fonts/text_writer.h"
+#include "engine/forms/forms.h"
+#include "engine/rewrite/text_rewrite.h"
+#include "engine/text/text_geometry.h"
 #include "mupdf/guard.h"
+#include "session/saving.h"
+#include "session/session.h"
 #include "support/pdf_objects.h"
 #include "support/test_paths.h"
 

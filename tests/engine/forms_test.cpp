@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "core/session.h"
-#include "engine/annotation_lookup.h"
-#include "engine/annotations_common.h"
-#include "engine/annotations_text_box.h"
-#include "engine/forms.h"
-#include "engine/forms_appearance.h"
-#include "engine/program_font.h"
-#include "engine/saving.h"
-#include "engine/text_rewrite.h"
-#include "engine/text_writer.h"
+#include "engine/annotations/annotation_lookup.h"
+#include "engine/annotations/annotations_common.h"
+#include "engine/annotations/annotations_text_box.h"
+#include "engine/fonts/program_font.h"
+#include "engine/fonts/text_writer.h"
+#include "engine/forms/forms.h"
+#include "engine/forms/forms_appearance.h"
+#include "engine/rewrite/text_rewrite.h"
+#include "session/saving.h"
+#include "session/session.h"
 #include "support/damaged_files.h"
 #include "support/failure_of.h"
 #include "support/pdf_objects.h"
@@ -89,7 +89,7 @@ TEST(TextField, ShowsItsValueInTheProgramFontEvenAfterFontSubsetting) {
     // Saved as the editor saves (merging equal objects), then cut down the way compression does.
     Session session;
     session.adopt(test::reopened(doc), std::nullopt, "");
-    mu::Document saved = mu::Document::open_bytes(engine::saved_bytes(session));
+    mu::Document saved = mu::Document::open_bytes(saved_bytes(session));
     pdf_document* d = saved.pdf();
     mu::call([&](fz_context* ctx) noexcept { pdf_subset_fonts(ctx, d, 0, nullptr); });
     mu::Document subset = test::reopened(saved);

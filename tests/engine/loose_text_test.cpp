@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/loose_text.h"
+#include "engine/base/loose_text.h"
 
 namespace velumo::engine {
 namespace {

@@ -6,13 +6,13 @@
 #include <clocale>
 #include <fstream>
 
-#include "core/session.h"
-#include "engine/document_info.h"
-#include "engine/new_documents.h"
-#include "engine/outline.h"
-#include "engine/page_ranges.h"
-#include "engine/saving.h"
+#include "engine/base/page_ranges.h"
+#include "engine/document/document_info.h"
+#include "engine/document/outline.h"
+#include "engine/pages/new_documents.h"
 #include "mupdf/guard.h"
+#include "session/saving.h"
+#include "session/session.h"
 #include "support/failure_of.h"
 #include "support/process.h"
 #include "support/test_paths.h"
@@ -223,7 +223,7 @@ TEST(ExtractPages, ListedPagesInListedOrderWithoutChangingTheSource) {
     Session session;
     session.adopt(std::move(twice), std::nullopt, "");
     auto file = test::scratch_dir() / "iki.pdf";
-    const mu::Bytes saved = engine::saved_bytes(session);
+    const mu::Bytes saved = saved_bytes(session);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(saved.data()),
                                                 static_cast<std::streamsize>(saved.size()));
     auto check = test::run_process("qpdf", {"--check", file.string()});

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/outline.h"
-#include "engine/outline_edit.h"
+#include "engine/document/outline.h"
+#include "engine/document/outline_edit.h"
 #include "mupdf/guard.h"
 #include "support/crafted_pdfs.h"
 #include "support/failure_of.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/outline.h"
+#include "engine/document/outline.h"
 #include "support/failure_of.h"
 #include "support/hostile_files.h"
 #include "support/test_paths.h"

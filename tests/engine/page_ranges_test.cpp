@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/page_ranges.h"
+#include "engine/base/page_ranges.h"
 
 namespace velumo::engine {
 namespace {

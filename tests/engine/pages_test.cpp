@@ -8,15 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "core/session.h"
-#include "engine/document_info.h"
-#include "engine/insert_pages.h"
-#include "engine/new_documents.h"
-#include "engine/outline.h"
-#include "engine/pages.h"
-#include "engine/saving.h"
+#include "engine/document/document_info.h"
+#include "engine/document/outline.h"
+#include "engine/pages/insert_pages.h"
+#include "engine/pages/new_documents.h"
+#include "engine/pages/pages.h"
 #include "mupdf/error.h"
 #include "mupdf/guard.h"
+#include "session/saving.h"
+#include "session/session.h"
 #include "support/crafted_pdfs.h"
 #include "support/damaged_files.h"
 #include "support/failure_of.h"
@@ -289,7 +289,7 @@ TEST(DuplicatePage, SavedCopiesStayTwoPages) {
     session.adopt(named_pages(2), std::nullopt, "");
     session.mutate([](mu::Document& doc) { duplicate_page(doc, 0); });
     for (int round = 0; round < 2; ++round) {  // the second save starts from merged content
-        mu::Document reopened = mu::Document::open_bytes(engine::saved_bytes(session));
+        mu::Document reopened = mu::Document::open_bytes(saved_bytes(session));
         ASSERT_EQ(reopened.page_count(), 3);
         EXPECT_EQ(test::page_texts(reopened), (std::vector<std::string>{"S1", "S1", "S2"}));
         int first = mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, page_object(reopened, 0)); });

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/session.h"
-#include "engine/protection.h"
-#include "engine/saving.h"
+#include "engine/document/protection.h"
+#include "session/saving.h"
+#include "session/session.h"
 #include "support/test_pdf.h"
 
 namespace velumo::engine {

@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "core/session.h"
-#include "engine/document_checks.h"
-#include "engine/page_render.h"
-#include "engine/saving.h"
+#include "engine/document/document_checks.h"
+#include "engine/document/page_render.h"
 #include "mupdf/guard.h"
+#include "session/saving.h"
+#include "session/session.h"
 #include "support/hostile_files.h"
 #include "support/test_pdf.h"
 

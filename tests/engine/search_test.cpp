@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/search.h"
+#include "engine/text/search.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 

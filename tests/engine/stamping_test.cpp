@@ -3,10 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/session.h"
-#include "engine/program_font.h"
-#include "engine/stamping.h"
-#include "engine/text_extraction.h"
+#include "engine/fonts/program_font.h"
+#include "engine/rewrite/stamping.h"
+#include "engine/text/detail/text_geometry_steps.h"
+#include "engine/text/text_extraction.h"
+#include "session/session.h"
 #include "support/failure_of.h"
 #include "support/test_pdf.h"
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "core/errors.h"
-#include "engine/text_geometry.h"
+#include "engine/text/detail/text_geometry_steps.h"
+#include "engine/text/text_geometry.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
-#include "engine/program_font.h"
-#include "engine/text_extraction.h"
-#include "engine/text_geometry.h"
-#include "engine/text_layout.h"
-#include "engine/text_rewrite.h"
+#include "engine/fonts/program_font.h"
+#include "engine/fonts/text_layout.h"
+#include "engine/rewrite/detail/rewrite_steps.h"
+#include "engine/rewrite/text_rewrite.h"
+#include "engine/text/detail/text_geometry_steps.h"
+#include "engine/text/text_extraction.h"
+#include "engine/text/text_geometry.h"
 #include "support/test_pdf.h"
 
 namespace velumo::engine {
@@ -70,7 +72,7 @@ TEST(ReplaceParagraph, SpacingTightensToTheLimitButNotBelowOnePointOhEight) {
 TEST(ReplaceParagraph, WrapsToTheOldWidthAtLeastTwentyFourPoints) {
     const ProgramFont font = ProgramFont::load();
     const std::string text = "a b c d e f g h";
-    const auto at_24 = _wrap_lines(font, text, 10, 24);
+    const auto at_24 = wrap_lines(font, text, 10, 24);
     ASSERT_GT(at_24.size(), 1u);
     ASSERT_LT(at_24.size(), 8u);
     mu::Document doc = test::blank_document(1);

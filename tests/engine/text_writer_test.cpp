@@ -3,11 +3,12 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "engine/stamping.h"
-#include "engine/text_extraction.h"
-#include "engine/text_layout.h"
-#include "engine/text_rewrite.h"
-#include "engine/text_writer.h"
+#include "engine/fonts/text_layout.h"
+#include "engine/fonts/text_writer.h"
+#include "engine/rewrite/stamping.h"
+#include "engine/rewrite/text_rewrite.h"
+#include "engine/text/detail/text_geometry_steps.h"
+#include "engine/text/text_extraction.h"
 #include "support/test_pdf.h"
 
 namespace velumo::engine {
@@ -80,7 +81,7 @@ TEST(WrapLines, BreaksAtLineEndsAndFillsGreedily) {
         {"a çokçokçokuzunbirkelime b", 30, {"a", "çokçokçokuzunbirkelime", "b"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(_wrap_lines(font, c.text, 10, c.width), c.lines) << c.text;
+        EXPECT_EQ(wrap_lines(font, c.text, 10, c.width), c.lines) << c.text;
     EXPECT_GT(font.advance("çokçokçokuzunbirkelime", 10), 30);
 }
 

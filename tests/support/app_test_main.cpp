@@ -11,7 +11,7 @@
 #include <clocale>
 
 #include "core/brand.h"
-#include "engine/images.h"
+#include "engine/images/images.h"
 #include "mupdf/context.h"
 
 int main(int argc, char** argv) {

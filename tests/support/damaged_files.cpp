@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/session.h"
-#include "engine/document_checks.h"
-#include "engine/saving.h"
+#include "engine/document/document_checks.h"
 #include "hostile_files.h"
 #include "mupdf/error.h"
+#include "session/saving.h"
+#include "session/session.h"
 #include "test_paths.h"
 #include "test_pdf.h"
 
@@ -55,7 +55,7 @@ Outcome change_wholly_or_not(const std::filesystem::path& file, const std::funct
         return outcome;
     }
     outcome.changed = true;
-    outcome.pages_after = mu::Document::open_bytes(engine::saved_bytes(session)).page_count();
+    outcome.pages_after = mu::Document::open_bytes(saved_bytes(session)).page_count();
     return outcome;
 }
 

@@ -5,7 +5,7 @@
 
 #include <clocale>
 
-#include "engine/images.h"
+#include "engine/images/images.h"
 #include "mupdf/context.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-#include "barrier.h"
+#include "common/barrier.h"
 #include "controller/document_controller.h"
 
 class QWidget;

@@ -4,11 +4,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "common/file_names.h"
+#include "common/wait_cursor.h"
 #include "controller/background_jobs.h"
 #include "controller/operations/export_operations.h"
 #include "core/errors.h"
-#include "file_names.h"
-#include "wait_cursor.h"
 
 namespace velumo::app {
 

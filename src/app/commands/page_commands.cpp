@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "commands/render_commands.h"
+#include "common/file_names.h"
 #include "controller/opened_pdf.h"
 #include "controller/operations/page_operations.h"
 #include "controller/page_queries.h"
@@ -17,7 +18,6 @@
 #include "core/brand.h"
 #include "dialogs/input_dialogs.h"
 #include "dialogs/page_dialogs.h"
-#include "file_names.h"
 #include "main_window.h"
 #include "thumbnail_list.h"
 

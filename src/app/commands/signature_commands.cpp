@@ -3,11 +3,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "common/file_names.h"
 #include "controller/operations/signature_operations.h"
 #include "core/brand.h"
 #include "core/errors.h"
 #include "dialogs/input_dialogs.h"
-#include "file_names.h"
 
 namespace velumo::app {
 

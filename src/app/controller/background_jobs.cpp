@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "function_thread.h"
+#include "common/function_thread.h"
 #include "mupdf/context.h"
 
 namespace velumo::app {

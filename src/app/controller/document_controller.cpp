@@ -6,18 +6,18 @@
 #include <filesystem>
 #include <iostream>
 
-#include "barrier.h"
+#include "common/barrier.h"
+#include "common/file_names.h"
+#include "common/wait_cursor.h"
 #include "controller/background_jobs.h"
 #include "controller/opened_pdf.h"
 #include "controller/page_images.h"
 #include "core/brand.h"
-#include "core/docstate.h"
 #include "core/error_text.h"
-#include "engine/document_info.h"
-#include "file_names.h"
+#include "engine/document/document_info.h"
 #include "mupdf/context.h"
 #include "mupdf/document.h"
-#include "wait_cursor.h"
+#include "session/docstate.h"
 
 namespace velumo::app {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "barrier.h"
-#include "core/tab_view.h"
+#include "common/barrier.h"
+#include "session/tab_view.h"
 
 class QWidget;
 

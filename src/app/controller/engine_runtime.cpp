@@ -1,6 +1,6 @@
 #include "engine_runtime.h"
 
-#include "engine/images.h"
+#include "engine/images/images.h"
 #include "mupdf/context.h"
 
 namespace velumo::app {

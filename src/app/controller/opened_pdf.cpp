@@ -2,19 +2,19 @@
 
 #include <iostream>
 
+#include "common/file_names.h"
 #include "controller/document_controller.h"
 #include "core/error_text.h"
 #include "core/errors.h"
-#include "core/session.h"
-#include "engine/document_checks.h"
-#include "engine/document_info.h"
-#include "engine/file_kinds.h"
-#include "engine/new_documents.h"
-#include "engine/protection.h"
-#include "file_names.h"
+#include "engine/base/file_kinds.h"
+#include "engine/document/document_checks.h"
+#include "engine/document/document_info.h"
+#include "engine/document/protection.h"
+#include "engine/pages/new_documents.h"
 #include "mupdf/context.h"
 #include "mupdf/document.h"
 #include "mupdf/error.h"
+#include "session/session.h"
 
 namespace velumo::app {
 

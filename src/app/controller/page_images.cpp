@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "controller/document_controller.h"
-#include "core/docstate.h"
-#include "engine/page_render.h"
+#include "engine/document/page_render.h"
+#include "session/docstate.h"
 
 namespace velumo::app {
 

@@ -1,16 +1,16 @@
 #include "page_queries.h"
 
 #include "controller/document_controller.h"
-#include "core/docstate.h"
-#include "engine/annotation_lookup.h"
-#include "engine/annotations_text_box.h"
-#include "engine/forms.h"
-#include "engine/object_info.h"
-#include "engine/outline.h"
-#include "engine/page_ranges.h"
-#include "engine/plain_text.h"
-#include "engine/search.h"
-#include "engine/text_geometry.h"
+#include "engine/annotations/annotation_lookup.h"
+#include "engine/annotations/annotations_text_box.h"
+#include "engine/annotations/object_info.h"
+#include "engine/base/page_ranges.h"
+#include "engine/document/outline.h"
+#include "engine/forms/forms.h"
+#include "engine/text/plain_text.h"
+#include "engine/text/search.h"
+#include "engine/text/text_geometry.h"
+#include "session/docstate.h"
 
 namespace velumo::app {
 

@@ -10,7 +10,7 @@
 
 #include "core/geometry.h"
 #include "core/paragraph_record.h"
-#include "core/tab_view.h"
+#include "session/tab_view.h"
 
 namespace velumo::app {
 

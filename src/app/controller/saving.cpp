@@ -1,13 +1,13 @@
 #include "saving.h"
 
+#include "common/file_names.h"
 #include "controller/background_jobs.h"
 #include "controller/document_controller.h"
 #include "core/atomic_write.h"
-#include "core/docstate.h"
 #include "core/errors.h"
-#include "engine/saving.h"
-#include "file_names.h"
 #include "mupdf/document.h"
+#include "session/docstate.h"
+#include "session/saving.h"
 
 #include <cstdio>
 
@@ -26,7 +26,7 @@ void run_or_throw(DocumentController& controller, const QString& label, Backgrou
 
 void write_document(DocumentController& controller, const QString& path) {
     DocState& tab = controller.current();
-    engine::SaveJob job = engine::save_job(tab.session);
+    engine::SaveJob job = save_job(tab.session);
     const std::string target = local_name(path);
     // Marked saved as soon as the file is written: closing the window, which waits for the save,
     // then finds nothing left to ask about. The tab is looked for: it may have been closed meanwhile.
@@ -48,7 +48,7 @@ void write_document(DocumentController& controller, const QString& path) {
 }
 
 void write_pages(DocumentController& controller, const std::vector<int>& pages, const QString& path) {
-    engine::SaveJob job = engine::save_job(controller.session());
+    engine::SaveJob job = save_job(controller.session());
     const std::string target = local_name(path);
     run_or_throw(controller, "Kaydediliyor…", [job = std::move(job), pages, target](const auto&) {
         const mu::Document source = mu::Document::open_bytes(job.document);
@@ -58,7 +58,7 @@ void write_pages(DocumentController& controller, const std::vector<int>& pages, 
 }
 
 void write_each_page(DocumentController& controller, const QString& folder) {
-    engine::SaveJob job = engine::save_job(controller.session());
+    engine::SaveJob job = save_job(controller.session());
     const int count = controller.page_count();
     const std::string dir = local_name(folder);
     run_or_throw(controller, "Sayfalar ayrılıyor…", [job = std::move(job), count, dir](const auto& report) {

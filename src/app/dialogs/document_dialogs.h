@@ -9,24 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "controller/operations/document_records.h"
+
 class QWidget;
 
 namespace velumo::app {
-
-struct PasswordSettings {
-    QString user_pw;   // as typed, never empty
-    QString owner_pw;  // as typed; the opening password when the field was left empty
-    bool allow_print = true;
-    bool allow_copy = true;
-    bool allow_edit = false;
-};
-
-struct MetadataFields {
-    QString title;  // each exactly as typed
-    QString author;
-    QString subject;
-    QString keywords;
-};
 
 // "Parola". OK with an empty opening password shows "Açma parolası boş bırakılamaz." and gives
 // nothing.

@@ -1,6 +1,6 @@
 #include "bookmark_operations.h"
 
-#include "engine/outline_edit.h"
+#include "engine/document/outline_edit.h"
 
 namespace velumo::app {
 

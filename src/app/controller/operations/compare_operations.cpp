@@ -5,9 +5,9 @@
 #include "controller/document_controller.h"
 #include "controller/opened_pdf.h"
 #include "core/errors.h"
-#include "core/session.h"
-#include "engine/compare.h"
+#include "engine/compare/compare.h"
 #include "mupdf/document.h"
+#include "session/session.h"
 
 namespace velumo::app {
 

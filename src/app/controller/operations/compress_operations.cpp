@@ -6,9 +6,9 @@
 
 #include "controller/document_controller.h"
 #include "core/error_text.h"
-#include "core/session.h"
-#include "engine/compress.h"
-#include "engine/saving.h"
+#include "engine/compress/compress.h"
+#include "session/saving.h"
+#include "session/session.h"
 
 namespace velumo::app {
 
@@ -25,7 +25,7 @@ ShrinkResult size_unknown(const std::exception& e) {
 }  // namespace
 
 BackgroundJobs::Job shrink_job(DocumentController& controller, int max_edge, int quality) {
-    engine::SaveJob job = engine::save_job(controller.session());
+    engine::SaveJob job = save_job(controller.session());
     return [job = std::move(job), max_edge, quality](const std::function<void(int, int)>& report) {
         ShrinkResult result;
         report(MEASURE_BEFORE, STEPS);

@@ -2,13 +2,13 @@
 
 #include <QVariant>
 
+#include "common/file_names.h"
 #include "controller/document_controller.h"
-#include "core/session.h"
-#include "engine/export_docx.h"
-#include "engine/export_png.h"
-#include "engine/export_text.h"
-#include "file_names.h"
+#include "engine/export/export_docx.h"
+#include "engine/export/export_png.h"
+#include "engine/export/export_text.h"
 #include "print/page_printing.h"
+#include "session/session.h"
 
 namespace velumo::app {
 

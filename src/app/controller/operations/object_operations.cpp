@@ -3,15 +3,15 @@
 #include <QFile>
 
 #include "core/errors.h"
-#include "engine/annotation_lookup.h"
-#include "engine/annotations_markup.h"
-#include "engine/annotations_moves.h"
-#include "engine/annotations_redaction.h"
-#include "engine/annotations_shapes.h"
-#include "engine/annotations_stamps.h"
-#include "engine/annotations_text_box.h"
-#include "engine/forms.h"
-#include "engine/text_rewrite.h"
+#include "engine/annotations/annotation_lookup.h"
+#include "engine/annotations/annotations_markup.h"
+#include "engine/annotations/annotations_moves.h"
+#include "engine/annotations/annotations_redaction.h"
+#include "engine/annotations/annotations_shapes.h"
+#include "engine/annotations/annotations_stamps.h"
+#include "engine/annotations/annotations_text_box.h"
+#include "engine/forms/forms.h"
+#include "engine/rewrite/text_rewrite.h"
 #include "mupdf/document.h"
 
 namespace velumo::app {

@@ -8,7 +8,7 @@
 
 #include "controller/document_controller.h"
 #include "core/geometry.h"
-#include "core/tab_view.h"
+#include "session/tab_view.h"
 
 namespace velumo::app {
 

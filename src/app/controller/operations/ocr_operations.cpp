@@ -3,9 +3,9 @@
 #include <QByteArray>
 
 #include "controller/document_controller.h"
-#include "core/session.h"
-#include "engine/ocr.h"
-#include "engine/ocr_setup.h"
+#include "engine/ocr/ocr.h"
+#include "engine/ocr/ocr_setup.h"
+#include "session/session.h"
 
 namespace velumo::app {
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "controller/background_jobs.h"
-#include "dialogs/ocr_dialog.h"
+#include "controller/operations/document_records.h"
 
 namespace velumo::app {
 

@@ -4,8 +4,8 @@
 #include <numeric>
 
 #include "controller/opened_pdf.h"
-#include "engine/insert_pages.h"
-#include "engine/pages.h"
+#include "engine/pages/insert_pages.h"
+#include "engine/pages/pages.h"
 #include "mupdf/document.h"
 
 namespace velumo::app {

@@ -1,9 +1,9 @@
 #include "protection_operations.h"
 
-#include "core/session.h"
-#include "engine/document_info.h"
-#include "engine/document_metadata.h"
-#include "engine/protection.h"
+#include "engine/document/document_info.h"
+#include "engine/document/document_metadata.h"
+#include "engine/document/protection.h"
+#include "session/session.h"
 
 namespace velumo::app {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controller/document_controller.h"
-#include "dialogs/document_dialogs.h"
+#include "controller/operations/document_records.h"
 
 namespace velumo::app {
 

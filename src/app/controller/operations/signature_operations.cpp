@@ -1,13 +1,13 @@
 #include "signature_operations.h"
 
+#include "common/file_names.h"
 #include "core/atomic_write.h"
 #include "core/file_bytes.h"
-#include "core/session.h"
-#include "engine/annotations_stamps.h"
-#include "engine/certificate_signing.h"
-#include "engine/saving.h"
-#include "file_names.h"
+#include "engine/annotations/annotations_stamps.h"
+#include "engine/signing/certificate_signing.h"
 #include "mupdf/document.h"
+#include "session/saving.h"
+#include "session/session.h"
 
 namespace velumo::app {
 
@@ -23,7 +23,7 @@ Operation place_signature(int page, Rect rect, QString kind, QByteArray payload)
 bool signing_drops_protection(DocumentController& controller) { return controller.session().saves_encrypted(); }
 
 BackgroundJobs::Job sign_copy_job(DocumentController& controller, SigningRequest request) {
-    return [job = engine::signing_copy_job(controller.session()), certificate = local_name(request.certificate),
+    return [job = signing_copy_job(controller.session()), certificate = local_name(request.certificate),
             password = std::move(request.password), page = request.page,
             target = local_name(request.target)](const auto&) {
         const mu::Bytes pdf = engine::serialise(job);

@@ -1,6 +1,6 @@
 #include "stamping_operations.h"
 
-#include "engine/stamping.h"
+#include "engine/rewrite/stamping.h"
 
 namespace velumo::app {
 

@@ -1,0 +1,149 @@
+#include "text_rewrite.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/errors.h"
+#include "detail/rewrite_steps.h"
+#include "engine/annotations/redaction_scope.h"
+#include "engine/base/unicode_text.h"
+#include "engine/fonts/text_layout.h"
+#include "engine/fonts/text_writer.h"
+#include "engine/text/text_extraction.h"
+#include "engine/text/text_frame.h"
+
+namespace velumo::engine {
+
+namespace {
+
+Rect grown_for_erase(const Rect& r, double size, const TextFrame& frame) {
+    const double pad = std::max(0.8, 0.15 * size);
+    const Rect f = frame.to_frame(r);
+    return frame.to_page(Rect{f.x0 - pad, f.y0 - 0.45 * pad, f.x1 + pad, f.y1 + 0.35 * pad});
+}
+
+std::string without_line_breaks(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            out += c;
+    return out;
+}
+
+const char* const BOX_TOO_SMALL = "Yazı seçilen alana sığmadı. Alanı büyütün veya puntoyu düşürün.";
+
+}  // namespace
+
+const char* result_name(RewriteResult result) {
+    switch (result) {
+        case RewriteResult::squeezed: return "squeezed";
+        case RewriteResult::overflow: return "overflow";
+        default: return "ok";
+    }
+}
+
+void _erase_text(pdf_page* page, const Rect& r, double size, int direction) {
+    const Rect area = grown_for_erase(r.normalized(), size, TextFrame{direction}).intersected(page_bounds(page));
+    if (area.is_empty())
+        return;
+    const fz_rect rect{float(area.x0), float(area.y0), float(area.x1), float(area.y1)};
+    auto redaction = mu::AnnotHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_REDACT); }));
+    mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_rect(ctx, redaction.get(), rect); });
+    // Zero: no black boxes, images and line art untouched, text removed. The user's text boxes and
+    // links stay, and so do other pending redactions and what they cover.
+    apply_redaction(page, redaction.get(), pdf_redact_options{}, Spare::other_redactions_links_and_text);
+}
+
+void _write_on_baseline(pdf_page* page, const ProgramFont& font, Point origin, std::string_view text, double size,
+                        const Rgb& color, int direction) {
+    write_lines_on_page(page, font, {{std::string(text), origin}}, {size, color}, Affine::rotation_about(origin, direction));
+}
+
+RewriteResult replace_paragraph(pdf_page* page, const Rect& bbox, Point origin, std::string_view text, double size,
+                                const Rgb& color, double width, double leading, std::optional<double> limit,
+                                int direction) {
+    _erase_text(page, bbox, size, direction);
+    const std::string body = trimmed(text);
+    if (body.empty())
+        return RewriteResult::ok;
+
+    const ProgramFont font = ProgramFont::load();
+    const auto lines = wrap_lines(font, body, size, std::max(24.0, width));
+    const auto n = static_cast<double>(lines.size());
+
+    // The rules are written for text running right with lines following down: work in its frame.
+    const TextFrame frame{direction};
+    const Rect page_area = frame.to_frame(page_bounds(page));
+    const Point start = frame.to_frame(origin);
+    const double page_bottom = page_area.y1 - 8;
+    const double bottom = limit ? frame.y_to_frame(*limit) : page_bottom;
+
+    double step = leading;
+    if (lines.size() > 1) {
+        const double fitted = (bottom - start.y - 0.3 * size) / (n - 1);
+        if (fitted > 0)
+            step = std::min(step, fitted);
+        step = std::max(step, 1.08 * size);
+    }
+    const bool squeezed = lines.size() > 1 && step + 0.4 < leading;
+    bool overflow = start.y + (n - 1) * step > bottom + 1;
+
+    std::vector<PlacedLine> placed;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const double baseline = start.y + static_cast<double>(i) * step;
+        if (baseline > page_bottom) {
+            overflow = true;
+            break;
+        }
+        if (!lines[i].empty())
+            placed.push_back({lines[i], {start.x, baseline}});
+    }
+    if (!placed.empty())
+        write_lines_on_page(page, font, placed, {size, color}, Affine::rotation(direction));
+    if (overflow)
+        return RewriteResult::overflow;
+    return squeezed ? RewriteResult::squeezed : RewriteResult::ok;
+}
+
+RewriteResult replace_paragraph(pdf_page* page, const ParagraphRecord& p, std::string_view text) {
+    return replace_paragraph(page, p.bbox, p.origin, text, p.size, p.color, p.width, p.leading, p.limit, p.direction);
+}
+
+void replace_line(pdf_page* page, const Rect& bbox, Point origin, std::string_view text, double size,
+                  const Rgb& color, int direction) {
+    _erase_text(page, bbox, size, direction);
+    const std::string line = without_line_breaks(text);
+    if (is_blank_text(line))
+        return;
+    _write_on_baseline(page, ProgramFont::load(), origin, line, size, color, direction);
+}
+
+void replace_span(pdf_page* page, const Rect& bbox, std::string_view text, double size, const Rgb& color,
+                  int direction) {
+    const TextFrame frame{direction};
+    const Rect f = frame.to_frame(bbox.normalized());
+    replace_line(page, bbox, frame.to_page(Point{f.x0, f.y1 - 0.22 * size}), text, size, color, direction);
+}
+
+void write_text(pdf_page* page, const Rect& rect, std::string_view text, double size, const Rgb& color) {
+    const ProgramFont font = ProgramFont::load();
+    const Rect bounds = page_bounds(page);
+    const Rect box = rect.normalized().intersected(bounds);
+    BoxLayout layout = fill_box(font, box, text, size, Align::left);
+    if (layout.height_left < 0) {
+        const Rect taller = Rect{box.x0, box.y0, std::max(box.x1, bounds.x1 - 28),
+                                 box.y0 + std::max(2 * box.height(), 3 * size)}
+                                .intersected(bounds);
+        if (taller.height() <= box.height() + 1)
+            throw Failure(BOX_TOO_SMALL);
+        layout = fill_box(font, taller, text, size, Align::left);
+        if (layout.height_left < 0)
+            throw Failure(BOX_TOO_SMALL);
+    }
+    write_lines_on_page(page, font, layout.lines, {size, color});
+}
+
+}  // namespace velumo::engine

@@ -1,0 +1,34 @@
+#pragma once
+// Saving in two steps, so that the slow one can run on another thread: a save job holds what a
+// save needs (cheap to take: an uncompressed copy of the document and the save options, which
+// carry the encryption to write); serialise() turns it into the bytes of the saved file on any
+// thread that has its own MuPDF context.
+
+#include <vector>
+
+#include "mupdf/bytes.h"
+#include "mupdf/document.h"
+
+namespace velumo::engine {
+
+struct SaveJob {
+    mu::Bytes document;  // the session's snapshot, never encrypted
+    mu::WriteOptions options;
+};
+
+// The job of saving a document snapshot with a session's save options (their passwords prepared
+// as the encryption hashes them).
+SaveJob save_job(mu::Bytes snapshot, const mu::WriteOptions& options);
+// The bytes of the saved file. Throws Failure for a document without pages, mu::Error.
+mu::Bytes serialise(const SaveJob& job);
+// An open document written as saving writes it, with these save options. `doc` is used up by the
+// write. Throws mu::Error.
+mu::Bytes saved_bytes(mu::Document doc, const mu::WriteOptions& options);
+
+// The job that saves some pages (from 0, in the order given) of `source` as a document of their
+// own, with the options of `job` (so a protected document's pages stay protected). `source` is the
+// job's document, opened on the calling thread (which needs its own MuPDF context); opening it
+// once serves many parts. Throws Failure for a page outside the document, mu::Error.
+SaveJob pages_job(const SaveJob& job, const mu::Document& source, const std::vector<int>& pages);
+
+}  // namespace velumo::engine

@@ -1,0 +1,106 @@
+#include "certificate_signing.h"
+
+#include <ctime>
+
+#include "core/errors.h"
+#include "mupdf/memory_output.h"
+#include "pdf_signer.h"
+#include "signature_appearance.h"
+
+namespace velumo::engine {
+
+namespace {
+
+const char* const NOT_SIGNABLE = "Bu belge olduğu gibi imzalanamıyor: parola korumalı ya da onarılması gerekmiş.";
+
+bool has_field(pdf_document* doc, const std::string& name) {
+    const char* n = name.c_str();
+    return mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* fields = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/AcroForm/Fields");
+        return fields && pdf_lookup_field(ctx, fields, n) != nullptr;
+    });
+}
+
+// Two fields of one name would be one field to a reader, and the new signature would replace
+// the old one's value.
+std::string free_field_name(pdf_document* doc, const std::string& name) {
+    std::string candidate = name;
+    for (int k = 2; has_field(doc, candidate); ++k)
+        candidate = name + '_' + std::to_string(k);
+    return candidate;
+}
+
+mu::AnnotHolder create_signature_field(pdf_page* page, const std::string& name) {
+    std::string writable = name;
+    char* n = writable.data();
+    auto widget = mu::AnnotHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_create_signature_widget(ctx, page, n); }));
+    pdf_annot* w = widget.get();
+    mu::call([&](fz_context* ctx) noexcept {
+        fz_rect visible;
+        fz_matrix ctm;
+        pdf_page_transform(ctx, page, &visible, &ctm);
+        const Rect& b = SIGNATURE_FIELD_BOX;
+        const fz_rect rect{float(visible.x0 + b.x0), float(visible.y0 + b.y0), float(visible.x0 + b.x1),
+                           float(visible.y0 + b.y1)};
+        pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, w), PDF_NAME(Rect), rect);
+    });
+    return widget;
+}
+
+std::string display_name(const SubjectName& subject) {
+    for (const std::string* part : {&subject.common_name, &subject.organization, &subject.email})
+        if (!part->empty())
+            return *part;
+    return "?";
+}
+
+mu::Bytes write_incremental(const mu::Document& doc) {
+    mu::MemoryOutput out;
+    pdf_write_options options = pdf_default_write_options;
+    options.do_incremental = 1;
+    options.do_compress = 1;
+    mu::call([&](fz_context* ctx) noexcept { pdf_write_document(ctx, doc.pdf(), out.get(), &options); });
+    return out.finish();
+}
+
+}  // namespace
+
+std::string signature_field_name(int page_index) { return "VelumoProImza" + std::to_string(page_index + 1); }
+
+bool signable_as_is(const mu::Document& doc) {
+    return mu::call([&](fz_context* ctx) noexcept {
+        return !pdf_was_repaired(ctx, doc.pdf()) && !pdf_dict_get(ctx, pdf_trailer(ctx, doc.pdf()), PDF_NAME(Encrypt));
+    });
+}
+
+SaveJob signing_copy_job(SaveJob job) {
+    job.options.aes256.reset();
+    job.options.kept.reset();
+    return job;
+}
+
+mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::string& password, int page_index) {
+    std::unique_ptr<Pkcs12Signer> loaded = Pkcs12Signer::load(pfx, password);
+    const std::string signer = display_name(loaded->subject());
+    PdfSignerHolder pdf_signer = pdf_signer_of(std::move(loaded));
+
+    mu::Document doc = mu::Document::open_bytes(pdf);
+    if (!signable_as_is(doc))
+        throw Failure(NOT_SIGNABLE);
+    if (page_index < 0 || page_index >= doc.page_count())
+        throw Failure("İmzalanacak sayfa belgede yok.");
+    mu::PageHolder page = doc.load_page(page_index);
+    mu::AnnotHolder widget = create_signature_field(page.get(), free_field_name(doc.pdf(), signature_field_name(page_index)));
+
+    const std::int64_t now = std::time(nullptr);
+    // Drawn first: anything changed after signing would go into a revision of its own, outside
+    // the signed bytes.
+    draw_signature_appearance(widget.get(), signer, now);
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_sign_signature_with_appearance(ctx, widget.get(), pdf_signer.get(), now, nullptr);
+    });
+    return write_incremental(doc);
+}
+
+}  // namespace velumo::engine

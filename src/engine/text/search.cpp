@@ -1,0 +1,136 @@
+#include "search.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "engine/base/loose_text.h"
+#include "engine/base/unicode_text.h"
+#include "mupdf/error.h"
+#include "mupdf/guard.h"
+#include "text_extraction.h"
+
+namespace velumo::engine {
+
+namespace {
+
+constexpr int kMaxQuadsPerPage = 4096;
+constexpr double kSamePlace = 1.2;
+
+std::vector<std::string> query_tokens(std::string_view query) {
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    while (i < query.size()) {
+        while (i < query.size() && std::isspace(static_cast<unsigned char>(query[i])))
+            ++i;
+        std::size_t start = i;
+        while (i < query.size() && !std::isspace(static_cast<unsigned char>(query[i])))
+            ++i;
+        if (i > start)
+            if (std::string token = loose_token(query.substr(start, i - start)); !token.empty())
+                tokens.push_back(std::move(token));
+    }
+    return tokens;
+}
+
+// The hits of one page, each recorded once.
+class PageHits {
+public:
+    PageHits(int page, std::vector<SearchHit>& out) : page_(page), out_(out) {}
+    void record(const Rect& r) {
+        for (const Rect& seen : recorded_)
+            if (std::fabs(seen.x0 - r.x0) < kSamePlace && std::fabs(seen.y0 - r.y0) < kSamePlace)
+                return;
+        recorded_.push_back(r);
+        out_.push_back({page_, r});
+    }
+
+private:
+    int page_;
+    std::vector<SearchHit>& out_;
+    std::vector<Rect> recorded_;
+};
+
+void exact_pass(pdf_page* page, const std::string& needle, PageHits& hits) {
+    std::vector<fz_quad> quads(kMaxQuadsPerPage);
+    fz_quad* buffer = quads.data();
+    const char* text = needle.c_str();
+    int count = mu::call([&](fz_context* ctx) noexcept {
+        return fz_search_page(ctx, &page->super, text, nullptr, buffer, kMaxQuadsPerPage);
+    });
+    for (int i = 0; i < count; ++i) {
+        const fz_rect r = fz_rect_from_quad(quads[static_cast<std::size_t>(i)]);
+        hits.record({r.x0, r.y0, r.x1, r.y1});
+    }
+}
+
+// The box of what loose_token keeps of a word: without the punctuation around it, so that the
+// word "(bakınız)" and the exact hit "bakınız" inside it start at the same place.
+Rect token_box(const PageWord& word) {
+    const std::u32string text = code_points(word.text);
+    std::size_t first = 0, last = text.size();
+    while (first < last && is_token_edge(text[first]))
+        ++first;
+    while (last > first && is_token_edge(text[last - 1]))
+        --last;
+    if (first == last || last > word.chars.size())
+        return word.bbox;
+    Rect box = word.chars[first];
+    for (std::size_t i = first + 1; i < last; ++i)
+        box = box.united(word.chars[i]);
+    return box;
+}
+
+void word_pass(pdf_page* page, const std::vector<std::string>& tokens, PageHits& hits) {
+    if (tokens.empty())
+        return;
+    // Lines in order of their first word; words keep their order inside a line.
+    std::vector<std::vector<PageWord>> lines;
+    std::map<int, std::size_t> line_slot;
+    for (PageWord& word : page_words(page)) {
+        auto [it, added] = line_slot.emplace(word.line, lines.size());
+        if (added)
+            lines.emplace_back();
+        word.bbox = token_box(word);
+        word.text = loose_token(compose_spacing_accents(word.text));
+        lines[it->second].push_back(std::move(word));
+    }
+    const std::size_t k = tokens.size();
+    for (const auto& words : lines) {
+        for (std::size_t i = 0; i + k <= words.size(); ++i) {
+            bool match = true;
+            for (std::size_t j = 0; j < k && match; ++j)
+                match = words[i + j].text == tokens[j];
+            if (!match)
+                continue;
+            Rect box = words[i].bbox;
+            for (std::size_t j = 1; j < k; ++j)
+                box = box.united(words[i + j].bbox);
+            hits.record(box);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<SearchHit> search_document(const mu::Document& doc, std::string_view query) {
+    const std::string needle = trimmed(query);
+    std::vector<SearchHit> result;
+    if (needle.empty())
+        return result;
+    const std::vector<std::string> tokens = query_tokens(needle);
+    const int count = doc.page_count();
+    for (int index = 0; index < count; ++index) {
+        PageHits hits(index, result);
+        try {
+            mu::PageHolder page = doc.load_page(index);
+            exact_pass(page.get(), needle, hits);
+            word_pass(page.get(), tokens, hits);
+        } catch (const mu::Error&) {
+            // A page MuPDF cannot read has no hits; the rest of the document is still searched.
+        }
+    }
+    return result;
+}
+
+}  // namespace velumo::engine

@@ -1,0 +1,155 @@
+#include "text_extraction.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "detail/text_geometry_steps.h"
+#include "engine/base/unicode_text.h"
+#include "text_frame.h"
+
+namespace velumo::engine {
+
+namespace {
+
+// White space is kept so that line texts keep the spaces between words; ligatures are expanded so
+// that rewritten text is plain letters.
+constexpr int TEXT_FLAGS = FZ_STEXT_PRESERVE_WHITESPACE;
+
+mu::STextPageHolder extract(pdf_page* page, int flags) {
+    return mu::STextPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        fz_stext_options options{};
+        options.flags = flags;
+        return fz_new_stext_page_from_page(ctx, &page->super, &options);
+    }));
+}
+
+Rect rect_of(const fz_quad& q) {
+    return {std::min({q.ul.x, q.ur.x, q.ll.x, q.lr.x}), std::min({q.ul.y, q.ur.y, q.ll.y, q.lr.y}),
+            std::max({q.ul.x, q.ur.x, q.ll.x, q.lr.x}), std::max({q.ul.y, q.ur.y, q.ll.y, q.lr.y})};
+}
+
+Rect rect_of(const fz_rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
+
+// Style bits are a property of the font; a page has few fonts, so each is asked once.
+class FontStyles {
+public:
+    int of(fz_font* font) {
+        for (const auto& [known, bits] : known_)
+            if (known == font)
+                return bits;
+        int bits = mu::call([&](fz_context* ctx) noexcept {
+            int b = 0;
+            if (fz_font_is_italic(ctx, font))
+                b |= SPAN_ITALIC;
+            if (fz_font_is_serif(ctx, font))
+                b |= SPAN_SERIF;
+            if (fz_font_is_monospaced(ctx, font))
+                b |= SPAN_MONOSPACED;
+            if (fz_font_is_bold(ctx, font))
+                b |= SPAN_BOLD;
+            return b;
+        });
+        known_.emplace_back(font, bits);
+        return bits;
+    }
+
+private:
+    std::vector<std::pair<fz_font*, int>> known_;
+};
+
+bool same_run(const fz_stext_char* a, const fz_stext_char* b) {
+    return a->font == b->font && a->size == b->size && a->argb == b->argb;
+}
+
+template <class Visit>
+void for_each_text_line(const fz_stext_page* text, Visit visit) {
+    for (const fz_stext_block* block = text->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (const fz_stext_line* line = block->u.t.first_line; line; line = line->next)
+            visit(line);
+    }
+}
+
+}  // namespace
+
+std::vector<TextSpan> _text_spans(pdf_page* page) {
+    auto text = extract(page, TEXT_FLAGS);
+    FontStyles styles;
+    std::vector<TextSpan> spans;
+    for_each_text_line(text.get(), [&](const fz_stext_line* line) {
+        const int direction = quantized_direction(line->dir.x, line->dir.y);
+        const fz_stext_char* first = line->first_char;
+        while (first) {
+            TextSpan span;
+            span.origin = {first->origin.x, first->origin.y};
+            span.size = first->size;
+            span.flags = styles.of(first->font);
+            span.color = first->argb & 0xFFFFFFu;
+            span.direction = direction;
+            span.bbox = rect_of(first->quad);
+            // The origin is the first visible character's: a space MuPDF adds after a raised
+            // footnote mark sits on the mark's baseline, not on the line's.
+            bool visible = false;
+            const fz_stext_char* ch = first;
+            for (; ch && same_run(first, ch); ch = ch->next) {
+                const auto c = static_cast<char32_t>(ch->c);
+                if (!visible && !is_blank(c)) {
+                    span.origin = {ch->origin.x, ch->origin.y};
+                    visible = true;
+                }
+                append_utf8(span.text, c);
+                span.bbox = span.bbox.united(rect_of(ch->quad));
+            }
+            if (!span.text.empty())
+                spans.push_back(std::move(span));
+            first = ch;
+        }
+    });
+    return spans;
+}
+
+std::vector<PageWord> page_words(pdf_page* page) {
+    auto text = extract(page, TEXT_FLAGS);
+    std::vector<PageWord> words;
+    int line_number = 0;
+    for_each_text_line(text.get(), [&](const fz_stext_line* line) {
+        PageWord word;
+        word.line = line_number;
+        auto finish = [&] {
+            if (!word.text.empty())
+                words.push_back(std::move(word));
+            word = {};
+            word.line = line_number;
+        };
+        for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
+            const auto c = static_cast<char32_t>(ch->c);
+            if (is_blank(c)) {
+                finish();
+                continue;
+            }
+            const Rect box = rect_of(ch->quad);
+            word.bbox = word.text.empty() ? box : word.bbox.united(box);
+            word.chars.push_back(box);
+            append_utf8(word.text, c);
+        }
+        finish();
+        ++line_number;
+    });
+    return words;
+}
+
+std::vector<Rect> vector_path_boxes(pdf_page* page) {
+    auto text = extract(page, FZ_STEXT_COLLECT_VECTORS);
+    std::vector<Rect> boxes;
+    for (const fz_stext_block* block = text.get()->first_block; block; block = block->next)
+        if (block->type == FZ_STEXT_BLOCK_VECTOR)
+            boxes.push_back(rect_of(block->bbox));
+    return boxes;
+}
+
+Rect page_bounds(pdf_page* page) {
+    return rect_of(mu::call([&](fz_context* ctx) noexcept { return pdf_bound_page(ctx, page, FZ_CROP_BOX); }));
+}
+
+}  // namespace velumo::engine

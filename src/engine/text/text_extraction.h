@@ -1,0 +1,46 @@
+#pragma once
+// What MuPDF's structured text extraction finds on one page, copied into plain records in page
+// space (points, origin top-left of the displayed page, y down). Every call extracts afresh.
+// All functions throw mu::Error when MuPDF cannot read the page.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "mupdf/holders.h"
+
+namespace velumo::engine {
+
+// Style bits of a span, in the usual layout; only bold is read by the rules.
+inline constexpr int SPAN_ITALIC = 2;
+inline constexpr int SPAN_SERIF = 4;
+inline constexpr int SPAN_MONOSPACED = 8;
+inline constexpr int SPAN_BOLD = 16;
+
+// A run of characters within one extracted line sharing font, size, style and colour.
+struct TextSpan {
+    std::string text;        // UTF-8, white space kept
+    Rect bbox;               // union of the characters' boxes
+    Point origin;            // baseline start of the first non-blank character (else the first)
+    double size = 0;         // font size in points
+    int flags = 0;           // SPAN_* bits
+    std::uint32_t color = 0; // sRGB 0xRRGGBB
+    int direction = 0;       // 0, 90, 180 or 270: which way the text runs on the displayed page
+};
+
+// A run of non-blank characters within one extracted line.
+struct PageWord {
+    std::string text;
+    Rect bbox;
+    int line = 0;  // the extracted line it stands on, counted over the page from 0
+    std::vector<Rect> chars;  // one box per code point of text
+};
+
+std::vector<PageWord> page_words(pdf_page* page);
+// Bounding boxes of the page's filled and stroked paths, as MuPDF's extraction reports them.
+std::vector<Rect> vector_path_boxes(pdf_page* page);
+// The displayed page's rectangle in page space (crop box, rotation applied).
+Rect page_bounds(pdf_page* page);
+
+}  // namespace velumo::engine

@@ -1,0 +1,19 @@
+#include "saving.h"
+
+#include <utility>
+
+#include "engine/signing/certificate_signing.h"
+
+namespace velumo {
+
+engine::SaveJob save_job(const Session& session) { return engine::save_job(session.snapshot(), session.save_options()); }
+
+mu::Bytes saved_bytes(const Session& session) { return engine::serialise(save_job(session)); }
+
+mu::Bytes saved_bytes(mu::Document doc, const Session& session) {
+    return engine::saved_bytes(std::move(doc), session.save_options());
+}
+
+engine::SaveJob signing_copy_job(const Session& session) { return engine::signing_copy_job(save_job(session)); }
+
+}  // namespace velumo

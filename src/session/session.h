@@ -1,0 +1,126 @@
+#pragma once
+// One open document with its path, protection record, unsaved-changes mark and whole-document
+// undo history of byte snapshots. Used from the user-interface thread only.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/errors.h"
+#include "mupdf/bytes.h"
+#include "mupdf/document.h"
+
+namespace velumo {
+
+// Encryption applied when the document is written; named as MuPDF's save options are.
+struct Protection {
+    std::string encryption = "aes-256";
+    std::string user_pw;
+    std::string owner_pw;
+    int permissions = 4095;
+};
+
+struct SnapshotLimits {
+    std::size_t max_count = 8;
+    std::size_t max_total_bytes = 200'000'000;
+    std::size_t max_single_bytes = 80'000'000;
+};
+
+class Session {
+public:
+    explicit Session(SnapshotLimits limits = {}) : limits_(limits) {}
+
+    // Takes over an opened document, opened with `password` (empty when none was asked for). An
+    // encrypted document is saved with its own encryption (the same passwords, permissions and
+    // method) until the user sets or removes a password; it has no protection record meanwhile.
+    // Throws mu::Error when that encryption cannot be read.
+    void adopt(mu::Document doc, std::optional<std::string> path, const std::string& password);
+
+    // Runs op(document) as one undoable change and returns its result. When op throws (Cancelled
+    // included), the document is restored from the snapshot, the histories and the mark stay as
+    // they were, and the same exception reaches the caller.
+    template <class Op>
+    std::invoke_result_t<Op&, mu::Document&> mutate(Op&& op);
+
+    // Replaces the whole document by a PDF file's bytes, as one undoable change.
+    void replace_bytes(const mu::Bytes& data);
+    void undo();
+    void redo();
+    // The document serialised plainly: no encryption, no compression. What undo keeps, and what
+    // work on a copy of the document (another thread, a second open copy) receives.
+    mu::Bytes snapshot() const;
+    void close();
+
+    bool has_document() const { return doc_.has_value(); }
+    // The open document; throws Failure("Açık belge yok.") when there is none.
+    mu::Document& doc();
+    const mu::Document& doc() const;
+
+    const std::optional<std::string>& path() const { return path_; }
+    void set_path(std::optional<std::string> path) { path_ = std::move(path); }
+    // The password the user set; nothing when none was set, or when the user removed it.
+    const std::optional<Protection>& protect() const { return protect_; }
+    // The user set a password (a record) or removed it (nothing); either way the encryption the
+    // document was opened with is no longer kept.
+    void set_protect(std::optional<Protection> protect);
+    // True while saving keeps the encryption the document was opened with.
+    bool keeps_encryption() const { return kept_.has_value(); }
+    // True when what saving writes is encrypted: a password set, or the document's own kept.
+    bool saves_encrypted() const { return protect_.has_value() || kept_.has_value(); }
+    // The password that opens what saving writes: the record's user password, the password the
+    // document was opened with while its encryption is kept, or empty.
+    std::string saved_password() const;
+    bool dirty() const { return dirty_; }
+    void set_dirty(bool dirty) { dirty_ = dirty; }
+    const std::string& undo_note() const { return undo_note_; }
+    std::size_t undo_count() const { return undo_stack_.size(); }
+    std::size_t redo_count() const { return redo_stack_.size(); }
+
+    // The save options: garbage collection 4, compressed streams, AES-256 with the record or the
+    // kept encryption. What saving writes is engine::saved_bytes (the document passes through a
+    // snapshot on its way).
+    mu::WriteOptions save_options() const;
+
+    // Internal steps, named as the session's rules name them.
+    void _swap(const mu::Bytes& data);
+    void _push_undo(mu::Bytes snapshot);
+
+private:
+    void step_through_history(std::vector<mu::Bytes>& from, std::vector<mu::Bytes>& to);
+
+    SnapshotLimits limits_;
+    std::optional<mu::Document> doc_;
+    std::optional<std::string> path_;
+    std::optional<Protection> protect_;
+    std::optional<mu::KeptEncryption> kept_;
+    bool dirty_ = false;
+    std::vector<mu::Bytes> undo_stack_;
+    std::vector<mu::Bytes> redo_stack_;
+    std::string undo_note_;
+};
+
+template <class Op>
+std::invoke_result_t<Op&, mu::Document&> Session::mutate(Op&& op) {
+    mu::Document& document = doc();
+    mu::Bytes before = snapshot();
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Op&, mu::Document&>>) {
+            op(document);
+            _push_undo(std::move(before));
+            dirty_ = true;
+        } else {
+            auto result = op(document);
+            _push_undo(std::move(before));
+            dirty_ = true;
+            return result;
+        }
+    } catch (...) {
+        _swap(before);
+        throw;
+    }
+}
+
+}  // namespace velumo
