@@ -10,7 +10,7 @@ step "building" "See the message above"
 ./scripts/build.sh sanitize
 
 export QT_QPA_PLATFORM=offscreen
-jobs=$(nproc)
+jobs=${VELUMO_TEST_JOBS:-$(nproc)}
 status=0
 echo "== tests"
 ctest --test-dir build/release --output-on-failure -j"$jobs" || status=1

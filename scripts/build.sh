@@ -23,4 +23,5 @@ elif ! grep -qx "MUPDF_PREFIX:[A-Z]*=$MUPDF_PREFIX" "$dir/CMakeCache.txt"; then
   cmake -S "$root" -B "$dir" -U __pkg_config_checked_MUPDF -DMUPDF_PREFIX="$MUPDF_PREFIX" >/dev/null
 fi
 step "building build/$kind" "See the compiler's message above"
-cmake --build "$dir" -j"$(nproc)"
+# VELUMO_BUILD_JOBS limits the compilers run at once (a machine shared with other builds).
+cmake --build "$dir" -j"${VELUMO_BUILD_JOBS:-$(nproc)}"
