@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -35,6 +36,7 @@
 #include "core/brand.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
+#include "window_size.h"
 
 namespace velumo::app {
 
@@ -82,8 +84,9 @@ MainWindow::MainWindow()
     view.view_rotation = stored_rotation(settings);
 
     setAcceptDrops(true);
-    resize(1280, 820);
-    setMinimumSize(960, 640);
+    const QSize available = screen()->availableGeometry().size();
+    resize(first_window_size(available));
+    setMinimumSize(minimum_window_size(available));
     _build();
     connect(controller_.get(), &DocumentController::edited, this, [this] {
         search_label->clear();
@@ -179,6 +182,13 @@ void MainWindow::update_title() {
 
 void MainWindow::undo() { controller_->undo(); }
 void MainWindow::redo() { controller_->redo(); }
+
+void MainWindow::show_fitted() {
+    if (opens_maximized(screen()->availableGeometry().size()))
+        showMaximized();
+    else
+        show();
+}
 
 void MainWindow::show_status(const QString& text, int ms) { status->showMessage(text, ms); }
 

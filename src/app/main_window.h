@@ -84,6 +84,8 @@ public:
     void undo();
     void redo();
     void show_status(const QString& text, int ms);
+    // Shows the window at its size, or maximized on a screen too small for it and its frame.
+    void show_fitted();
 
     // --- state (public for the command classes and tests) ---------------------------------------
     ViewSettings view;

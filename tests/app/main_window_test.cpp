@@ -31,6 +31,7 @@
 #include "support/test_pdf.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
+#include "window_size.h"
 
 namespace velumo::app {
 namespace {
@@ -52,6 +53,39 @@ TEST(PageCacheTest, KeepsTheNewest24AndKeysOnEverythingThatChangesPixels) {
     EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 2.0, false, false)));
     EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 1.0, true, false)));
     EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 1.0, false, true)));
+}
+
+// The window, its frame included, stays within the screen's available area.
+TEST(WindowSize, FitsTheScreenWithItsFrame) {
+    struct Case {
+        QSize available, size, minimum;
+        bool maximized;
+    };
+    const Case cases[] = {
+        {{1920, 1050}, {1280, 820}, {960, 640}, false},
+        {{1440, 870}, {1280, 820}, {960, 640}, false},
+        {{1280, 800}, {1264, 752}, {960, 640}, true},
+        {{1366, 728}, {1280, 680}, {960, 640}, true},
+        {{1024, 600}, {1008, 552}, {960, 552}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(first_window_size(c.available), c.size) << c.available.width() << "x" << c.available.height();
+        EXPECT_EQ(minimum_window_size(c.available), c.minimum) << c.available.width() << "x" << c.available.height();
+        EXPECT_EQ(opens_maximized(c.available), c.maximized) << c.available.width() << "x" << c.available.height();
+    }
+}
+
+TEST_F(Window, LeavingFullScreenGivesBackAMaximizedWindow) {
+    window->showMaximized();
+    window->views->toggle_fullscreen();
+    EXPECT_TRUE(window->isFullScreen());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_TRUE(window->isMaximized());
+    window->views->toggle_fullscreen();
+    window->views->toggle_fullscreen();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(status(), "Tam ekrandan çıkıldı");
 }
 
 TEST_F(Window, StartsEmptyWithDocumentCommandsDisabled) {

@@ -189,19 +189,23 @@ void ViewCommands::toggle_reading_mode() {
 
 void ViewCommands::toggle_panels() { _apply_panel_visibility(); }
 
+// Full screen is laid over the window's state, so that leaving it gives back a maximized window
+// maximized, where showNormal would shrink it to a size the screen may not hold.
 void ViewCommands::toggle_fullscreen() {
     if (window().isFullScreen()) {
-        window().showNormal();
+        _leave_fullscreen();
         status("Tam ekrandan çıkıldı", 2000);
     } else {
-        window().showFullScreen();
+        window().setWindowState(window().windowState() | Qt::WindowFullScreen);
         status("Tam ekran — çıkmak için Ctrl+L veya Esc", 3000);
     }
 }
 
+void ViewCommands::_leave_fullscreen() { window().setWindowState(window().windowState() & ~Qt::WindowFullScreen); }
+
 bool ViewCommands::key_press(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && window().isFullScreen()) {
-        window().showNormal();
+        _leave_fullscreen();
         return true;
     }
     return false;
