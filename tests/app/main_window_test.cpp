@@ -138,16 +138,19 @@ TEST_F(Window, TheQuickBarShowsEveryCommandWholeOrInItsOverflowMenu) {
     }
     window->resize(1280, 800);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "1280 needs the menu";
+    EXPECT_TRUE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "all fit at 1280";
+    window->resize(kPreferredMinimumSize);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "narrower needs the menu";
     QTest::mouseClick(window->more_button, Qt::LeftButton);
     EXPECT_TRUE(window->ribbon->isVisible());
 }
 
-// At the window's narrowest every ribbon command shows whole; were the text larger, the tab's
+// At the window's narrowest (on a screen with room) every ribbon command shows whole; were the text larger, the tab's
 // "»" menu would take the rest, as on the quick bar: a tab never scrolls.
 TEST_F(Window, RibbonTabsShowEveryCommandWholeAndNeverScroll) {
     window->more_button->click();
-    for (int width : {1600, 1280, window->minimumWidth()}) {
+    for (int width : {1600, 1280, kPreferredMinimumSize.width()}) {
         window->resize(width, 800);
         for (int tab = 0; tab < window->ribbon->count(); ++tab) {
             window->ribbon->setCurrentIndex(tab);

@@ -178,6 +178,7 @@ void ViewCommands::_apply_panel_visibility() {
     w.thumb_wrap->setVisible(!w.reading_mode && w.show_thumbs_action->isChecked());
     w.side_panel->setVisible(!w.reading_mode && w.show_side_action->isChecked());
     w.quick_bar_host->setVisible(!w.reading_mode && w.show_toolbar_action->isChecked());
+    w.navigation_bar->setVisible(!w.reading_mode && w.show_toolbar_action->isChecked());
     w.doc_tabs->setVisible(!w.reading_mode && w.show_tabs_action->isChecked());
 }
 
