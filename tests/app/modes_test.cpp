@@ -299,6 +299,9 @@ TEST_F(Modes, AVisibleSignatureIsAskedForOnceWhileTheModeStaysSign) {
     drag_on_page(60, 600, 260, 680);  // the same signature again, without a dialog
     EXPECT_EQ(answers.asked, 1);
     EXPECT_EQ(window->controller().session().undo_count(), 2u);
+    click_at(400, 400);  // a stray click: nothing placed again
+    EXPECT_EQ(window->controller().session().undo_count(), 2u);
+    EXPECT_EQ(status(), "İmzayı bir kez daha koymak için alanı sürükleyin.");
     EXPECT_TRUE(is_stamp_at(160, 640));
     window->undo();  // one step takes the second one away, the first stays
     EXPECT_FALSE(is_stamp_at(160, 640));
