@@ -69,17 +69,22 @@ void ExportCommands::export_docx() {
 void ExportCommands::print_doc() {
     if (!require_doc())
         return;
-    QPrinter printer(QPrinter::ScreenResolution);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(controller().file_name());
     QPrintDialog dialog(&printer, parent());
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+    dialog.setMinMax(1, controller().page_count());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    barrier(
+    const bool printed = barrier(
         parent(),
         [&] {
             WaitCursor waiting;
             print_current(controller(), printer);
         },
         "Yazdırılamadı.");
+    if (printed)
+        status("Yazdırıldı", 4000);
 }
 
 }  // namespace velumo::app
