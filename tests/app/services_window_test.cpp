@@ -238,6 +238,11 @@ TEST_F(UpdateWindow, AnswersAsTheCheckAndTheSkipRecordsSay) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(check(server.url(c.base), c.quiet), c.shown) << c.base << (c.quiet ? " quiet" : "");
+
+    // Offline: the explicit check says so; the quiet one stays silent.
+    const QString nowhere = QString("http://127.0.0.1:%1").arg(test::closed_port());
+    EXPECT_EQ(check(nowhere, false), QStringList{"Güncellemeler denetlenemedi. İnternet bağlantınızı kontrol edin."});
+    EXPECT_EQ(check(nowhere, true), QStringList{});
 }
 
 TEST_F(UpdateWindow, TheWindowKeepsWorkingWhileTheServiceIsSlow) {
