@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "dialogs/input_dialogs.h"
+#include "dialogs/page_dialogs.h"
 #include "dialogs/text_box_dialog.h"
 #include "support/modal.h"
 
@@ -93,6 +95,16 @@ TEST(InputDialogs, PasswordNoteAndFieldName) {
         static_cast<QInputDialog*>(dialog)->accept();
     });
     EXPECT_FALSE(ask_field_name(nullptr, "alan"));
+}
+
+TEST(SplitDialog, TypingARangeChoosesIt) {
+    when_modal([](QWidget* dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(), "2-4, 7");
+        press_ok(dialog);
+    });
+    EXPECT_EQ(ask_split(nullptr), (std::pair<QString, QString>{"ranges", "2-4, 7"}));
+    when_modal(press_ok);  // nothing typed: the current page
+    EXPECT_EQ(ask_split(nullptr), (std::pair<QString, QString>{"current", ""}));
 }
 
 TEST(InputDialogs, ConfirmIsTrueOnlyForYes) {

@@ -41,14 +41,16 @@ protected:
         WindowTest::SetUp();
         dir = test::scratch_dir();
     }
-    // Answers the next file dialog: checks what it offers, then picks `name` in the scratch folder
-    // (nothing: cancels).
+    // Answers the next file dialog: checks what it offers (in the document's own folder), then
+    // picks `name` in the scratch folder (nothing: cancels).
     void save_as(const QString& title, const QString& proposed, const QString& filter, std::optional<QString> name) {
+        const QString folder = QFileInfo(window->controller().path().value_or("")).absolutePath();
         when_modal([=, this](QWidget* modal) {
             auto* files = qobject_cast<QFileDialog*>(modal);
             ASSERT_TRUE(files) << "not a file dialog";
             EXPECT_EQ(files->windowTitle(), title);
             EXPECT_EQ(QFileInfo(files->selectedFiles().value(0)).fileName(), proposed);
+            EXPECT_EQ(files->directory().absolutePath(), folder) << "opens where the document is";
             EXPECT_EQ(files->nameFilters(), QStringList{filter});
             if (!name)
                 return static_cast<QDialog*>(files)->reject();
@@ -123,11 +125,14 @@ TEST_F(Export, AFolderThatCannotTakeThePagesIsReportedWithoutTheSuccessMessage) 
     EXPECT_NE(status(), "Sayfalar PNG olarak kaydedildi");
 }
 
-TEST_F(Export, TheTextIsWrittenUnderExactlyTheChosenName) {
+TEST_F(Export, TheTextGetsItsExtensionWhenTheNameHasNone) {
     open(test::fixture("lo-rapor.pdf"));
+    save_as("Metin", "belge.txt", "Metin (*.txt)", "notlar.md");
+    window->exports->export_text();
+    EXPECT_TRUE(fs::exists(dir / "notlar.md"));
     save_as("Metin", "belge.txt", "Metin (*.txt)", "notlar");
     window->exports->export_text();
-    const std::string text = read_all(dir / "notlar");
+    const std::string text = read_all(dir / "notlar.txt");
     EXPECT_EQ(text.rfind("--- Sayfa 1 ---\n", 0), 0u);
     EXPECT_NE(text.find("--- Sayfa 2 ---\n"), std::string::npos);
     EXPECT_NE(text.find("ğ"), std::string::npos);

@@ -67,7 +67,7 @@ bool SignatureCommands::place_certificate(int page, const std::optional<Rect>& b
     WaitingCertificate waiting = *std::exchange(waiting_, std::nullopt);
     window().modes->set_mode("select");
     status(QString(), 0);
-    const QString chosen = QFileDialog::getSaveFileName(parent(), "İmzalı kopya", "imzali.pdf", "PDF (*.pdf)");
+    const QString chosen = QFileDialog::getSaveFileName(parent(), "İmzalı kopya", beside_document("imzali.pdf"), "PDF (*.pdf)");
     if (chosen.isEmpty())
         return true;
     const QString target = with_pdf_extension(chosen);
