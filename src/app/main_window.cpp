@@ -33,6 +33,7 @@
 #include "commands/view_commands.h"
 #include "common/barrier.h"
 #include "controller/document_controller.h"
+#include "controller/operations/protection_operations.h"
 #include "core/brand.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
@@ -165,6 +166,8 @@ void MainWindow::update_chrome() {
     auto mm = [](double points) { return QString::number(static_cast<long long>(std::nearbyint(points / 72 * 25.4))); };
     QStringList lines{controller_->file_name(), QString("Sayfa %1 / %2").arg(page + 1).arg(count),
                       mm(size.width) + " × " + mm(size.height) + " mm"};
+    if (const QString note = protection_note(*controller_); !note.isEmpty())
+        lines << note;
     if (!controller_->undo_note().isEmpty())
         lines << controller_->undo_note();
     info_label->setText(lines.join("\n"));

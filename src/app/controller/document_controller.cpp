@@ -209,6 +209,7 @@ void DocumentController::adopt(OpenedPdf pdf, const std::optional<QString>& path
     tab.session.adopt(pdf.take(), path ? std::optional<std::string>(path->toStdString()) : std::nullopt,
                       password.toStdString());
     tab.reset_view();
+    tab.file_encrypted = tab.session.saves_encrypted();
     images_->clear();
 }
 
