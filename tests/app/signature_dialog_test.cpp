@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
@@ -86,6 +87,7 @@ TEST(SignCanvas, ThePadIsHardEdgedAndTheExportSmoothOnTransparency) {
 TEST(TypedSignature, UsesTheFirstInstalledHandwritingFamilyElseTheDefault) {
     EXPECT_EQ(signature_font_family({"DejaVu Sans", "Comic Sans MS", "Brush Script MT"}), "Brush Script MT");
     EXPECT_EQ(signature_font_family({"comic sans ms"}), "Comic Sans MS");
+    EXPECT_EQ(signature_font_family({"DejaVu Sans", "Comic Sans MS", "Dancing Script"}), "Dancing Script");
     EXPECT_EQ(signature_font_family({"DejaVu Sans"}), QGuiApplication::font().family());
 }
 
@@ -190,7 +192,7 @@ TEST(SignatureDialog, TheImageTabKeepsTheLastChosenFile) {
         answer_file_dialog([](QFileDialog* files) { files->reject(); });
         choose->click();
         EXPECT_EQ(signature->image_label()->text(), image);
-        press_ok(dialog);
+        QTest::keyClick(choose, Qt::Key_Return);  // where the click left the focus: OK, not the chooser again
     });
     auto chosen = ask_signature(nullptr);
     ASSERT_TRUE(chosen);
