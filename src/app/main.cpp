@@ -42,7 +42,9 @@ void apply_light_palette(QApplication& app) {
 
 int main(int argc, char** argv) {
     using namespace velumo;
+    app::TurkishSystemLocale turkish_locale;
     app::VelumoApp application(argc, argv);
+    turkish_locale.restore();
     // Qt has just set the numeric locale to the user's; PDF syntax needs decimal points.
     std::setlocale(LC_NUMERIC, "C");
     app::EngineRuntime engine(argv[0]);

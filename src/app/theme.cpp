@@ -59,8 +59,8 @@ QMenuBar::item:selected, QMenu::item:selected { background: @highlight_bg@; colo
 QMenu { background: @surface_bg@; color: @text@; border: @menu_border@; }
 QLabel { background: transparent; color: @text@; }
 QLabel#muted { color: @muted_text@; }
-QToolButton { background: transparent; color: @text@; border: 1px solid transparent; border-radius: 6px;
-  padding: 6px 10px; }
+QToolButton { background: transparent; color: @text@; border: 1px solid transparent; border-radius: 6px; }
+QWidget#quickBar QToolButton, QWidget#ribbonHost QToolButton { padding: 6px 10px; }
 QToolButton:hover { background: @hover_bg@; color: @strong_text@; }
 QToolButton:checked { background: @highlight_bg@; border-color: @checked_border@; color: @checked_text@; }
 QToolButton:disabled { color: @disabled_text@; }

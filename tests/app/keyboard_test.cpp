@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 
 #include "engine/text/plain_text.h"
 #include "support/modal.h"
+#include "support/test_paths.h"
 #include "translations.h"
 #include "viewer/pointer_events.h"
 #include "window_fixture.h"
@@ -92,6 +95,29 @@ TEST(QtTranslations, StandardButtonsAreTurkish) {
                        QDialogButtonBox::Save, QDialogButtonBox::Discard})
         texts << box.button(which)->text().remove('&');
     EXPECT_EQ(texts, (QStringList{"Evet", "Hayır", "Tamam", "İptal", "Kaydet", "Gözardı Et"})) << texts.join(", ").toStdString();
+}
+
+TEST(QtTranslations, TheFileDialogsWordsAreTurkishToo) {
+    ASSERT_TRUE(install_qt_translations(*QCoreApplication::instance()));
+    QFileSystemModel model;
+    const QString folder = QString::fromStdString(test::scratch_dir().string());
+    const QModelIndex index = model.index(folder);
+    EXPECT_EQ(model.type(index), "Klasör");
+    EXPECT_EQ(QLocale().language(), QLocale::Turkish);
+}
+
+TEST(QtTranslations, OnlyTheCLocaleNamesNoLanguage) {
+    struct Case {
+        QByteArray lc_all, lc_messages, lang;
+        bool names;
+    };
+    const Case cases[] = {
+        {"", "", "", false},          {"", "", "C.UTF-8", false},    {"POSIX", "", "", false},
+        {"C", "", "tr_TR.UTF-8", false},  // LC_ALL wins
+        {"", "", "tr_TR.UTF-8", true}, {"", "en_GB.UTF-8", "C", true}, {"de_DE.UTF-8", "", "", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(names_a_language(c.lc_all, c.lc_messages, c.lang), c.names) << c.lc_all.data() << c.lang.data();
 }
 
 }  // namespace

@@ -236,6 +236,14 @@ TEST_F(Window, SaveFailureKeepsTheOldFileAndNoTemporary) {
     EXPECT_FALSE(std::filesystem::exists(dir / "klasor.melvadoc.tmp"));
     EXPECT_TRUE(window->controller().session().dirty());
 
+    QString warning;
+    when_modal([&warning](QWidget* box) {
+        warning = static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    EXPECT_FALSE(window->files->_write(QString::fromStdString((dir / "yok" / "belge.pdf").string())));
+    EXPECT_EQ(warning.toStdString(), "Kaydedilemedi.\n\nKlasöre yazılamıyor: " + (dir / "yok").string() + " (klasör yok)");
+
     EXPECT_TRUE(window->files->_write(QString::fromStdString((dir / "yeni.pdf").string())));
     EXPECT_EQ(window->windowTitle(), "yeni.pdf — Velumo Pro 2.2.0");
     EXPECT_EQ(window->doc_tabs->tabText(0), "yeni.pdf");

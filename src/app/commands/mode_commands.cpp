@@ -15,6 +15,7 @@
 #include "controller/operations/page_operations.h"
 #include "controller/operations/signature_operations.h"
 #include "commands/signature_commands.h"
+#include "common/annotation_names.h"
 #include "controller/page_queries.h"
 #include "dialogs/input_dialogs.h"
 #include "main_window.h"
@@ -262,7 +263,8 @@ void ModeCommands::_show_object(const PageObject& object) {
         w.form_apply->show();
     } else {
         w.form_check->hide();
-        w.form_name->setText((object.text.isEmpty() ? object.type : object.text) + " — sürükleyerek taşıyın");
+        w.form_name->setText((object.text.isEmpty() ? annotation_kind_name(object.type) : object.text) +
+                             " — sürükleyerek taşıyın");
         w.form_value->hide();
         w.form_apply->hide();
     }
