@@ -32,10 +32,17 @@ TEST(TextBoxDialog, StartSizeIsClampedAndRoundedHalfToEven) {
     }
 }
 
-TEST(TextBoxDialog, SwatchShowsTheColourTruncated) {
+TEST(TextBoxDialog, SwatchShowsTheColourTruncatedWithItsLabelReadable) {
     EXPECT_EQ(color_hex({0.5, 0.5, 0.5}), "#7f7f7f");
-    TextBoxDialog dialog(nullptr, "Metin ekle", "", 14, {1, 0, 0.5});
-    EXPECT_EQ(dialog.swatch()->styleSheet(), "background: #ff007f; border: 1px solid #cfd4dc;");
+    const std::pair<Rgb, const char*> cases[] = {
+        {{1, 0, 0.5}, "background: #ff007f; color: #ffffff; border: 1px solid #cfd4dc;"},
+        {{0, 0, 0}, "background: #000000; color: #ffffff; border: 1px solid #cfd4dc;"},
+        {{1, 1, 0.6}, "background: #ffff99; color: #1c2430; border: 1px solid #cfd4dc;"},
+    };
+    for (const auto& [colour, sheet] : cases) {
+        TextBoxDialog dialog(nullptr, "Metin ekle", "", 14, colour);
+        EXPECT_EQ(dialog.swatch()->styleSheet(), sheet);
+    }
 }
 
 TEST(TextBoxDialog, ReturnsTextUntrimmedWithSizeAndColour) {
