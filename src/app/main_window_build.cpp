@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -133,6 +134,12 @@ void MainWindow::_build() {
     connect(viewer, &viewer::Viewer::line_cancelled, this, guarded(this, [this] { modes->_cancel_line_edit(); }));
     connect(viewer, &viewer::Viewer::visible_pages_changed, this,
             guarded(this, [this](const QList<int>& indexes) { render->_viewer_pages_visible(indexes); }));
+    // Home and End alone go to the first and last page while the page has the focus; a text
+    // field, the inline editor included, keeps them for its line.
+    new QShortcut(QKeySequence(Qt::Key_Home), viewer, guarded(this, [this] { render->go_page(0); }),
+                  Qt::WidgetWithChildrenShortcut);
+    new QShortcut(QKeySequence(Qt::Key_End), viewer,
+                  guarded(this, [this] { render->go_page(controller().page_count() - 1); }), Qt::WidgetWithChildrenShortcut);
 
     QWidget* side = _build_side_panel();
     QWidget* pages = _build_page_panel();

@@ -104,6 +104,22 @@ TEST(InputDialogs, PasswordNoteAndFieldName) {
     EXPECT_FALSE(ask_field_name(nullptr, "alan"));
 }
 
+// In the note, Tab moves on as in every other field; Ctrl+Tab writes a tab.
+TEST(InputDialogs, TabLeavesTheNoteAndControlTabWritesOne) {
+    when_modal([](QWidget* dialog) {
+        auto* edit = dialog->findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, "a");
+        QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClicks(edit, "b");
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_FALSE(edit->hasFocus()) << "Tab moved the focus on";
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(ask_note(nullptr).value_or("yok"), "a\tb");
+}
+
 TEST(SplitDialog, TypingARangeChoosesIt) {
     when_modal([](QWidget* dialog) {
         QTest::keyClicks(dialog->findChild<QLineEdit*>(), "2-4, 7");

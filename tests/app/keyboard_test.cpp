@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -63,6 +64,35 @@ TEST_F(Keyboard, UndoRightAfterAnInlineEditAndRedoByEitherKey) {
     type(Qt::Key_Z, Qt::ControlModifier);
     type(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(undo_count(), 1u);
+}
+
+TEST_F(Keyboard, HomeAndEndAloneGoToTheFirstAndLastPageFromThePage) {
+    const int& page = window->controller().view().page_index;
+    window->viewer->setFocus();
+    type(Qt::Key_End, Qt::NoModifier);
+    EXPECT_EQ(page, 1);
+    type(Qt::Key_Home, Qt::NoModifier);
+    EXPECT_EQ(page, 0);
+
+    // A text field keeps them for its line: the search field, the inline editor.
+    window->search_edit->setFocus();
+    window->search_edit->setText("kütüphane");
+    window->search_edit->setCursorPosition(0);
+    type(Qt::Key_End, Qt::NoModifier);
+    EXPECT_EQ(window->search_edit->cursorPosition(), 9);
+    EXPECT_EQ(page, 0);
+    window->modes->mode_buttons.value("text").front()->click();
+    const QPointF at = on_canvas(0, 300, 165);
+    test::press(canvas(), at);
+    test::release(canvas(), at);
+    auto* editor = canvas()->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::Start);
+    type(Qt::Key_End, Qt::NoModifier);
+    EXPECT_GT(editor->textCursor().position(), 0);
+    EXPECT_EQ(page, 0);
+    EXPECT_TRUE(editor->isVisible());
 }
 
 TEST_F(Keyboard, ControlShiftSOpensSaveAs) {

@@ -156,6 +156,30 @@ TEST_F(NavigationChecks, EachTabKeepsItsPlaceAndANewDocumentStartsAtPageOne) {
     expect_shown(0);
 }
 
+// The search field and its label show each tab's own search.
+TEST_F(NavigationChecks, EachTabShowsItsOwnSearch) {
+    const auto dir = test::scratch_dir();
+    open(pdf_file(dir, "aranan.pdf", 5));
+    window->search_edit->setText("Sayfa");
+    QTest::keyClick(window->search_edit, Qt::Key_Return);
+    QTest::keyClick(window->search_edit, Qt::Key_Return);
+    EXPECT_EQ(window->search_label->text(), "2 / 5");
+    open(pdf_file(dir, "diger.pdf", 2));
+    EXPECT_EQ(window->search_label->text(), "");
+    EXPECT_EQ(window->search_edit->text(), "");
+    window->search_edit->setText("yok böyle");
+    QTest::keyClick(window->search_edit, Qt::Key_Return);
+    EXPECT_EQ(window->search_label->text(), "Sonuç yok");
+
+    window->doc_tabs->setCurrentIndex(0);
+    EXPECT_EQ(window->search_label->text(), "2 / 5");
+    EXPECT_EQ(window->search_edit->text(), "Sayfa");
+    window->doc_tabs->setCurrentIndex(1);
+    EXPECT_EQ(window->search_label->text(), "Sonuç yok");
+    window->tabs->new_tab();
+    EXPECT_EQ(window->search_label->text(), "");
+}
+
 // Quitting with two changed documents asks about each by name, showing it while asking.
 TEST_F(NavigationChecks, TheQuitQuestionNamesAndShowsItsDocument) {
     const auto dir = test::scratch_dir();

@@ -6,6 +6,7 @@
 
 #include "commands/file_commands.h"
 #include "commands/render_commands.h"
+#include "commands/search_commands.h"
 #include "main_window.h"
 #include "viewer/viewer.h"
 
@@ -55,6 +56,7 @@ void TabCommands::_show_tab(int index) {
 void TabCommands::_show_current_tab() {
     window().render->_clear_render_caches();
     window().refresh_view(true);
+    window().search->show_tab_search();
     _restore_tab_scroll();
 }
 
