@@ -41,16 +41,23 @@ protected:
     }
     std::string page_text() { return engine::page_plain_text(window->controller().session().doc(), 0); }
     std::size_t undo_count() { return window->controller().session().undo_count(); }
+    // The inline editor on the first paragraph of page 1, with the focus; null when it did not open.
+    QPlainTextEdit* open_inline_editor() {
+        window->modes->mode_buttons.value("text").front()->click();
+        const QPointF at = on_canvas(0, 300, 165);
+        test::press(canvas(), at);
+        test::release(canvas(), at);
+        auto* editor = canvas()->findChild<QPlainTextEdit*>();
+        if (!editor || !editor->isVisible())
+            return nullptr;
+        editor->setFocus();
+        return editor;
+    }
 };
 
 TEST_F(Keyboard, UndoRightAfterAnInlineEditAndRedoByEitherKey) {
-    window->modes->mode_buttons.value("text").front()->click();
-    const QPointF at = on_canvas(0, 300, 165);
-    test::press(canvas(), at);
-    test::release(canvas(), at);
-    auto* editor = canvas()->findChild<QPlainTextEdit*>();
-    ASSERT_TRUE(editor && editor->isVisible());
-    editor->setFocus();
+    QPlainTextEdit* editor = open_inline_editor();
+    ASSERT_TRUE(editor);
     editor->selectAll();
     editor->insertPlainText("Yeni metin");
     QTest::keyClick(editor, Qt::Key_Return);
@@ -81,13 +88,8 @@ TEST_F(Keyboard, HomeAndEndAloneGoToTheFirstAndLastPageFromThePage) {
     type(Qt::Key_End, Qt::NoModifier);
     EXPECT_EQ(window->search_edit->cursorPosition(), 9);
     EXPECT_EQ(page, 0);
-    window->modes->mode_buttons.value("text").front()->click();
-    const QPointF at = on_canvas(0, 300, 165);
-    test::press(canvas(), at);
-    test::release(canvas(), at);
-    auto* editor = canvas()->findChild<QPlainTextEdit*>();
-    ASSERT_TRUE(editor && editor->isVisible());
-    editor->setFocus();
+    QPlainTextEdit* editor = open_inline_editor();
+    ASSERT_TRUE(editor);
     editor->moveCursor(QTextCursor::Start);
     type(Qt::Key_End, Qt::NoModifier);
     EXPECT_GT(editor->textCursor().position(), 0);
