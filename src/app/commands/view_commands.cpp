@@ -54,7 +54,9 @@ void ViewCommands::_fit(bool whole_page) {
     if (!controller().has_pages())
         return;
     const int current = controller().view().page_index;
-    const PageSize page = controller().page_size(current);
+    PageSize page = controller().page_size(current);
+    if (viewer::turned_across(window().view.view_rotation))
+        std::swap(page.width, page.height);
     viewer::Viewer* viewer = window().viewer;
     QSize viewport = viewer->viewport()->size();
     // A page taller than the view brings the vertical scroll bar, which narrows the view.
@@ -116,7 +118,10 @@ void ViewCommands::rotate_view(int delta, bool absolute) {
     const int raw = absolute ? delta : w.view.view_rotation + delta;
     w.view.view_rotation = ((raw % 360) + 360) % 360;
     store_setting("view_rotation", w.view.view_rotation);
+    // The pages take their turned shapes: the current page stays the one shown.
     w.render->render_page();
+    if (controller().has_pages())
+        w.render->show_page_top(controller().view().page_index);
 }
 
 void ViewCommands::apply_appearance() {
