@@ -139,7 +139,8 @@ void MainWindow::_build() {
     new QShortcut(QKeySequence(Qt::Key_Home), viewer, guarded(this, [this] { render->go_page(0); }),
                   Qt::WidgetWithChildrenShortcut);
     new QShortcut(QKeySequence(Qt::Key_End), viewer,
-                  guarded(this, [this] { render->go_page(controller().page_count() - 1); }), Qt::WidgetWithChildrenShortcut);
+                  guarded(this, [this] { render->go_page(controller().page_count() - 1); }),
+                  Qt::WidgetWithChildrenShortcut);
 
     QWidget* side = _build_side_panel();
     QWidget* pages = _build_page_panel();

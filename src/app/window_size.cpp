@@ -10,7 +10,9 @@ QSize room_for_window(const QSize& available) { return (available - kFrameAllowa
 
 QSize first_window_size(const QSize& available) { return kPreferredWindowSize.boundedTo(room_for_window(available)); }
 
-QSize minimum_window_size(const QSize& available) { return kPreferredMinimumSize.boundedTo(room_for_window(available)); }
+QSize minimum_window_size(const QSize& available) {
+    return kPreferredMinimumSize.boundedTo(room_for_window(available));
+}
 
 bool opens_maximized(const QSize& available) {
     const QSize room = room_for_window(available);

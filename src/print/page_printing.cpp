@@ -29,7 +29,8 @@ void draw_fitted(QPainter& painter, const engine::PagePixels& pixels) {
                       pixels.components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     const QRect viewport = painter.viewport();
     const QSize fitted = page.size().scaled(viewport.size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((viewport.width() - fitted.width()) / 2, (viewport.height() - fitted.height()) / 2), fitted);
+    const QPoint corner((viewport.width() - fitted.width()) / 2, (viewport.height() - fitted.height()) / 2);
+    const QRect target(corner, fitted);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, page);
 }

@@ -202,8 +202,8 @@ bool mail_program_available(MailSystem system) {
         return true;
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty())
         return false;
-    const auto handler = output_of(QStringLiteral("xdg-mime"),
-                                   {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    const auto handler = output_of(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                                                QStringLiteral("x-scheme-handler/mailto")});
     return handler && !handler->trimmed().isEmpty();
 }
 
@@ -216,20 +216,22 @@ void show_in_folder(const QString& path, MailSystem system) {
         shown = QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-R"), file.absoluteFilePath()});
         break;
     case MailSystem::windows:
-        shown = QProcess::startDetached(QStringLiteral("explorer.exe"),
-                                        {QStringLiteral("/select,") + QDir::toNativeSeparators(file.absoluteFilePath())});
+        shown = QProcess::startDetached(
+            QStringLiteral("explorer.exe"), {QStringLiteral("/select,") + QDir::toNativeSeparators(file.absoluteFilePath())});
         break;
     case MailSystem::other: {
         // dbus-send splits an array's value at commas.
-        const QString url =
-            QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded).replace(',', QStringLiteral("%2C"));
+        QString url = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
+        url.replace(',', QStringLiteral("%2C"));
+        const QStringList show_items{QStringLiteral("--session"),
+                                     QStringLiteral("--print-reply"),
+                                     QStringLiteral("--dest=org.freedesktop.FileManager1"),
+                                     QStringLiteral("/org/freedesktop/FileManager1"),
+                                     QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                                     QStringLiteral("array:string:") + url,
+                                     QStringLiteral("string:")};
         const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        shown = output_of(QStringLiteral("dbus-send"),
-                          {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                           QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-                           QStringLiteral("org.freedesktop.FileManager1.ShowItems"), QStringLiteral("array:string:") + url,
-                           QStringLiteral("string:")})
-                    .has_value() ||
+        shown = output_of(QStringLiteral("dbus-send"), show_items).has_value() ||
                 (!opener.isEmpty() && QProcess::startDetached(opener, {folder}));
         break;
     }

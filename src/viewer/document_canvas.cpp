@@ -156,8 +156,9 @@ QPointF DocumentCanvas::to_page(const PageSlot& slot, QPointF position) const {
 
 QRectF DocumentCanvas::to_canvas(const PageSlot& slot, const QRectF& page_rect) const {
     const QPointF origin(slot.x, slot.y);
-    return QRectF(origin + turned(slot, page_rect.topLeft() * zoom_), origin + turned(slot, page_rect.bottomRight() * zoom_))
-        .normalized();
+    const QPointF a = origin + turned(slot, page_rect.topLeft() * zoom_);
+    const QPointF b = origin + turned(slot, page_rect.bottomRight() * zoom_);
+    return QRectF(a, b).normalized();
 }
 
 void DocumentCanvas::set_mode(const QString& mode) {

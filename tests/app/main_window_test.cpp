@@ -242,7 +242,8 @@ TEST_F(Window, SaveFailureKeepsTheOldFileAndNoTemporary) {
         static_cast<QMessageBox*>(box)->accept();
     });
     EXPECT_FALSE(window->files->_write(QString::fromStdString((dir / "yok" / "belge.pdf").string())));
-    EXPECT_EQ(warning.toStdString(), "Kaydedilemedi.\n\nKlasöre yazılamıyor: " + (dir / "yok").string() + " (klasör yok)");
+    EXPECT_EQ(warning.toStdString(),
+              "Kaydedilemedi.\n\nKlasöre yazılamıyor: " + (dir / "yok").string() + " (klasör yok)");
 
     EXPECT_TRUE(window->files->_write(QString::fromStdString((dir / "yeni.pdf").string())));
     EXPECT_EQ(window->windowTitle(), "yeni.pdf — Velumo Pro 2.2.0");

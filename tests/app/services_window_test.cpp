@@ -170,11 +170,13 @@ TEST_F(EmailWindow, WithoutAMailProgramTheCopyIsShownInItsFolder) {
     {
         ModalWatcher watcher("Klasörde göster", [](QWidget*) { FAIL() << "the e-mail dialog was shown"; });
         window->sharing->email_document();
-        EXPECT_EQ(watcher.texts, QStringList{"Bu bilgisayarda e-posta programı bulunamadı. Belgenin gönderilecek kopyası "
-                                             "hazırlandı:\n" + staged + "\n\nKopyayı e-postanıza kendiniz ekleyebilirsiniz."});
+        EXPECT_EQ(watcher.texts,
+                  QStringList{"Bu bilgisayarda e-posta programı bulunamadı. Belgenin gönderilecek kopyası hazırlandı:\n" +
+                              staged + "\n\nKopyayı e-postanıza kendiniz ekleyebilirsiniz."});
     }
     EXPECT_TRUE(std::filesystem::exists(staged.toStdString()));
-    EXPECT_TRUE(arguments_of("dbus-send").contains("array:string:" + QUrl::fromLocalFile(staged).toString(QUrl::FullyEncoded)));
+    const QString shown = "array:string:" + QUrl::fromLocalFile(staged).toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(arguments_of("dbus-send").contains(shown));
     EXPECT_TRUE(arguments_of("xdg-email").isEmpty());
 }
 

@@ -78,7 +78,8 @@ protected:
         if (s.cancel_password || !s.message.startsWith("PFX"))
             return;  // cancelled, or refused at once
         EXPECT_EQ(window->modes->mode, "sign");
-        EXPECT_EQ(status(), "İmzanın görüneceği alanı sayfada sürükleyin; sayfaya tıklarsanız alttaki boş alana konur.");
+        EXPECT_EQ(status(),
+                  "İmzanın görüneceği alanı sayfada sürükleyin; sayfaya tıklarsanız alttaki boş alana konur.");
         test::when_modal_a<QFileDialog>([&](QFileDialog* files) {
             choose_file(files, s.target);
             test::when_modal_a<QMessageBox>([&](QMessageBox* box) {
@@ -102,7 +103,8 @@ protected:
 Rect field_box(const std::string& file, int index) {
     mu::Document doc = mu::Document::open_file(file);
     auto page = doc.load_page(index);
-    const fz_rect r = mu::call([&](fz_context* ctx) noexcept { return pdf_bound_annot(ctx, pdf_first_widget(ctx, page.get())); });
+    const fz_rect r =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_bound_annot(ctx, pdf_first_widget(ctx, page.get())); });
     return {r.x0, r.y0, r.x1, r.y1};
 }
 

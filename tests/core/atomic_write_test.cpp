@@ -165,8 +165,8 @@ TEST(AtomicWrite, AFolderThatCannotTakeTheFileIsNamedInTurkish) {
     const Case cases[] = {
         {dir / "yok" / "belge.pdf", "Klasöre yazılamıyor: " + (dir / "yok").string() + " (klasör yok)",
          ".melvadoc.tmp (No such file or directory)"},
-        {dir / "dosya" / "belge.pdf", "Dosyaya ulaşılamadı: " + (dir / "dosya" / "belge.pdf").string() + " (klasör yok)",
-         "(Not a directory)"},
+        {dir / "dosya" / "belge.pdf",
+         "Dosyaya ulaşılamadı: " + (dir / "dosya" / "belge.pdf").string() + " (klasör yok)", "(Not a directory)"},
     };
     for (const Case& c : cases) {
         try {

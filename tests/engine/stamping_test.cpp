@@ -170,7 +170,8 @@ std::vector<unsigned char> grey_pixels(const mu::Document& doc, int index) {
     }));
     fz_pixmap* pix = pixmap.get();
     const unsigned char* samples = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_samples(ctx, pix); });
-    const auto size = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_stride(ctx, pix) * fz_pixmap_height(ctx, pix); });
+    const auto size =
+        mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_stride(ctx, pix) * fz_pixmap_height(ctx, pix); });
     return std::vector<unsigned char>(samples, samples + size);
 }
 

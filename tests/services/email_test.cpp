@@ -173,7 +173,8 @@ TEST_F(StandIns, AMailProgramCountsOnlyWhenTheDesktopNamesOneForMailto) {
 TEST_F(StandIns, TheCopyIsShownSelectedInItsFolder) {
     only_stand_ins_on_path();
     const QString folder = QString::fromStdString(document_.parent_path().string());
-    EXPECT_EQ(share_error([&] { show_in_folder(path(), MailSystem::other); }), "Klasör açılamadı: " + folder.toStdString());
+    EXPECT_EQ(share_error([&] { show_in_folder(path(), MailSystem::other); }),
+              "Klasör açılamadı: " + folder.toStdString());
 
     stand_in("dbus-send", 0);
     show_in_folder(path(), MailSystem::other);

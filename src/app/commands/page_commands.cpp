@@ -248,7 +248,8 @@ void PageCommands::split_pages() {
             return;
         }
     }
-    const QString path = QFileDialog::getSaveFileName(parent(), "Ayıkla", beside_document("sayfalar.pdf"), "PDF (*.pdf)");
+    const QString path =
+        QFileDialog::getSaveFileName(parent(), "Ayıkla", beside_document("sayfalar.pdf"), "PDF (*.pdf)");
     if (path.isEmpty())
         return;
     if (barrier(parent(), [&] { write_pages(controller(), pages, with_pdf_extension(path)); }, kSaveFailed))

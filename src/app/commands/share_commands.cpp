@@ -50,10 +50,9 @@ void ShareCommands::offer_copy(const QString& name) {
         QMessageBox::warning(parent(), brand::APP_NAME, "E-posta açılamadı.\n\n" + QString::fromUtf8(e.what()));
         return;
     }
-    QMessageBox box(QMessageBox::Information, brand::APP_NAME,
-                    "Bu bilgisayarda e-posta programı bulunamadı. Belgenin gönderilecek kopyası hazırlandı:\n" + staged +
-                        "\n\nKopyayı e-postanıza kendiniz ekleyebilirsiniz.",
-                    QMessageBox::NoButton, parent());
+    const QString text = "Bu bilgisayarda e-posta programı bulunamadı. Belgenin gönderilecek kopyası hazırlandı:\n" +
+                         staged + "\n\nKopyayı e-postanıza kendiniz ekleyebilirsiniz.";
+    QMessageBox box(QMessageBox::Information, brand::APP_NAME, text, QMessageBox::NoButton, parent());
     QPushButton* show = box.addButton("Klasörde göster", QMessageBox::AcceptRole);
     box.setEscapeButton(box.addButton("Kapat", QMessageBox::RejectRole));
     box.exec();

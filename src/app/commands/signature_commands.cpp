@@ -5,9 +5,9 @@
 
 #include "common/file_names.h"
 #include "controller/operations/signature_operations.h"
+#include "commands/mode_commands.h"
 #include "core/brand.h"
 #include "core/errors.h"
-#include "commands/mode_commands.h"
 #include "dialogs/input_dialogs.h"
 #include "main_window.h"
 
@@ -67,7 +67,8 @@ bool SignatureCommands::place_certificate(int page, const std::optional<Rect>& b
     WaitingCertificate waiting = *std::exchange(waiting_, std::nullopt);
     window().modes->set_mode("select");
     status(QString(), 0);
-    const QString chosen = QFileDialog::getSaveFileName(parent(), "İmzalı kopya", beside_document("imzali.pdf"), "PDF (*.pdf)");
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent(), "İmzalı kopya", beside_document("imzali.pdf"), "PDF (*.pdf)");
     if (chosen.isEmpty())
         return true;
     const QString target = with_pdf_extension(chosen);

@@ -35,9 +35,10 @@ class Picture {
 public:
     // Opens an image file of one of the formats above, recognised by its content; only its header
     // is read. A photo the camera stored turned or mirrored (its EXIF orientation) comes upright,
-    // as it was taken: width, height and samples are those of the upright picture. Throws Failure (in Turkish, with the library's message as its detail) when the file
-    // is missing or cannot be read, when it holds more than kMaxPixels pixels, and for other kinds
-    // of file the library could open too (PDF, SVG, ...), which the program does not take as images.
+    // as it was taken: width, height and samples are those of the upright picture. Throws Failure
+    // (in Turkish, with the library's message as its detail) when the file is missing or cannot
+    // be read, when it holds more than kMaxPixels pixels, and for other kinds of file the library
+    // could open too (PDF, SVG, ...), which the program does not take as images.
     static Picture open_file(const std::string& path);
     // The same for an image file's content held in memory (kept alive by the picture and every
     // picture made from it).

@@ -26,10 +26,11 @@ inline constexpr Rgb HEADER_SLATE{0.15, 0.17, 0.2};
 // changes: other braces, "{N}" and "{ n }" stay as written.
 std::string format_marker(std::string_view template_text, int number, int total);
 
-// Stamps every page, in the watermark grey at WATERMARK_OPACITY: the text wrapped to the page's width, each line centred across the page and
-// the block of lines centred on the page, then turned about the page's centre by angle degrees
-// (positive turns counter-clockwise, so the text rises from left to right). Throws Failure when
-// the text needs more height than a page has, with nothing written.
+// Stamps every page, in the watermark grey at WATERMARK_OPACITY: the text wrapped to the page's
+// width, each line centred across the page and the block of lines centred on the page, then
+// turned about the page's centre by angle degrees (positive turns counter-clockwise, so the text
+// rises from left to right). Throws Failure when the text needs more height than a page has, with
+// nothing written.
 void apply_watermark(mu::Document& doc, std::string_view text, double fontsize, double angle);
 
 // Stamps every page, or only the page at only_index: the header template in a box from

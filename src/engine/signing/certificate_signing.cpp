@@ -42,7 +42,8 @@ mu::AnnotHolder create_signature_field(pdf_page* page, const std::string& name, 
         fz_matrix ctm;
         pdf_page_transform(ctx, page, nullptr, &ctm);
         const fz_rect in_page{float(box.x0), float(box.y0), float(box.x1), float(box.y1)};
-        pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, w), PDF_NAME(Rect), fz_transform_rect(in_page, fz_invert_matrix(ctm)));
+        pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, w), PDF_NAME(Rect),
+                          fz_transform_rect(in_page, fz_invert_matrix(ctm)));
     });
     return widget;
 }
@@ -91,8 +92,8 @@ mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::
     if (page_index < 0 || page_index >= doc.page_count())
         throw Failure("İmzalanacak sayfa belgede yok.");
     mu::PageHolder page = doc.load_page(page_index);
-    mu::AnnotHolder widget = create_signature_field(page.get(), free_field_name(doc.pdf(), signature_field_name(page_index)),
-                                                    box ? *box : free_signature_box(page.get()));
+    const std::string name = free_field_name(doc.pdf(), signature_field_name(page_index));
+    mu::AnnotHolder widget = create_signature_field(page.get(), name, box ? *box : free_signature_box(page.get()));
 
     const std::int64_t now = std::time(nullptr);
     // Drawn first: anything changed after signing would go into a revision of its own, outside

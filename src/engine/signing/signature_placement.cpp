@@ -31,8 +31,9 @@ Rect free_signature_box(pdf_page* page) {
             taken.push_back({box.x0 - CLEARANCE, box.y0 - CLEARANCE, box.x1 + CLEARANCE, box.y1 + CLEARANCE});
     }
     auto is_free = [&](const Rect& r) {
-        return r.x0 >= bounds.x0 + EDGE && r.x1 <= bounds.x1 - EDGE && r.y0 >= bounds.y0 + EDGE &&
-               r.y1 <= bounds.y1 - EDGE && std::none_of(taken.begin(), taken.end(), [&](const Rect& t) { return meets(r, t); });
+        const bool inside = r.x0 >= bounds.x0 + EDGE && r.x1 <= bounds.x1 - EDGE && r.y0 >= bounds.y0 + EDGE &&
+                            r.y1 <= bounds.y1 - EDGE;
+        return inside && std::none_of(taken.begin(), taken.end(), [&](const Rect& t) { return meets(r, t); });
     };
     const double columns[] = {usual.x0, bounds.x1 - 72 - SIGNATURE_BOX_WIDTH,
                               (bounds.x0 + bounds.x1 - SIGNATURE_BOX_WIDTH) / 2};
