@@ -23,6 +23,7 @@ struct LineRecord {
     Rgb color{0, 0, 0};
     bool bold = false;
     int direction = 0;  // as TextSpan::direction
+    std::vector<TextSpan> spans;  // its spans, left to right (in page space)
 };
 
 std::optional<ParagraphRecord> paragraph_at(pdf_page* page, Point point);

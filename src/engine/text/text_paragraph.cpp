@@ -157,18 +157,6 @@ Group paragraph_group(const std::vector<LineRecord>& lines, std::size_t hit) {
     return run;
 }
 
-// A word a line end broke with a hyphen ("öğren-" above "cilerin") is offered for editing whole:
-// the editor lays the paragraph out anew, where the hyphen would stand mid-line.
-bool hyphen_breaks_word(const std::string& before, const std::string& after) {
-    const std::u32string a = code_points(before);
-    const std::u32string b = code_points(after);
-    if (a.size() < 2 || b.empty())
-        return false;
-    const char32_t mark = a.back();
-    const bool hyphen = mark == U'-' || mark == U'\u2010' || mark == U'\u00AD';
-    return hyphen && is_letter(a[a.size() - 2]) && is_lower_letter(b.front());
-}
-
 std::size_t last_code_point_start(const std::string& text) {
     std::size_t at = text.size() - 1;
     while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
@@ -181,10 +169,12 @@ double median_upper(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-}  // namespace
+struct Found {
+    ParagraphRecord record;
+    std::vector<std::uintptr_t> font_keys;
+};
 
-std::optional<ParagraphRecord> paragraph_in_lines(const std::vector<LineRecord>& page_lines, Point point,
-                                                  const Rect& bounds) {
+std::optional<Found> find_paragraph(const std::vector<LineRecord>& page_lines, Point point, const Rect& bounds) {
     const auto hit_index = detail::smallest_containing(page_lines, point, [](const LineRecord& l) { return l.bbox; });
     if (!hit_index)
         return std::nullopt;
@@ -211,7 +201,7 @@ std::optional<ParagraphRecord> paragraph_in_lines(const std::vector<LineRecord>&
         const LineRecord& line = lines[group[k]];
         area = area.united(line.bbox);
         const std::string part = trimmed(line.text);
-        if (k > 0 && hyphen_breaks_word(text, part)) {
+        if (k > 0 && _hyphen_breaks_word(text, part)) {
             text.erase(last_code_point_start(text));
             --written;
         } else if (k > 0) {
@@ -253,11 +243,29 @@ std::optional<ParagraphRecord> paragraph_in_lines(const std::vector<LineRecord>&
     record.color = clicked.color;
     record.limit = frame.y_to_page(limit);
     record.direction = frame.direction;
-    return record;
+    std::vector<LineRecord> members;
+    for (std::size_t i : group)
+        members.push_back(lines[i]);
+    auto keys = _read_typography(record, members, area.x0);
+    return Found{std::move(record), std::move(keys)};
+}
+
+}  // namespace
+
+std::optional<ParagraphRecord> paragraph_in_lines(const std::vector<LineRecord>& page_lines, Point point,
+                                                  const Rect& bounds) {
+    auto found = find_paragraph(page_lines, point, bounds);
+    if (!found)
+        return std::nullopt;
+    return std::move(found->record);
 }
 
 std::optional<ParagraphRecord> paragraph_at(pdf_page* page, Point point) {
-    return paragraph_in_lines(_visual_lines(_text_spans(page)), point, page_bounds(page));
+    auto found = find_paragraph(_visual_lines(_text_spans(page)), point, page_bounds(page));
+    if (!found)
+        return std::nullopt;
+    _find_font_objects(page, found->record, found->font_keys);
+    return std::move(found->record);
 }
 
 }  // namespace velumo::engine
