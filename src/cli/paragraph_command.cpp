@@ -44,6 +44,22 @@ QJsonArray runs_json(const ParagraphRecord& p) {
     return runs;
 }
 
+QJsonArray words_json(const ParagraphRecord& p) {
+    QJsonArray words;
+    for (const ParagraphWord& w : p.words) {
+        double width = 0;
+        for (double a : w.advances)
+            width += a;
+        words.append(QJsonObject{{"text", QString::fromStdString(w.text)},
+                                 {"line", w.line},
+                                 {"x", w.x},
+                                 {"width", width},
+                                 {"ends_line", w.ends_line},
+                                 {"hyphen_at", w.hyphen_at}});
+    }
+    return words;
+}
+
 QJsonObject as_json(const ParagraphRecord& p) {
     return QJsonObject{{"text", QString::fromStdString(p.text)},
                        {"bbox", json_of(p.bbox)},
@@ -58,6 +74,7 @@ QJsonObject as_json(const ParagraphRecord& p) {
                        {"direction", p.direction},
                        {"fonts", fonts_json(p)},
                        {"runs", runs_json(p)},
+                       {"words", words_json(p)},
                        {"alignment", alignment_name(p.alignment)},
                        {"indent", p.indent},
                        {"word_space", p.word_space}};

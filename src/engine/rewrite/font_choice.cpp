@@ -44,7 +44,8 @@ int FontChoice::from_file(const std::string& file, int index, const std::string&
         if (fonts_[i].file == key)
             return static_cast<int>(i);
     try {
-        fonts_.push_back({file_font(doc_, ProgramFont(file, name, index)), source, key});
+        ProgramFont font = name.empty() && index == 0 ? ProgramFont(file) : ProgramFont(file, name, index);
+        fonts_.push_back({file_font(doc_, std::move(font)), source, key});
     } catch (const Failure&) {
         return -1;  // unreadable as a font: as if it were not installed
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/errors.h"
 #include "detail/paragraph_steps.h"
@@ -50,6 +51,7 @@ struct Fragment {
 struct Line {
     std::vector<Fragment> fragments;
     bool hard_end = false;
+    double indent = 0;  // where it starts, from the paragraph's left edge
 };
 
 class Layout {
@@ -81,91 +83,60 @@ private:
 
     double natural(const PlacedGlyph& g, char32_t c) { return fonts_.font(g.font).advance(c) * g.size; }
 
-    // A word keeps its own font, glyph for glyph at the producer's advances, when it is
-    // unchanged and the font has every character of each of its runs.
-    bool keeps_own_font(const NewWord& w) {
-        if (w.old < 0)
-            return false;
-        for (std::size_t k = 0; k < w.text.size();) {
-            std::size_t end = k;
-            while (end < w.text.size() && w.runs[end] == w.runs[k])
-                ++end;
-            if (fonts_.own_font(w.runs[k], w.text.substr(k, end - k)) < 0)
-                return false;
-            k = end;
-        }
-        return true;
-    }
-
+    // Each of the paragraph's runs is drawn in one font chosen for every character the new
+    // text sets in its style: its own font when that has them all. Single characters the chosen
+    // font lacks fall back. An unchanged word in its own font or family keeps the producer's
+    // advances.
     void make_items() {
         items_.resize(words_.size());
-        std::vector<bool> own(words_.size());
-        for (std::size_t i = 0; i < words_.size(); ++i) {
-            items_[i].word = &words_[i];
-            own[i] = keeps_own_font(words_[i]);
-        }
-        // Characters of the other words, in runs of one style across word boundaries: a run's
-        // font is chosen for all its characters, single characters it lacks fall back.
-        std::vector<std::pair<std::size_t, std::size_t>> run;  // (word, code point)
-        auto choose = [&] {
-            if (run.empty())
-                return;
-            const int style = words_[run.front().first].runs[run.front().second];
-            std::u32string characters;
-            for (auto [w, k] : run)
-                characters += words_[w].text[k];
-            const int chosen = fonts_.font_for_run(style, characters);
-            for (auto [w, k] : run) {
-                const char32_t c = words_[w].text[k];
-                const int font = fonts_.font_for_char(style, chosen, c);
-                if (font < 0)
-                    throw Failure(NOT_WRITTEN);
-                PlacedGlyph g = glyph(font, c, style);
-                items_[w].advances.push_back(natural(g, c));
-                items_[w].glyphs.push_back(std::move(g));
-            }
-            run.clear();
-        };
+        std::map<int, std::u32string> characters;
+        for (const NewWord& w : words_)
+            for (std::size_t k = 0; k < w.text.size(); ++k)
+                characters[w.runs[k]] += w.text[k];
+        std::map<int, int> chosen;
+        for (const auto& [style, text] : characters)
+            chosen[style] = fonts_.font_for_run(style, text);
         for (std::size_t i = 0; i < words_.size(); ++i) {
             const NewWord& w = words_[i];
-            if (own[i]) {
-                choose();
-                const ParagraphWord& old = record_.words[static_cast<std::size_t>(w.old)];
-                // A ligature's letters share its advance unevenly: such a word is set at the font's
-                // own advances, and only its end is kept where it was.
-                bool even = true;
-                double recorded = 0, own_total = 0;
-                for (std::size_t k = 0; k < w.text.size(); ++k) {
-                    const int font = fonts_.own_font(w.runs[k], w.text.substr(k, 1));
-                    PlacedGlyph g = glyph(font, w.text[k], w.runs[k]);
-                    const double own_advance = natural(g, w.text[k]);
-                    even = even && std::fabs(old.advances[k] - own_advance) <= 0.25 * g.size;
-                    recorded += old.advances[k];
-                    own_total += own_advance;
-                    g.shift = old.advances[k] - own_advance;
-                    items_[i].advances.push_back(old.advances[k]);
-                    items_[i].glyphs.push_back(std::move(g));
-                }
-                if (!even) {
-                    for (std::size_t k = 0; k < w.text.size(); ++k) {
-                        PlacedGlyph& g = items_[i].glyphs[k];
-                        items_[i].advances[k] -= g.shift;
-                        g.shift = 0;
-                    }
-                    items_[i].glyphs.back().shift = recorded - own_total;
-                    items_[i].advances.back() += recorded - own_total;
-                }
-                continue;
-            }
+            Item& item = items_[i];
+            item.word = &w;
+            bool own = w.old >= 0;
             for (std::size_t k = 0; k < w.text.size(); ++k) {
-                if (!run.empty() && words_[run.back().first].runs[run.back().second] != w.runs[k])
-                    choose();
-                run.emplace_back(i, k);
+                const int font = fonts_.font_for_char(w.runs[k], chosen[w.runs[k]], w.text[k]);
+                if (font < 0)
+                    throw Failure(NOT_WRITTEN);
+                // The same family installed has the producer's metrics, near enough.
+                own = own && (fonts_.source(font) == FontSource::document || fonts_.source(font) == FontSource::family);
+                PlacedGlyph g = glyph(font, w.text[k], w.runs[k]);
+                item.advances.push_back(natural(g, w.text[k]));
+                item.glyphs.push_back(std::move(g));
             }
+            if (own)
+                keep_advances(item, record_.words[static_cast<std::size_t>(w.old)]);
         }
-        choose();
-        for (std::size_t i = 0; i < words_.size(); ++i)
-            finish_item(items_[i]);
+        for (Item& item : items_)
+            finish_item(item);
+    }
+
+    // The producer's advances, which keep its kerning and letter spacing. A ligature's letters
+    // share its advance unevenly: such a word keeps the font's own advances and only its end.
+    static void keep_advances(Item& item, const ParagraphWord& old) {
+        bool even = true;
+        double recorded = 0, own = 0;
+        for (std::size_t k = 0; k < item.glyphs.size(); ++k) {
+            even = even && std::fabs(old.advances[k] - item.advances[k]) <= 0.25 * item.glyphs[k].size;
+            recorded += old.advances[k];
+            own += item.advances[k];
+        }
+        if (!even) {
+            item.glyphs.back().shift = recorded - own;
+            item.advances.back() += recorded - own;
+            return;
+        }
+        for (std::size_t k = 0; k < item.glyphs.size(); ++k) {
+            item.glyphs[k].shift = old.advances[k] - item.advances[k];
+            item.advances[k] = old.advances[k];
+        }
     }
 
     // The space after a word and, for a word the paragraph broke at a line end, its hyphen.
@@ -214,6 +185,19 @@ private:
                record_.words[static_cast<std::size_t>(x.old)].hyphen_at < 0;
     }
 
+    // Where one of the paragraph's lines ends, when the next word would have fitted on it: the
+    // producer ended a paragraph there (one the grouping joined to the next) or broke the line.
+    bool deliberate_end(int a, int b, double width) const {
+        if (!old_break_between(a, b))
+            return false;
+        const ParagraphWord& last = record_.words[static_cast<std::size_t>(words_[static_cast<std::size_t>(a)].old)];
+        double right = last.hyphen_at >= 0 ? last.second_x : last.x;
+        for (std::size_t k = last.hyphen_at >= 0 ? static_cast<std::size_t>(last.hyphen_at) : 0; k < last.advances.size(); ++k)
+            right += last.advances[k];
+        const Item& before = items_[static_cast<std::size_t>(a)];
+        return right + before.space_width + items_[static_cast<std::size_t>(b)].whole() <= width - 0.5;
+    }
+
     double fragment_width(const Fragment& f) const {
         const Item& item = items_[static_cast<std::size_t>(f.item)];
         const int n = static_cast<int>(item.glyphs.size());
@@ -233,13 +217,27 @@ private:
         double used = 0;
         int spaces = 0;
         int previous = -1;
-        auto avail = [&] { return width - (lines_.empty() ? record_.indent : 0); };
+        auto avail = [&] { return width - line.indent; };
         auto end_line = [&](bool hard) {
             line.hard_end = hard;
             lines_.push_back(std::move(line));
             line = {};
             used = 0;
             spaces = 0;
+        };
+        // A line starts where the paragraph's own line its first word began did; else at the
+        // first-line indent or the left edge.
+        auto start = [&](int i, Fragment::Part part) {
+            line.indent = lines_.empty() ? record_.indent : 0;
+            const NewWord& w = words_[static_cast<std::size_t>(i)];
+            if (w.old < 0)
+                return;
+            const ParagraphWord& old = record_.words[static_cast<std::size_t>(w.old)];
+            if (part == Fragment::second)
+                line.indent = old.second_x;
+            else if (w.old == 0 || (record_.words[static_cast<std::size_t>(w.old) - 1].ends_line &&
+                                    record_.words[static_cast<std::size_t>(w.old) - 1].hyphen_at < 0))
+                line.indent = old.x;
         };
         for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
             const Item& item = items_[static_cast<std::size_t>(i)];
@@ -250,6 +248,8 @@ private:
                 previous = -1;
                 continue;
             }
+            if (!line.fragments.empty() && deliberate_end(previous, i, width))
+                end_line(true);
             if (!line.fragments.empty()) {
                 const Item& before = items_[static_cast<std::size_t>(previous)];
                 const double added = before.space_width + item.whole();
@@ -257,13 +257,17 @@ private:
                 const bool fits = used + added <= avail() + shrink + 0.01;
                 const bool clearly = used + added <= avail() - std::max(1.0, 0.5 * before.space_width);
                 const bool keep_old_end = old_break_between(previous, i) && !clearly;
-                if (keep_old_end || !fits) {
-                    const bool split_fits = item.split > 0 && !clearly &&
+                // A word the paragraph broke at this line's end breaks there again unless it
+                // clearly fits whole.
+                const bool old_split = item.split > 0 && !clearly;
+                if (keep_old_end || !fits || old_split) {
+                    const bool split_fits = old_split &&
                                             used + before.space_width + item.width(0, item.split) + item.hyphen_advance <=
                                                 avail() + shrink + 0.01;
                     if (!keep_old_end && split_fits) {
                         line.fragments.push_back({i, Fragment::first});
                         end_line(false);
+                        start(i, Fragment::second);
                         line.fragments.push_back({i, Fragment::second});
                         used = fragment_width(line.fragments.back());
                         previous = i;
@@ -277,6 +281,8 @@ private:
                     ++spaces;
                 }
             }
+            if (line.fragments.empty())
+                start(i, Fragment::whole);
             line.fragments.push_back({i, Fragment::whole});
             used += item.whole();
             previous = i;
@@ -340,8 +346,8 @@ private:
             gaps.push_back(items_[static_cast<std::size_t>(line.fragments[k].item)].space_width);
             total += gaps.back();
         }
-        double x = left + (index == 0 ? record_.indent : 0);
-        const double room = width - (index == 0 ? record_.indent : 0);
+        double x = left + line.indent;
+        const double room = width - line.indent;
         const bool last = index + 1 == lines_.size() || line.hard_end;
         if (const int old = repeated_old_line(line); old >= 0) {
             x = left + start_of(line.fragments.front());

@@ -60,7 +60,7 @@ public:
             previous = &span;
         }
         // Within a word, the distance to the next origin keeps the producer's kerning and letter
-        // spacing. The letters of a ligature share one origin and split its advance.
+        // spacing. The letters of a ligature share one origin; the last takes its advance.
         for (std::size_t k = 0; k < glyphs.size();) {
             std::size_t end = k + 1;
             while (end < glyphs.size() && !is_blank(glyphs[end].c) && glyphs[end].x <= glyphs[k].x + 0.01)
@@ -71,7 +71,7 @@ public:
             else if (end - k > 1)
                 advance = std::max(advance, glyphs[k].advance);
             for (std::size_t j = k; j < end; ++j)
-                glyphs[j].advance = advance / static_cast<double>(end - k);
+                glyphs[j].advance = j + 1 == end ? advance : 0;
             k = end;
         }
         LineEdges edges{0, 0, 0, false};

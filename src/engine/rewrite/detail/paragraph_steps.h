@@ -26,15 +26,13 @@ public:
     FontChoice(const FontChoice&) = delete;
     FontChoice& operator=(const FontChoice&) = delete;
 
-    // The font for a run of characters in the style of the paragraph's run `run` (-1: no style
-    // of the paragraph, the program font): the paragraph's own font when it has them all, else
-    // the first of the family, Noto and the program font.
+    // The font for the characters the new text sets in the style of the paragraph's run `run`
+    // (-1: no style of the paragraph, the program font): the paragraph's own font when it has
+    // them all, else the first of the family, Noto and the program font.
     int font_for_run(int run, const std::u32string& characters);
     // The font for one character of a run set in `chosen`: chosen when it has it, else the
     // family, Noto or program font that does, else an installed font covering it; -1 when none.
     int font_for_char(int run, int chosen, char32_t c);
-    // The paragraph's own font of a run, when it has every character; else -1.
-    int own_font(int run, const std::u32string& characters);
 
     WritingFont& font(int index) { return *fonts_[static_cast<std::size_t>(index)].font; }
     FontSource source(int index) const { return fonts_[static_cast<std::size_t>(index)].source; }
@@ -51,6 +49,8 @@ private:
         int own = -1, family = -1, noto = -1;
     };
     Candidates& candidates(int font);
+    // The paragraph's own font of a run, when it has every character; else -1.
+    int own_font(int run, const std::u32string& characters);
     const ParagraphFont* style_font(int run) const;
     int program();
     int from_file(const std::string& file, int index, const std::string& name, FontSource source);
