@@ -159,7 +159,14 @@ RewriteReport rewrite_paragraph(pdf_page* page, const ParagraphRecord& p, std::s
 
     FontChoice fonts(page->doc, p);
     const std::vector<NewWord> words = match_words(p, std::string(text));
-    std::vector<LaidLine> lines = lay_out(p, words, fonts, start.x, std::max(24.0, p.width), box.width());
+    // Centred and right-aligned text may grow to 40 pt from the page's edges, on both sides.
+    double width = p.width;
+    if (p.alignment == Alignment::centred)
+        width = std::max(box.width(), 2 * (std::min(box.x0 + box.width() / 2 - page_area.x0,
+                                                    page_area.x1 - box.x0 - box.width() / 2) - 40));
+    else if (p.alignment == Alignment::right)
+        width = std::max(box.width(), box.x1 - page_area.x0 - 40);
+    std::vector<LaidLine> lines = lay_out(p, words, fonts, start.x, std::max(24.0, width), box.width());
     const Spacing s = spacing(lines.size(), start.y, p.size, p.leading, bottom);
     bool overflow = s.overflow;
 

@@ -42,7 +42,8 @@ struct Glyph {
 
 class Builder {
 public:
-    Builder(ParagraphRecord& record, const std::vector<LineRecord>& lines) : record_(record) {
+    Builder(ParagraphRecord& record, const std::vector<LineRecord>& lines, const Rect& page)
+        : record_(record), page_(page) {
         for (const LineRecord& line : lines)
             for (const TextSpan& span : line.spans)
                 seen_spans_.push_back(&span);
@@ -216,8 +217,16 @@ private:
             body_left = std::min(body_left, lines_[i].left);
         if (n > 1 && lines_[0].left - body_left > 0.5)
             record_.indent = lines_[0].left - body_left;
-        if (n == 1)
+        if (n == 1) {
+            // A line alone is centred when it stands in the middle of the page, away from the
+            // left margin (a title).
+            const double middle = (lines_[0].left + lines_[0].right) / 2;
+            const double page_middle = (page_.x0 + page_.x1) / 2;
+            if (std::fabs(middle - page_middle) <= std::max(2.0, 0.1 * record_.size) &&
+                lines_[0].left > page_.x0 + 0.15 * page_.width())
+                record_.alignment = Alignment::centred;
             return;
+        }
         double right = lines_[0].right;
         for (const LineEdges& l : lines_)
             right = std::max(right, l.right);
@@ -298,6 +307,7 @@ private:
     }
 
     ParagraphRecord& record_;
+    Rect page_;
     std::vector<std::uintptr_t> keys_;
     std::vector<Style> runs_;
     std::vector<LineEdges> lines_;
@@ -375,8 +385,8 @@ bool _hyphen_breaks_word(const std::string& before, const std::string& after) {
 }
 
 std::vector<std::uintptr_t> _read_typography(ParagraphRecord& record, const std::vector<LineRecord>& lines,
-                                             double left) {
-    Builder builder(record, lines);
+                                             double left, const Rect& page) {
+    Builder builder(record, lines, page);
     for (std::size_t i = 0; i < lines.size(); ++i)
         builder.add_line(lines[i], static_cast<int>(i));
     auto keys = builder.finish();

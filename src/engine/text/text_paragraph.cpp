@@ -246,7 +246,7 @@ std::optional<Found> find_paragraph(const std::vector<LineRecord>& page_lines, P
     std::vector<LineRecord> members;
     for (std::size_t i : group)
         members.push_back(lines[i]);
-    auto keys = _read_typography(record, members, area.x0);
+    auto keys = _read_typography(record, members, area.x0, page);
     return Found{std::move(record), std::move(keys)};
 }
 
