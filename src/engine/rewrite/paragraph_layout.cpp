@@ -51,7 +51,8 @@ struct Fragment {
 struct Line {
     std::vector<Fragment> fragments;
     bool hard_end = false;
-    double indent = 0;  // where it starts, from the paragraph's left edge
+    bool producers_end = false;  // it ends where the paragraph had a short line end
+    double indent = 0;           // where it starts, from the paragraph's left edge
 };
 
 class Layout {
@@ -248,8 +249,10 @@ private:
                 previous = -1;
                 continue;
             }
-            if (!line.fragments.empty() && deliberate_end(previous, i, width))
+            if (!line.fragments.empty() && deliberate_end(previous, i, width)) {
+                line.producers_end = true;
                 end_line(true);
+            }
             if (!line.fragments.empty()) {
                 const Item& before = items_[static_cast<std::size_t>(previous)];
                 const double added = before.space_width + item.whole();
@@ -349,7 +352,12 @@ private:
         double x = left + line.indent;
         const double room = width - line.indent;
         const bool last = index + 1 == lines_.size() || line.hard_end;
-        if (const int old = repeated_old_line(line); old >= 0) {
+        // A line the paragraph had keeps its words' places while it keeps its role: the old last
+        // line, no longer last, is set like the lines before it.
+        const int old = repeated_old_line(line);
+        const bool old_last = line.producers_end || (old >= 0 && old == record_.words.back().line +
+                                                                          (record_.words.back().hyphen_at >= 0));
+        if (old >= 0 && old_last == last) {
             x = left + start_of(line.fragments.front());
             for (std::size_t k = 0; k < gaps.size(); ++k)
                 gaps[k] = start_of(line.fragments[k + 1]) - (start_of(line.fragments[k]) + widths[k]);
