@@ -136,15 +136,23 @@ bool is_generic(const std::string& family) {
            family == "fantasy";
 }
 
-// The families fontconfig's rules put in a family's place, before the generic fallbacks.
+// A family fontconfig's rules put in a family's place with a strong binding (its metric-compatible
+// clones: Nimbus Roman for Times), not one of the weak generic fallbacks.
 bool stands_for(FcPattern* substituted, const std::string& matched) {
-    for (int n = 0;; ++n) {
-        const std::string family = string_of(substituted, FC_FAMILY, n);
-        if (family.empty() || is_generic(family))
-            return false;
-        if (same_family(family.c_str(), matched.c_str()))
+    FcPatternIter iter;
+    if (!FcPatternFindIter(substituted, &iter, FC_FAMILY))
+        return false;
+    const int count = FcPatternIterValueCount(substituted, &iter);
+    for (int n = 0; n < count; ++n) {
+        FcValue value;
+        FcValueBinding binding;
+        if (FcPatternIterGetValue(substituted, &iter, n, &value, &binding) != FcResultMatch || value.type != FcTypeString)
+            continue;
+        const char* family = reinterpret_cast<const char*>(value.u.s);
+        if (binding != FcValueBindingWeak && !is_generic(family) && same_family(family, matched.c_str()))
             return true;
     }
+    return false;
 }
 
 bool has_char(FcPattern* font, char32_t c) {

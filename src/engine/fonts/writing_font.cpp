@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
+#include <vector>
 #include <unordered_map>
 #include <utility>
 
@@ -156,6 +158,85 @@ pdf_obj* earlier_copy(pdf_document* doc, const ProgramFont& font) {
     return nullptr;
 }
 
+// MuPDF writes a character beyond the Basic Multilingual Plane (math letters such as U+1D456) into
+// a ToUnicode map as five hex digits, which readers take for another character. The map is written
+// again with such characters as UTF-16 surrogate pairs.
+std::string utf16_hex(unsigned long ucs) {
+    char hex[16];
+    if (ucs < 0x10000) {
+        std::snprintf(hex, sizeof hex, "<%04lX>", ucs);
+    } else {
+        const unsigned long v = ucs - 0x10000;
+        std::snprintf(hex, sizeof hex, "<%04lX%04lX>", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
+    }
+    return hex;
+}
+
+std::string corrected_to_unicode(const std::string& map) {
+    std::vector<std::pair<unsigned long, unsigned long>> pairs;  // code, character
+    bool wide = false;
+    std::istringstream in(map);
+    std::string token;
+    enum { none, chars, ranges } section = none;
+    std::vector<unsigned long> values;
+    while (in >> token) {
+        if (token == "beginbfchar" || token == "beginbfrange") {
+            section = token == "beginbfchar" ? chars : ranges;
+            values.clear();
+            continue;
+        }
+        if (token == "endbfchar" || token == "endbfrange") {
+            section = none;
+            continue;
+        }
+        if (section == none || token.size() < 3 || token.front() != '<' || token.back() != '>')
+            continue;
+        wide = wide || token.size() > 6;
+        values.push_back(std::stoul(token.substr(1, token.size() - 2), nullptr, 16));
+        if (section == chars && values.size() == 2) {
+            pairs.emplace_back(values[0], values[1]);
+            values.clear();
+        } else if (section == ranges && values.size() == 3) {
+            for (unsigned long code = values[0]; code <= values[1]; ++code)
+                pairs.emplace_back(code, values[2] + (code - values[0]));
+            values.clear();
+        }
+    }
+    if (!wide)
+        return {};
+    std::string out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo <</Registry(Adobe)/Ordering(UCS)/Supplement 0>> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    for (std::size_t i = 0; i < pairs.size(); i += 100) {
+        const std::size_t n = std::min<std::size_t>(100, pairs.size() - i);
+        out += std::to_string(n) + " beginbfchar\n";
+        char code[8];
+        for (std::size_t k = i; k < i + n; ++k) {
+            std::snprintf(code, sizeof code, "<%04lX>", pairs[k].first);
+            out += std::string(code) + ' ' + utf16_hex(pairs[k].second) + '\n';
+        }
+        out += "endbfchar\n";
+    }
+    return out + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+void correct_to_unicode(pdf_document* doc, pdf_obj* font) {
+    pdf_obj* stream = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, font, PDF_NAME(ToUnicode)); });
+    if (!stream)
+        return;
+    auto data = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
+    unsigned char* bytes = nullptr;
+    const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, data.get(), &bytes); });
+    const std::string corrected = corrected_to_unicode(std::string(reinterpret_cast<const char*>(bytes), size));
+    if (corrected.empty())
+        return;
+    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(corrected.data()), corrected.size());
+    }));
+    mu::call([&](fz_context* ctx) noexcept { pdf_update_stream(ctx, doc, stream, buffer.get(), 0); });
+}
+
 class FileFont final : public WritingFont {
 public:
     FileFont(pdf_document* doc, ProgramFont font) : doc_(doc), font_(std::move(font)) {}
@@ -181,6 +262,7 @@ private:
         pdf_document* doc = doc_;
         auto whole = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_cid_font(ctx, doc, f); }));
         mu::call([&](fz_context* ctx) noexcept { pdf_dict_puts(ctx, font_file_of(ctx, whole.get()), EMBEDDED_KEY, PDF_TRUE); });
+        correct_to_unicode(doc, whole.get());
         pdf_obj* earlier = earlier_copy(doc, font_);
         if (!earlier || earlier == whole.get())
             return whole;
