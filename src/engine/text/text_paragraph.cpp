@@ -169,6 +169,32 @@ double median_upper(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// A footnote mark or an index set smaller and raised or lowered further than a baseline's
+// tolerance forms a line of its own; it belongs to the member line it stands on, at its place.
+void take_in_raised_marks(std::vector<LineRecord>& lines, const Group& group) {
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+        if (std::find(group.begin(), group.end(), j) != group.end())
+            continue;
+        const LineRecord& mark = lines[j];
+        for (std::size_t m : group) {
+            LineRecord& line = lines[m];
+            const double offset = line.origin.y - mark.origin.y;
+            const bool beside = mark.bbox.x0 >= line.bbox.x0 - 1 && mark.bbox.x0 <= line.bbox.x1 + 0.5 * line.size;
+            if (mark.size < 0.85 * line.size && std::fabs(offset) <= 0.7 * line.size && offset > -0.35 * line.size &&
+                beside && !mark.spans.empty()) {
+                std::vector<TextSpan> spans = line.spans;
+                spans.insert(spans.end(), mark.spans.begin(), mark.spans.end());
+                const Point origin = line.origin;
+                line = _line_from_spans(std::move(spans));
+                line.origin = origin;
+                lines[j].spans.clear();
+                lines[j].text.clear();
+                break;
+            }
+        }
+    }
+}
+
 struct Found {
     ParagraphRecord record;
     std::vector<std::uintptr_t> font_keys;
@@ -192,6 +218,7 @@ std::optional<Found> find_paragraph(const std::vector<LineRecord>& page_lines, P
     }
     const Rect page = frame.to_frame(bounds);
     const Group group = paragraph_group(lines, hit);
+    take_in_raised_marks(lines, group);
 
     ParagraphRecord record;
     Rect area = lines[group.front()].bbox;
