@@ -60,31 +60,35 @@ int FontChoice::program() {
     return program_;
 }
 
-FontChoice::Candidates& FontChoice::candidates(int font) {
+FontChoice::Candidates& FontChoice::candidates(int font, bool installed) {
     Candidates& c = candidates_[static_cast<std::size_t>(font)];
-    if (c.looked)
-        return c;
-    c.looked = true;
     const ParagraphFont& f = record_.fonts[static_cast<std::size_t>(font)];
-    if (auto own = document_font(doc_, f.xref)) {
-        fonts_.push_back({std::move(own), FontSource::document, {}});
-        c.own = static_cast<int>(fonts_.size()) - 1;
+    if (!c.looked) {
+        c.looked = true;
+        if (auto own = document_font(doc_, f.xref)) {
+            fonts_.push_back({std::move(own), FontSource::document, {}});
+            c.own = static_cast<int>(fonts_.size()) - 1;
+        }
     }
-    if (auto family = mu::find_family_font(f.name, f.bold, f.italic)) {
-        const std::string name = family->postscript_name.empty() ? f.name : family->postscript_name;
-        c.family = from_file(family->file, family->index, name, FontSource::family);
+    // Installed fonts are looked for only when the paragraph's own font is not enough.
+    if (installed && !c.looked_installed) {
+        c.looked_installed = true;
+        if (auto family = mu::find_family_font(f.name, f.bold, f.italic)) {
+            const std::string name = family->postscript_name.empty() ? f.name : family->postscript_name;
+            c.family = from_file(family->file, family->index, name, FontSource::family);
+        }
+        if (auto noto = mu::find_named_family(noto_family(f), f.bold, f.italic))
+            c.noto = from_file(noto->file, noto->index, noto->postscript_name, FontSource::noto);
+        if (c.noto == c.family)
+            c.noto = -1;
     }
-    if (auto noto = mu::find_named_family(noto_family(f), f.bold, f.italic))
-        c.noto = from_file(noto->file, noto->index, noto->postscript_name, FontSource::noto);
-    if (c.noto == c.family)
-        c.noto = -1;
     return c;
 }
 
 int FontChoice::own_font(int run, const std::u32string& characters) {
     if (!style_font(run))
         return -1;
-    const int own = candidates(record_.runs[static_cast<std::size_t>(run)].font).own;
+    const int own = candidates(record_.runs[static_cast<std::size_t>(run)].font, false).own;
     return own >= 0 && has_all(font(own), characters) ? own : -1;
 }
 
@@ -92,7 +96,7 @@ int FontChoice::font_for_run(int run, const std::u32string& characters) {
     if (const int own = own_font(run, characters); own >= 0)
         return own;
     if (style_font(run)) {
-        const Candidates& c = candidates(record_.runs[static_cast<std::size_t>(run)].font);
+        const Candidates& c = candidates(record_.runs[static_cast<std::size_t>(run)].font, true);
         for (int candidate : {c.family, c.noto})
             if (candidate >= 0)
                 return candidate;
@@ -106,7 +110,7 @@ int FontChoice::font_for_char(int run, int chosen, char32_t c) {
     std::vector<int> order;
     const ParagraphFont* style = style_font(run);
     if (style) {
-        const Candidates& k = candidates(record_.runs[static_cast<std::size_t>(run)].font);
+        const Candidates& k = candidates(record_.runs[static_cast<std::size_t>(run)].font, true);
         order = {k.family, k.noto};
     }
     order.push_back(program());

@@ -5,8 +5,8 @@
 #include "core/errors.h"
 #include "detail/paragraph_steps.h"
 #include "engine/base/unicode_text.h"
-#include "engine/text/detail/text_geometry_steps.h"
 #include "engine/text/text_frame.h"
+#include "engine/text/text_geometry.h"
 
 namespace velumo::engine {
 
@@ -50,10 +50,22 @@ bool reads_as(const std::string& read, const std::string& written, std::size_t p
 void check_written(pdf_page* page, int direction, const std::vector<WrittenLine>& written,
                    const std::vector<Rect>& old_lines) {
     const TextFrame frame{direction};
+    // Only spans near the paragraph can form its lines.
+    Rect near;
+    for (const WrittenLine& w : written)
+        near = near.is_empty() ? w.box : near.united(w.box);
+    for (const Rect& old : old_lines)
+        near = near.is_empty() ? old : near.united(old);
+    near = {near.x0 - 30, near.y0 - 30, near.x1 + 30, near.y1 + 30};
     std::vector<LineRecord> lines;
-    for (const LineRecord& line : _visual_lines(_text_spans(page)))
-        if (line.direction == direction)
-            lines.push_back(detail::to_frame(line, frame));
+    for (const LineRecord& line : lines_near(page, near))
+        if (line.direction == direction) {
+            LineRecord turned;
+            turned.text = line.text;
+            turned.bbox = frame.to_frame(line.bbox);
+            turned.origin = frame.to_frame(line.origin);
+            lines.push_back(std::move(turned));
+        }
     std::vector<bool> claimed(lines.size(), false);
     for (const WrittenLine& w : written) {
         const Rect box = frame.to_frame(w.box);

@@ -53,12 +53,17 @@ public:
         known_.emplace_back(font, bits);
         return bits;
     }
-    std::string name_of(fz_font* font) {
-        return mu::call([&](fz_context* ctx) noexcept { return fz_font_name(ctx, font); });
+    const std::string& name_of(fz_font* font) {
+        for (const auto& [known, name] : names_)
+            if (known == font)
+                return name;
+        names_.emplace_back(font, mu::call([&](fz_context* ctx) noexcept { return fz_font_name(ctx, font); }));
+        return names_.back().second;
     }
 
 private:
     std::vector<std::pair<fz_font*, int>> known_;
+    std::vector<std::pair<fz_font*, std::string>> names_;
 };
 
 bool same_run(const fz_stext_char* a, const fz_stext_char* b) {

@@ -208,16 +208,28 @@ std::optional<Found> find_paragraph(const std::vector<LineRecord>& page_lines, P
     // Everything below happens in the hit line's reading frame, among lines running its way.
     const TextFrame frame{page_lines[*hit_index].direction};
     std::vector<LineRecord> lines;
+    std::vector<std::size_t> source;  // each line's index in page_lines
     std::size_t hit = 0;
     for (std::size_t i = 0; i < page_lines.size(); ++i) {
         if (page_lines[i].direction != frame.direction)
             continue;
         if (i == *hit_index)
             hit = lines.size();
-        lines.push_back(detail::to_frame(page_lines[i], frame));
+        // The spans are turned only for the lines that need them (below): most lines only group.
+        LineRecord shape = page_lines[i];
+        shape.spans.clear();
+        lines.push_back(detail::to_frame(shape, frame));
+        source.push_back(i);
     }
     const Rect page = frame.to_frame(bounds);
     const Group group = paragraph_group(lines, hit);
+    Rect reach = lines[group.front()].bbox;
+    for (std::size_t i : group)
+        reach = reach.united(lines[i].bbox);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].bbox.overlaps(reach))
+            for (const TextSpan& span : page_lines[source[i]].spans)
+                lines[i].spans.push_back(detail::to_frame(span, frame));
     take_in_raised_marks(lines, group);
 
     ParagraphRecord record;

@@ -45,10 +45,10 @@ private:
         std::string file;  // for fonts from files: the file and face, so that each loads once
     };
     struct Candidates {
-        bool looked = false;
+        bool looked = false, looked_installed = false;
         int own = -1, family = -1, noto = -1;
     };
-    Candidates& candidates(int font);
+    Candidates& candidates(int font, bool installed);
     // The paragraph's own font of a run, when it has every character; else -1.
     int own_font(int run, const std::u32string& characters);
     const ParagraphFont* style_font(int run) const;
