@@ -146,7 +146,8 @@ bool stands_for(FcPattern* substituted, const std::string& matched) {
     for (int n = 0; n < count; ++n) {
         FcValue value;
         FcValueBinding binding;
-        if (FcPatternIterGetValue(substituted, &iter, n, &value, &binding) != FcResultMatch || value.type != FcTypeString)
+        if (FcPatternIterGetValue(substituted, &iter, n, &value, &binding) != FcResultMatch ||
+            value.type != FcTypeString)
             continue;
         const char* family = reinterpret_cast<const char*>(value.u.s);
         if (binding != FcValueBindingWeak && !is_generic(family) && same_family(family, matched.c_str()))
@@ -191,7 +192,8 @@ std::optional<SystemFont> find_named_family(const std::string& family, bool bold
     Pattern pattern;
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     add_style(pattern.get(), bold, italic);
-    return match(pattern.get(), [&](FcPattern* f) { return same_family(string_of(f, FC_FAMILY).c_str(), family.c_str()); });
+    return match(pattern.get(),
+                 [&](FcPattern* f) { return same_family(string_of(f, FC_FAMILY).c_str(), family.c_str()); });
 }
 
 std::optional<SystemFont> find_font_with(char32_t c, bool bold, bool italic, bool serif) {

@@ -54,9 +54,10 @@ struct Picture {
 Picture render(const std::string& file, int page, const Rect& area) {
     const double scale = 150.0 / 72;
     const auto r = test::run_process(
-        "pdftoppm", {"-gray", "-r", "150", "-f", std::to_string(page), "-l", std::to_string(page), "-x",
-                     std::to_string(int(area.x0 * scale)), "-y", std::to_string(int(area.y0 * scale)), "-W",
-                     std::to_string(int(area.width() * scale)), "-H", std::to_string(int(area.height() * scale)), file});
+        "pdftoppm",
+        {"-gray", "-r", "150", "-f", std::to_string(page), "-l", std::to_string(page), "-x",
+         std::to_string(int(area.x0 * scale)), "-y", std::to_string(int(area.y0 * scale)), "-W",
+         std::to_string(int(area.width() * scale)), "-H", std::to_string(int(area.height() * scale)), file});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::istringstream in(r.out);
     std::string magic;
@@ -244,8 +245,8 @@ TEST(ParagraphLook, AddedTextKeepsTheAlignmentAndTheIndent) {
     ASSERT_EQ(rewrite(shared(title.file), title, "Raporu ve Ekleri", scratch("baslik.pdf")).exit_code, 0);
     const QJsonObject centred = paragraph(scratch("baslik.pdf"), title);
     const QJsonArray new_box = centred["bbox"].toArray();
-    EXPECT_NEAR((new_box[0].toDouble() + new_box[2].toDouble()) / 2, (old_box[0].toDouble() + old_box[2].toDouble()) / 2,
-                0.5);
+    EXPECT_NEAR((new_box[0].toDouble() + new_box[2].toDouble()) / 2,
+                (old_box[0].toDouble() + old_box[2].toDouble()) / 2, 0.5);
     EXPECT_GT(new_box[2].toDouble() - new_box[0].toDouble(), old_box[2].toDouble() - old_box[0].toDouble() + 20);
 }
 

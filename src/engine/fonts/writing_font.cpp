@@ -225,14 +225,17 @@ void correct_to_unicode(pdf_document* doc, pdf_obj* font) {
     pdf_obj* stream = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, font, PDF_NAME(ToUnicode)); });
     if (!stream)
         return;
-    auto data = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
+    auto data =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
     unsigned char* bytes = nullptr;
-    const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, data.get(), &bytes); });
+    const std::size_t size =
+        mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, data.get(), &bytes); });
     const std::string corrected = corrected_to_unicode(std::string(reinterpret_cast<const char*>(bytes), size));
     if (corrected.empty())
         return;
     auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(corrected.data()), corrected.size());
+        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(corrected.data()),
+                                              corrected.size());
     }));
     mu::call([&](fz_context* ctx) noexcept { pdf_update_stream(ctx, doc, stream, buffer.get(), 0); });
 }
@@ -260,8 +263,11 @@ private:
     mu::ObjHolder embed() {
         fz_font* f = font_.raw();
         pdf_document* doc = doc_;
-        auto whole = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_cid_font(ctx, doc, f); }));
-        mu::call([&](fz_context* ctx) noexcept { pdf_dict_puts(ctx, font_file_of(ctx, whole.get()), EMBEDDED_KEY, PDF_TRUE); });
+        auto whole =
+            mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_cid_font(ctx, doc, f); }));
+        mu::call([&](fz_context* ctx) noexcept {
+            pdf_dict_puts(ctx, font_file_of(ctx, whole.get()), EMBEDDED_KEY, PDF_TRUE);
+        });
         correct_to_unicode(doc, whole.get());
         pdf_obj* earlier = earlier_copy(doc, font_);
         if (!earlier || earlier == whole.get())
@@ -293,7 +299,8 @@ std::unique_ptr<WritingFont> document_font(pdf_document* doc, int xref) {
         int identity;
     };
     try {
-        auto object = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc, xref, 0); }));
+        auto object = mu::ObjHolder::adopt(
+            mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc, xref, 0); }));
         const Kind kind = mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* subtype = pdf_dict_get(ctx, object.get(), PDF_NAME(Subtype));
             pdf_obj* encoding = pdf_dict_get(ctx, object.get(), PDF_NAME(Encoding));

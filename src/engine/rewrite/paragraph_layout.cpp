@@ -160,7 +160,8 @@ private:
             if (old.hyphen_at > 0 && static_cast<std::size_t>(old.hyphen_at) < item.glyphs.size()) {
                 item.split = old.hyphen_at;
                 const int run = w.runs[static_cast<std::size_t>(old.hyphen_at) - 1];
-                const int f = fonts_.font_for_char(run, item.glyphs[static_cast<std::size_t>(old.hyphen_at) - 1].font, U'-');
+                const int f =
+                    fonts_.font_for_char(run, item.glyphs[static_cast<std::size_t>(old.hyphen_at) - 1].font, U'-');
                 if (f >= 0) {
                     item.hyphen = glyph(f, U'-', run);
                     item.hyphen_advance = natural(item.hyphen, U'-');
@@ -193,7 +194,8 @@ private:
             return false;
         const ParagraphWord& last = record_.words[static_cast<std::size_t>(words_[static_cast<std::size_t>(a)].old)];
         double right = last.hyphen_at >= 0 ? last.second_x : last.x;
-        for (std::size_t k = last.hyphen_at >= 0 ? static_cast<std::size_t>(last.hyphen_at) : 0; k < last.advances.size(); ++k)
+        for (std::size_t k = last.hyphen_at >= 0 ? static_cast<std::size_t>(last.hyphen_at) : 0;
+             k < last.advances.size(); ++k)
             right += last.advances[k];
         const Item& before = items_[static_cast<std::size_t>(a)];
         return right + before.space_width + items_[static_cast<std::size_t>(b)].whole() <= width - 0.5;
@@ -264,9 +266,9 @@ private:
                 // clearly fits whole.
                 const bool old_split = item.split > 0 && !clearly;
                 if (keep_old_end || !fits || old_split) {
-                    const bool split_fits = old_split &&
-                                            used + before.space_width + item.width(0, item.split) + item.hyphen_advance <=
-                                                avail() + shrink + 0.01;
+                    const bool split_fits =
+                        old_split && used + before.space_width + item.width(0, item.split) + item.hyphen_advance <=
+                                         avail() + shrink + 0.01;
                     if (!keep_old_end && split_fits) {
                         line.fragments.push_back({i, Fragment::first});
                         end_line(false);
@@ -319,14 +321,16 @@ private:
             expected = w.old + 1;
         }
         const Fragment& end = line.fragments.back();
-        const ParagraphWord& last = record_.words[static_cast<std::size_t>(words_[static_cast<std::size_t>(end.item)].old)];
+        const ParagraphWord& last =
+            record_.words[static_cast<std::size_t>(words_[static_cast<std::size_t>(end.item)].old)];
         const bool ends = end.part == Fragment::first || (last.ends_line && last.hyphen_at < 0) ||
                           (end.part == Fragment::second && last.ends_line);
         return ends ? old_line : -1;
     }
 
     double start_of(const Fragment& f) const {
-        const ParagraphWord& old = record_.words[static_cast<std::size_t>(words_[static_cast<std::size_t>(f.item)].old)];
+        const ParagraphWord& old =
+            record_.words[static_cast<std::size_t>(words_[static_cast<std::size_t>(f.item)].old)];
         return f.part == Fragment::second ? old.second_x : old.x;
     }
 

@@ -75,7 +75,8 @@ void check_written(pdf_page* page, int direction, const std::vector<WrittenLine>
             if (l.origin.y >= box.y0 && l.origin.y <= box.y1 && l.bbox.x1 > box.x0 - 1 && l.bbox.x0 < box.x1 + 1)
                 parts.push_back(i);
         }
-        std::sort(parts.begin(), parts.end(), [&](std::size_t a, std::size_t b) { return lines[a].bbox.x0 < lines[b].bbox.x0; });
+        std::sort(parts.begin(), parts.end(),
+                  [&](std::size_t a, std::size_t b) { return lines[a].bbox.x0 < lines[b].bbox.x0; });
         std::string read;
         for (std::size_t i : parts) {
             read += (read.empty() ? "" : " ") + lines[i].text;

@@ -36,6 +36,36 @@ std::string without_line_breaks(std::string_view text) {
 
 const char* const BOX_TOO_SMALL = "Yazı seçilen alana sığmadı. Alanı büyütün veya puntoyu düşürün.";
 
+// The baselines of n lines from the first at y, at the leading, tightened so that the last stays
+// above bottom but never below 1.08 x size.
+struct Spacing {
+    double step;
+    bool squeezed;
+    bool overflow;
+};
+
+Spacing spacing(std::size_t lines, double y, double size, double leading, double bottom) {
+    const auto n = static_cast<double>(lines);
+    double step = leading;
+    if (lines > 1) {
+        const double fitted = (bottom - y - 0.3 * size) / (n - 1);
+        if (fitted > 0)
+            step = std::min(step, fitted);
+        step = std::max(step, 1.08 * size);
+    }
+    return {step, lines > 1 && step + 0.4 < leading, y + (n - 1) * step > bottom + 1};
+}
+
+const char* source_name(FontSource source) {
+    switch (source) {
+        case FontSource::document: return "belgenin kendi yazı tipi";
+        case FontSource::family: return "sistemdeki aynı aile";
+        case FontSource::noto: return "Noto";
+        case FontSource::coverage: return "karakter yedeği";
+        default: return "program yazı tipi";
+    }
+}
+
 }  // namespace
 
 const char* result_name(RewriteResult result) {
@@ -74,7 +104,6 @@ RewriteResult replace_paragraph(pdf_page* page, const Rect& bbox, Point origin, 
 
     const ProgramFont font = ProgramFont::load();
     const auto lines = wrap_lines(font, body, size, std::max(24.0, width));
-    const auto n = static_cast<double>(lines.size());
 
     // The rules are written for text running right with lines following down: work in its frame.
     const TextFrame frame{direction};
@@ -83,19 +112,12 @@ RewriteResult replace_paragraph(pdf_page* page, const Rect& bbox, Point origin, 
     const double page_bottom = page_area.y1 - 8;
     const double bottom = limit ? frame.y_to_frame(*limit) : page_bottom;
 
-    double step = leading;
-    if (lines.size() > 1) {
-        const double fitted = (bottom - start.y - 0.3 * size) / (n - 1);
-        if (fitted > 0)
-            step = std::min(step, fitted);
-        step = std::max(step, 1.08 * size);
-    }
-    const bool squeezed = lines.size() > 1 && step + 0.4 < leading;
-    bool overflow = start.y + (n - 1) * step > bottom + 1;
+    const Spacing s = spacing(lines.size(), start.y, size, leading, bottom);
+    bool overflow = s.overflow;
 
     std::vector<PlacedLine> placed;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const double baseline = start.y + static_cast<double>(i) * step;
+        const double baseline = start.y + static_cast<double>(i) * s.step;
         if (baseline > page_bottom) {
             overflow = true;
             break;
@@ -107,42 +129,8 @@ RewriteResult replace_paragraph(pdf_page* page, const Rect& bbox, Point origin, 
         write_lines_on_page(page, font, placed, {size, color}, Affine::rotation(direction));
     if (overflow)
         return RewriteResult::overflow;
-    return squeezed ? RewriteResult::squeezed : RewriteResult::ok;
+    return s.squeezed ? RewriteResult::squeezed : RewriteResult::ok;
 }
-
-namespace {
-
-// The baselines of n lines from the first at y, at the leading, tightened so that the last stays
-// above bottom but never below 1.08 x size.
-struct Spacing {
-    double step;
-    bool squeezed;
-    bool overflow;
-};
-
-Spacing spacing(std::size_t lines, double y, double size, double leading, double bottom) {
-    const auto n = static_cast<double>(lines);
-    double step = leading;
-    if (lines > 1) {
-        const double fitted = (bottom - y - 0.3 * size) / (n - 1);
-        if (fitted > 0)
-            step = std::min(step, fitted);
-        step = std::max(step, 1.08 * size);
-    }
-    return {step, lines > 1 && step + 0.4 < leading, y + (n - 1) * step > bottom + 1};
-}
-
-const char* source_name(FontSource source) {
-    switch (source) {
-        case FontSource::document: return "belgenin kendi yazı tipi";
-        case FontSource::family: return "sistemdeki aynı aile";
-        case FontSource::noto: return "Noto";
-        case FontSource::coverage: return "karakter yedeği";
-        default: return "program yazı tipi";
-    }
-}
-
-}  // namespace
 
 RewriteReport rewrite_paragraph(pdf_page* page, const ParagraphRecord& p, std::string_view text) {
     _erase_text(page, p.bbox, p.size, p.direction);
@@ -183,8 +171,9 @@ RewriteReport rewrite_paragraph(pdf_page* page, const ParagraphRecord& p, std::s
         lines[i].glyphs.origin.y = baseline;
         placed.push_back(lines[i].glyphs);
         if (baseline <= bottom + 1)
-            written.push_back({frame.to_page(Rect{lines[i].x0, baseline - 1.0 * p.size, lines[i].x1, baseline + 0.3 * p.size}),
-                               lines[i].text});
+            written.push_back(
+                {frame.to_page(Rect{lines[i].x0, baseline - 1.0 * p.size, lines[i].x1, baseline + 0.3 * p.size}),
+                 lines[i].text});
     }
     // Every font drawn with gets a name in the page's resources; the document's own keep theirs.
     std::vector<std::string> names(static_cast<std::size_t>(fonts.count()));

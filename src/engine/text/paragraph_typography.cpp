@@ -328,13 +328,15 @@ public:
         if (num > 0 && std::find(visited_.begin(), visited_.end(), num) != visited_.end())
             return;
         visited_.push_back(num);
-        pdf_obj* fonts = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, resources, PDF_NAME(Font)); });
+        pdf_obj* fonts =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, resources, PDF_NAME(Font)); });
         const int n = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_len(ctx, fonts); });
         for (int i = 0; i < n; ++i) {
             pdf_obj* font = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_val(ctx, fonts, i); });
             match(resources, font);
         }
-        pdf_obj* xobjects = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, resources, PDF_NAME(XObject)); });
+        pdf_obj* xobjects =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, resources, PDF_NAME(XObject)); });
         const int m = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_len(ctx, xobjects); });
         for (int i = 0; i < m; ++i)
             look_in(mu::call([&](fz_context* ctx) noexcept {
@@ -345,7 +347,8 @@ public:
 
 private:
     bool done() const {
-        return std::all_of(record_.fonts.begin(), record_.fonts.end(), [](const ParagraphFont& f) { return f.xref > 0; });
+        return std::all_of(record_.fonts.begin(), record_.fonts.end(),
+                           [](const ParagraphFont& f) { return f.xref > 0; });
     }
 
     void match(pdf_obj* resources, pdf_obj* font) {
