@@ -235,9 +235,11 @@ TEST(ParagraphLook, AddedTextKeepsTheAlignmentAndTheIndent) {
     EXPECT_NEAR(after["indent"].toDouble(), before["indent"].toDouble(), 0.5);
     const auto lines = lines_of(after);
     ASSERT_GT(lines.size(), lines_of(before).size());
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        if (!lines[i].broken)
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].broken) {
             EXPECT_NEAR(lines[i].right, lines[0].right, 0.5) << "line " << i;
+        }
+    }
 
     // A centred title line stays centred, however long it grows.
     const Place title{"fixtures-tr/lo-rapor.pdf", 1, 300, 90};

@@ -162,7 +162,7 @@ pdf_obj* earlier_copy(pdf_document* doc, const ProgramFont& font) {
 // a ToUnicode map as five hex digits, which readers take for another character. The map is written
 // again with such characters as UTF-16 surrogate pairs.
 std::string utf16_hex(unsigned long ucs) {
-    char hex[16];
+    char hex[32];
     if (ucs < 0x10000) {
         std::snprintf(hex, sizeof hex, "<%04lX>", ucs);
     } else {
