@@ -27,10 +27,10 @@ constexpr int CANVAS_WIDTH = 460;
 constexpr int CANVAS_HEIGHT = 170;
 const char* const TITLE = "İmza";
 
-// Dancing Script is the one a Linux system gets with the program.
+// Kaushan Script is the one a Linux system gets with the program (it has ğ, ş and İ).
 const char* const HANDWRITING_FAMILIES[] = {"Segoe Script",   "Brush Script MT",    "Snell Roundhand",
                                             "Savoye LET",     "Apple Chancery",     "Lucida Handwriting",
-                                            "Dancing Script", "Comic Sans MS"};
+                                            "Kaushan Script", "Comic Sans MS"};
 
 QPen ink_pen(double width) {
     return QPen(QColor::fromRgba(SIGNATURE_INK), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
