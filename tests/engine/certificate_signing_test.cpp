@@ -15,6 +15,7 @@
 #include "engine/text/text_extraction.h"
 #include "engine/signing/openssl_holders.h"
 #include "engine/signing/pkcs12_signer.h"
+#include "engine/signing/signature_placement.h"
 #include "session/saving.h"
 #include "session/session.h"
 #include "support/failure_of.h"
@@ -249,10 +250,8 @@ Rect field_box_on_page(const mu::Bytes& signed_pdf, int page_index) {
 
 bool overlaps(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
-// Without a place given, the box keeps clear of what the page shows, as low as it can; a place
-// given is taken as it is, on turned pages too.
-TEST(CertificateSigning, TheBoxKeepsClearOfThePageOrGoesWhereAsked) {
-    const mu::Bytes pfx = certificate_file("imza-selfsigned-sifre123.p12");
+// Without a place given, the box keeps clear of what the page shows, as low as it can.
+TEST(SignaturePlacement, TheBoxKeepsClearOfThePageContentAsLowAsItCan) {
     std::string body;  // full lines from the top down to 560 points above the bottom
     for (int y = 800; y >= 560; y -= 16)
         body += "BT /F1 11 Tf 40 " + std::to_string(y) + " Td (Govde metni govde metni govde metni govde metni govde "
@@ -260,31 +259,36 @@ TEST(CertificateSigning, TheBoxKeepsClearOfThePageOrGoesWhereAsked) {
     struct Case {
         const char* what;
         test::PageSpec page;
-        std::optional<Rect> asked;
         Rect expected;  // page space
     };
     const Case cases[] = {
+        {"an empty page", {595, 842, "", 0}, {72, 724, 292, 800}},
         {"a note where the box usually goes", {595, 842, "BT /F1 12 Tf 72 80 Td (Sayfa sonu notu) Tj ET", 0},
-         std::nullopt, {303, 724, 523, 800}},
+         {303, 724, 523, 800}},
         {"a full page of text", {595, 842, body + "BT /F1 11 Tf 40 60 Td (" + std::string(90, 'x') + ") Tj ET", 0},
-         std::nullopt, {72, 688, 292, 764}},  // above the last line, in steps of 12 points
-        {"a place given", {595, 842, body, 0}, Rect{100, 200, 320, 276}, {100, 200, 320, 276}},
-        {"a place given on a turned page", {595, 842, body, 90}, Rect{100, 200, 320, 276}, {100, 200, 320, 276}},
+         {72, 688, 292, 764}},  // above the last line, in steps of 12 points
     };
     for (const Case& c : cases) {
         mu::Document doc = test::make_document({c.page});
-        const mu::Bytes signed_pdf = sign_pdf_bytes(test::bytes_of(doc), pfx, "sifre123", 0, c.asked);
-        const Rect box = field_box_on_page(signed_pdf, 0);
-        EXPECT_NEAR(box.x0, c.expected.x0, 0.01) << c.what;
-        EXPECT_NEAR(box.y0, c.expected.y0, 0.01) << c.what;
-        EXPECT_NEAR(box.x1, c.expected.x1, 0.01) << c.what;
-        EXPECT_NEAR(box.y1, c.expected.y1, 0.01) << c.what;
-        if (c.asked)
-            continue;
         auto page = doc.load_page(0);
+        const Rect box = free_signature_box(page.get());
+        EXPECT_EQ(box, c.expected) << c.what;
         for (const PageWord& word : page_words(page.get()))
             EXPECT_FALSE(overlaps(word.bbox, box)) << c.what << ": " << word.text;
     }
+}
+
+// A place given is taken as it is, on a turned page too.
+TEST(CertificateSigning, TheBoxGoesWhereAsked) {
+    mu::Document doc = test::make_document({{595, 842, "", 90}});
+    const Rect asked{100, 200, 320, 276};
+    const mu::Bytes signed_pdf =
+        sign_pdf_bytes(test::bytes_of(doc), certificate_file("imza-selfsigned-sifre123.p12"), "sifre123", 0, asked);
+    const Rect box = field_box_on_page(signed_pdf, 0);
+    EXPECT_NEAR(box.x0, asked.x0, 0.01);
+    EXPECT_NEAR(box.y0, asked.y0, 0.01);
+    EXPECT_NEAR(box.x1, asked.x1, 0.01);
+    EXPECT_NEAR(box.y1, asked.y1, 0.01);
 }
 
 TEST(CertificateSigning, SigningASignedCopyAgainKeepsTheFirstSignature) {
