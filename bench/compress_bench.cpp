@@ -54,7 +54,7 @@ Result ours(const std::string& file, const ShrinkLevel& level, int runs) {
         const auto start = Clock::now();
         Session session;
         session.adopt(mu::Document::open_file(file), file, "");
-        session.mutate([&](mu::Document& doc) { return engine::shrink_document(doc, level.max_edge, level.quality); });
+        session.mutate([&](mu::Document& doc) { return engine::shrink_document(doc, {level.max_edge, level.quality, level.ppi}).images; });
         size = saved_bytes(session).size();
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }

@@ -96,6 +96,22 @@ TEST_F(Compress, NoLeavesTheShrinkAsOneUndoableChange) {
     EXPECT_EQ(objects_of(session().snapshot()), before);
 }
 
+// Illustrator's private data, thumbnails and metadata are most of this file: the question says
+// what went besides the images on a line of its own, the status bar after the summary.
+TEST_F(Compress, DataRemovedBesidesTheImagesGetsALineOfItsOwn) {
+    const fs::path copy = test::scratch_dir() / "illustrator.pdf";
+    fs::copy_file(test::shared_dir() / "corpus" / "images" / "jpx-rgb-smask.pdf", copy);
+    open(copy);
+    run_compress(true, QMessageBox::No);
+    const QStringList lines = question_text.split('\n');
+    ASSERT_EQ(lines.size(), 4) << question_text.toStdString();
+    EXPECT_TRUE(kSummary.match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^Gereksiz veriler kaldırıldı: 4[0-9][0-9] KB\\.$").match(lines[1]).hasMatch())
+        << lines[1].toStdString();
+    EXPECT_EQ(lines.mid(2), QStringList({"", "Şimdi kaydedilsin mi?"}));
+    EXPECT_EQ(status(), lines[0] + " " + lines[1]);
+}
+
 TEST_F(Compress, ADocumentWithoutImagesReportsNoneAndACancelChangesNothing) {
     open(test::pdf_file(test::scratch_dir(), "yazi.pdf", 2));
     window->show_status("", 0);
