@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     std::vector<Time> ours, bare_rgb, bare_grey;
     std::size_t written = 0;
     for (int r = 0; r < runs; ++r) {
-        ours.push_back(timed([&] { written = engine::ocr_pdf(scanned, "tur+eng", false).size(); }));
+        ours.push_back(timed([&] { written = engine::ocr_pdf(scanned, "tur+eng", false).pdf.size(); }));
         bare_rgb.push_back(timed([&] { run_bare(engine, rgb, folder); }));
         bare_grey.push_back(timed([&] { run_bare(engine, grey, folder); }));
         std::fprintf(stderr, "run %d: ocr_pdf %.0f ms (cpu %.0f), tesseract RGB %.0f ms (cpu %.0f), grey %.0f ms (cpu %.0f)\n",
