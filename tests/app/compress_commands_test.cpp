@@ -78,7 +78,7 @@ TEST_F(Compress, TheSummaryMeasuresWhatSavingWritesAndYesSavesAtOnce) {
     EXPECT_EQ(session().undo_count(), 1u);
 
     const auto images = test::run_process("pdfimages", {"-list", "-upw", "gizli", file.string()});
-    EXPECT_NE(images.out.find(" 1131  1600  gray"), std::string::npos) << images.out << images.err;
+    EXPECT_NE(images.out.find(" 1240  1754  gray"), std::string::npos) << images.out << images.err;  // 150 ppi
     EXPECT_NE(test::run_process("pdfinfo", {file.string()}).exit_code, 0);  // the password applies
 }
 

@@ -29,7 +29,7 @@ using test::deflated;
 using test::stream_with;
 
 
-// How large a page draws its image, in points.
+// How large a page draws its image, in points; {0, 0} draws nothing one could size it by.
 struct Drawn {
     double width = 180;
     double height = 135;
@@ -191,11 +191,12 @@ TEST(CompressImages, ReencodedImagesLookAsBefore) {
     for (const LookCase& c : cases) {
         mu::Document doc = page_with(c.objects);
         const PagePixels before = render_page(doc, 0, 1.0);
-        EXPECT_EQ(compress_images(doc, {64, 90}).images, 1) << c.kind;
+        // Shown at 80 pixels per inch, kept at 32.
+        EXPECT_EQ(compress_images(doc, {1600, 90, 32}).images, 1) << c.kind;
         const ImageFacts after = facts_of(doc, 5);
         EXPECT_EQ(after.filter, "DCTDecode") << c.kind;
-        EXPECT_EQ(after.width, 64) << c.kind;
-        EXPECT_EQ(after.height, 48) << c.kind;
+        EXPECT_EQ(after.width, 80) << c.kind;
+        EXPECT_EQ(after.height, 60) << c.kind;
         EXPECT_LT(mean_difference(before, render_page(doc, 0, 1.0)), 6) << c.kind;
     }
 }
@@ -239,7 +240,7 @@ TEST(CompressImages, LeavesAloneWhatJpegWouldNotImprove) {
     }
 }
 
-// Drawn at 72 pixels per inch, the images are only held to the longest edge.
+// Of images whose size on the page is not known, only the longest edge is held.
 TEST(CompressImages, ScalesLargeImagesAndReencodesHeavyOnesAtTheirSize) {
     struct Case {
         int w, h, max_edge;
@@ -252,7 +253,7 @@ TEST(CompressImages, ScalesLargeImagesAndReencodesHeavyOnesAtTheirSize) {
         {1500, 3000, 1100, 550, 1100},
     };
     for (const Case& c : cases) {
-        mu::Document doc = page_with({rgb_image(c.w, c.h)}, {double(c.w), double(c.h)});
+        mu::Document doc = page_with({rgb_image(c.w, c.h)}, {0, 0});
         EXPECT_EQ(compress_images(doc, {c.max_edge, 65}).images, 1) << c.w << "x" << c.h;
         const ImageFacts after = facts_of(doc, 5);
         EXPECT_EQ(after.width, c.out_w);
@@ -261,7 +262,8 @@ TEST(CompressImages, ScalesLargeImagesAndReencodesHeavyOnesAtTheirSize) {
 }
 
 // A 1500 x 1000 photo with its soft mask, drawn 5 x 3⅓ inches large on one page (300 pixels per
-// inch) and half that on another: the largest draw decides, and the mask follows its image.
+// inch) and half that on another: the largest draw decides, and the mask follows its image. A
+// known resolution is kept whatever the longest edge (a page at 150 ppi is more than 1600 high).
 TEST(CompressImages, ScalesImagesToTheResolutionTheyAreShownAt) {
     const std::string mask = stream_with("/Type /XObject /Subtype /Image /Width 1500 /Height 1000 /ColorSpace /DeviceGray "
                                     "/BitsPerComponent 8",
@@ -274,6 +276,7 @@ TEST(CompressImages, ScalesImagesToTheResolutionTheyAreShownAt) {
         {kLevels[0], 1500, 1000},  // 300 ppi kept: re-encoded at its size, for its 4 500 000 bytes
         {kLevels[1], 750, 500},
         {kLevels[2], 480, 320},
+        {{1000, 65, 300}, 1500, 1000},
     };
     for (const Case& c : cases) {
         mu::Document doc = document_with({{180, 120}, {360, 240}}, first_free(2), {rgb_image(1500, 1000, " /SMask 8 0 R"), mask});
@@ -311,9 +314,10 @@ TEST(CompressImages, JpegTwoThousandAndCmykBecomeJpegWhereThatLooksTheSame) {
 
 TEST(CompressImages, AnImageOnEveryPageIsHandledOnceAndAFailingOneIsSkipped) {
     const int logo = first_free(3);
-    mu::Document shared = document_with({{1800, 600}, {1800, 600}, {1800, 600}}, logo, {rgb_image(1800, 600)});
+    // 360 pixels per inch on every page.
+    mu::Document shared = document_with({{360, 120}, {360, 120}, {360, 120}}, logo, {rgb_image(1800, 600)});
     EXPECT_EQ(compress_images(shared).images, 1);
-    EXPECT_EQ(facts_of(shared, logo).width, 1600);
+    EXPECT_EQ(facts_of(shared, logo).width, 750);
 
     // A JPEG whose data is not a JPEG: skipped, and the good image after it is still done.
     const int broken = first_free(1);
@@ -335,7 +339,7 @@ TEST(CompressImages, ALargeSoftMaskIsScaledWithItsImage) {
     const std::string mask = stream_with("/Type /XObject /Subtype /Image /Width 2400 /Height 1800 /ColorSpace /DeviceGray "
                                     "/BitsPerComponent 8",
                                     samples(2400, 1800, [](int x, int) { return bytes({x < 1200 ? 255 : 0}); }));
-    mu::Document doc = page_with({rgb_image(2400, 1800, " /SMask 6 0 R"), mask}, {2400, 1800});
+    mu::Document doc = page_with({rgb_image(2400, 1800, " /SMask 6 0 R"), mask}, {0, 0});
     EXPECT_EQ(compress_images(doc).images, 1);
     const ImageFacts after = facts_of(doc, 5);
     EXPECT_EQ(after.smask, 6);
@@ -345,7 +349,7 @@ TEST(CompressImages, ALargeSoftMaskIsScaledWithItsImage) {
 
 TEST(ShrinkDocument, IsOneUndoableChangeThatCountsReplacedImages) {
     Session session;
-    session.adopt(page_with({rgb_image(2000, 1500)}, {2000, 1500}), std::nullopt, "");
+    session.adopt(page_with({rgb_image(2000, 1500)}, {0, 0}), std::nullopt, "");
     const mu::Bytes before = session.snapshot();
     const ShrinkReport report = session.mutate([](mu::Document& doc) { return shrink_document(doc, {1600, 65}); });
     EXPECT_EQ(report.images, 1);

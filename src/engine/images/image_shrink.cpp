@@ -75,13 +75,13 @@ Size fitted(Size size, int max_edge) {
 // closer to it keeps its pixels, which scaling would only blur.
 constexpr double kFinerThanWanted = 1.1;
 
-// The size the image is re-encoded at: the target's ppi where the pages show it largest (when
-// that is known), within the target's longest edge.
+// The size the image is re-encoded at: the target's ppi where the pages show it largest; when that
+// is not known, the target's longest edge. (An A4 page at 150 ppi is 1754 pixels high: the edge
+// rule would take a tenth of the resolution such a scan was made with.)
 Size target_size(Size full, std::optional<double> shown_ppi, const ShrinkTarget& target) {
-    Size to = full;
-    if (shown_ppi && *shown_ppi > target.ppi * kFinerThanWanted)
-        to = scaled(full, target.ppi / *shown_ppi);
-    return fitted(to, target.max_edge);
+    if (!shown_ppi)
+        return fitted(full, target.max_edge);
+    return *shown_ppi > target.ppi * kFinerThanWanted ? scaled(full, target.ppi / *shown_ppi) : full;
 }
 
 // An image decoded to 8-bit samples in device gray or RGB, and its own transparency (colour key,
@@ -258,7 +258,7 @@ std::optional<std::size_t> ImageShrinker::shrink(int num, std::optional<double> 
         fz_image* m = mask_image.get();
         const Size mask_size = mu::call([&](fz_context*) noexcept { return Size{m->w, m->h}; });
         const double scale = std::min(1.0, double(to.w) / full.w);
-        mask_to = mask_size == full ? to : fitted(scaled(mask_size, scale), target_.max_edge);
+        mask_to = mask_size == full ? to : shown_ppi ? scaled(mask_size, scale) : fitted(mask_size, target_.max_edge);
         if (!(mask_to == mask_size)) {
             Pixels mask = decode(m, mask_size, mask_to);
             if (mask.colour.bands() != 1)

@@ -11,7 +11,7 @@
 namespace velumo::engine {
 
 struct ShrinkTarget {
-    int max_edge = 1600;  // pixels; larger images are scaled down to fit a square of this size
+    int max_edge = 1600;  // pixels; larger images of unknown resolution are scaled down to fit a square of this size
     int quality = 65;     // JPEG quality, 1-100
     int ppi = 150;        // pixels per inch kept where the pages show an image largest
 };
@@ -26,9 +26,9 @@ public:
 
     // Re-encodes image object `num` when it is worth it, and only when the result is smaller than
     // its data now. `shown_ppi` is the image's resolution where the pages show it largest, when
-    // known: an image finer than the target's ppi there is scaled down to it. Larger than the
-    // target's longest edge, it is scaled down to that; with LARGE_SAMPLES or more, it is
-    // re-encoded at its size. A JPEG 2000 or CMYK image is re-encoded at its size as well where
+    // known: an image finer than the target's ppi there is scaled down to it. Where it is not
+    // known, an image larger than the target's longest edge is scaled down to that. With
+    // LARGE_SAMPLES or more, an image is re-encoded at its size. A JPEG 2000 or CMYK image is re-encoded at its size as well where
     // the JPEG looks the same (kSameLook). Stencil masks, 1-bit images (JBIG2, CCITT scans) and
     // other small images are left alone. Its soft mask is kept, and scaled with it where it is
     // large; transparency by colour key or inside a JPEG 2000 becomes a soft mask. Returns the
