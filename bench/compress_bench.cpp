@@ -73,7 +73,8 @@ double page_psnr(const mu::Bytes& original, const mu::Bytes& output) {
         double squares = 0;
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width * 3; ++x) {
-                const double d = double(a.samples[std::size_t(y * a.stride + x)]) - b.samples[std::size_t(y * b.stride + x)];
+                const double d = double(a.samples[std::size_t(y * a.stride + x)]) -
+                                 double(b.samples[std::size_t(y * b.stride + x)]);
                 squares += d * d;
             }
         const double mean = squares / (double(a.width) * a.height * 3);
@@ -90,7 +91,8 @@ Result ours(const std::string& file, const ShrinkLevel& level, int runs) {
         const auto start = Clock::now();
         Session session;
         session.adopt(mu::Document::open_file(file), file, "");
-        session.mutate([&](mu::Document& doc) { return engine::shrink_document(doc, {level.max_edge, level.quality, level.ppi}); });
+        session.mutate(
+            [&](mu::Document& doc) { return engine::shrink_document(doc, {level.max_edge, level.quality, level.ppi}); });
         written = saved_bytes(session);
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
@@ -126,8 +128,8 @@ Result tool(std::vector<std::string> args, const std::string& file, const std::s
 }
 
 void print_row(const char* name, std::uintmax_t input, const Result& r) {
-    std::printf("  %-6s %10ju %6.3f %8.2f %8.1f\n", name, r.size, double(r.size) / double(std::max<std::uintmax_t>(1, input)),
-                r.seconds, r.psnr);
+    const double share = double(r.size) / double(std::max<std::uintmax_t>(1, input));
+    std::printf("  %-6s %10ju %6.3f %8.2f %8.1f\n", name, r.size, share, r.seconds, r.psnr);
 }
 
 }  // namespace
@@ -163,10 +165,11 @@ int main(int argc, char** argv) {
         const std::uintmax_t input = fs::file_size(file);
         std::printf("%s (%ju bytes)\n", fs::path(file).filename().string().c_str(), input);
         const Result a = ours(file, *level, runs);
-        const Result g = tool({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-dPDFSETTINGS=/ebook",
-                               "-sOutputFile=" + scratch, file},
+        const Result g = tool({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                               "-dPDFSETTINGS=/ebook", "-sOutputFile=" + scratch, file},
                               file, scratch, runs);
-        const Result q = tool({"qpdf", "--object-streams=generate", "--compress-streams=y", "--recompress-flate", file, scratch},
+        const Result q = tool({"qpdf", "--object-streams=generate", "--compress-streams=y", "--recompress-flate", file,
+                               scratch},
                               file, scratch, runs);
         print_row("ours", input, a);
         print_row("gs", input, g);

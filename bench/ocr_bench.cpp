@@ -214,9 +214,9 @@ void compare_on_scan(const QString& engine, const fs::path& file, const fs::path
         bare_size += fs::file_size(out);
         bare_text += document_text(read_file(out));
     }
-    std::printf("%-24s %9ju %5zu %9.0f %9ju %5.3f %9.0f %9ju", file.filename().string().c_str(), std::uintmax_t(raw.size()),
-                pictures.size(), median(ours), std::uintmax_t(written.size()), double(written.size()) / double(raw.size()),
-                median(bare), bare_size);
+    std::printf("%-24s %9ju %5zu %9.0f %9ju %5.3f %9.0f %9ju", file.filename().string().c_str(),
+                std::uintmax_t(raw.size()), pictures.size(), median(ours), std::uintmax_t(written.size()),
+                double(written.size()) / double(raw.size()), median(bare), bare_size);
     fs::path truth = file;
     truth.replace_extension(".txt");
     if (fs::exists(truth)) {

@@ -134,7 +134,8 @@ void remove_abandoned(const QString& kind) {
 #if defined(Q_OS_UNIX)
     const QString prefix = kind + "-";
     const QDir temp(QDir::tempPath());
-    for (const QFileInfo& entry : temp.entryInfoList({prefix + "*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    const QFileInfoList entries = temp.entryInfoList({prefix + "*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
         const QStringList parts = entry.fileName().mid(prefix.size()).split('-');
         bool number = false;
         const long long pid = parts.size() == 2 ? parts[0].toLongLong(&number) : 0;

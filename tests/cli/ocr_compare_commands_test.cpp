@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,8 +49,10 @@ std::vector<std::string> listed_images(const std::string& file) {
         std::vector<std::string> words{std::istream_iterator<std::string>(cells), {}};
         if (words.size() > 11)
             words.erase(words.begin() + 10, words.begin() + 12);  // "object ID"
-        lines.push_back(line.empty() ? "" : std::accumulate(words.begin(), words.end(), std::string(),
-                                                             [](std::string a, const std::string& b) { return a + b + ' '; }));
+        std::string kept;
+        for (const std::string& word : words)
+            kept += word + ' ';
+        lines.push_back(kept);
     }
     return lines;
 }
@@ -111,7 +112,8 @@ TEST(OcrCommand, AnInterruptedRunLeavesNothingBehind) {
     environment.insert("VELUMO_ROOT", QString::fromStdString(root));
     environment.insert("TMPDIR", QString::fromStdString(temp.string()));
     run.setProcessEnvironment(environment);
-    run.start(VELUMO_CLI, {"ocr", QString::fromStdString(files("tarama.pdf")), "-o", QString::fromStdString(files("out.pdf"))});
+    run.start(VELUMO_CLI,
+              {"ocr", QString::fromStdString(files("tarama.pdf")), "-o", QString::fromStdString(files("out.pdf"))});
     ASSERT_TRUE(run.waitForStarted());
     // The engine writes its number when it has started: the latch this test waits on.
     long long engine = 0;

@@ -23,11 +23,11 @@ namespace {
 using test::raw_pdf;
 using test::deflated;
 using test::stream_object;
-using test::stream_with;
+using test::stream;
 
 
 std::string grey_image(int w, int h, const std::string& extra = "") {
-    return stream_with("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+    return stream("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
                       " /ColorSpace /DeviceGray /BitsPerComponent 8" + extra,
                   std::string(std::size_t(w) * std::size_t(h), '\x80'));
 }
@@ -89,11 +89,11 @@ TEST(ShownResolution, TheLargestDrawOfEachImageCountsWhereverItIs) {
         grey_image(64, 64),
         stream_object("q 100 0 0 50 10 10 cm /A Do Q q 0 0 0 0 0 0 cm /Z Do Q"),
         stream_object("q /F Do Q q 0 60 -120 0 250 100 cm /B Do Q q /M gs 0 0 1 rg 0 0 300 300 re f Q"),
-        stream_with("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Matrix [2 0 0 2 0 0]"
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Matrix [2 0 0 2 0 0]"
                " /Resources << /XObject << /A 5 0 R >> >>",
                "q 100 0 0 50 0 0 cm /A Do Q"),
         "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 14 0 R >> >>",
-        stream_with("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Group << /S /Transparency /CS /DeviceGray >>"
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Group << /S /Transparency /CS /DeviceGray >>"
                " /Resources << /XObject << /C 9 0 R >> >>",
                "q 300 0 0 300 0 0 cm /C Do Q"),
     }));
@@ -151,11 +151,11 @@ std::vector<std::string> illustrated_page(const std::string& packet) {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /XObject << /Fm 5 0 R >> >>"
         " /PieceInfo << /Illustrator << /Private 8 0 R >> >> /LastModified (D:20240101) /Thumb 9 0 R >>",
         stream_object("q 1 0 0 1 0 0 cm /Fm Do Q\n% the same line again and again\n% the same line again and again\n"),
-        stream_with("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /PieceInfo << /Illustrator << /Private 8 0 R >> >>",
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /PieceInfo << /Illustrator << /Private 8 0 R >> >>",
                "0.8 0.2 0.1 rg 20 20 160 160 re f"),
-        stream_with("/Type /Metadata /Subtype /XML", packet),
+        stream("/Type /Metadata /Subtype /XML", packet),
         "<< >>",
-        stream_with("", noise),
+        stream("", noise),
         grey_image(100, 100),
     };
 }
@@ -206,12 +206,12 @@ TEST(PackStreams, DeflatesAtTheBestLevelWithoutChangingWhatStreamsDecodeTo) {
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 64 64] /Contents 4 0 R"
         " /Resources << /XObject << /Im 6 0 R /Bad 7 0 R >> >> >>",
-        stream_with("/Filter /FlateDecode", deflated(content, 0)),
+        stream("/Filter /FlateDecode", deflated(content, 0)),
         "<< >>",
-        stream_with("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8"
+        stream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8"
                " /Filter /FlateDecode /DecodeParms << /Predictor 15 /Columns 64 >>",
                deflated(rows, 0)),
-        stream_with("/Type /XObject /Subtype /Image /Width 50 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 8"
+        stream("/Type /XObject /Subtype /Image /Width 50 /Height 100 /ColorSpace /DeviceGray /BitsPerComponent 8"
                " /Filter /FlateDecode",
                truncated),
     }));

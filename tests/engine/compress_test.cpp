@@ -26,7 +26,7 @@ namespace {
 int first_free(int pages) { return 3 + 2 * pages; }
 
 using test::deflated;
-using test::stream_with;
+using test::stream;
 
 
 // How large a page draws its image, in points; {0, 0} draws nothing one could size it by.
@@ -51,10 +51,11 @@ mu::Document document_with(const std::vector<Drawn>& drawn, int image, const std
         kids += std::to_string(3 + 2 * p) + " 0 R ";
     bodies.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
     for (const Drawn& d : drawn) {
+        const std::string contents = std::to_string(bodies.size() + 2) + " 0 R";
         bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im " +
-                         std::to_string(image) + " 0 R >> >> /Contents " + std::to_string(bodies.size() + 2) + " 0 R >>");
-        bodies.push_back(stream_with("", "0.2 0.6 0.3 rg 0 0 200 200 re f q " + number(d.width) + " 0 0 " + number(d.height) +
-                                        " 10 30 cm /Im Do Q"));
+                         std::to_string(image) + " 0 R >> >> /Contents " + contents + " >>");
+        bodies.push_back(stream("", "0.2 0.6 0.3 rg 0 0 200 200 re f q " + number(d.width) + " 0 0 " +
+                                        number(d.height) + " 10 30 cm /Im Do Q"));
     }
     bodies.insert(bodies.end(), objects.begin(), objects.end());
     return mu::Document::open_bytes(test::raw_pdf(bodies));
@@ -84,7 +85,7 @@ std::string bytes(std::initializer_list<int> values) {
 std::string rgb_pixel(int x, int y, int w, int h) { return bytes({x * 255 / w, y * 255 / h, 200 - x * 100 / w}); }
 
 std::string rgb_image(int w, int h, const std::string& extra = "") {
-    return stream_with("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+    return stream("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
                       " /ColorSpace /DeviceRGB /BitsPerComponent 8" + extra,
                   samples(w, h, [&](int x, int y) { return rgb_pixel(x, y, w, h); }));
 }
@@ -99,7 +100,7 @@ std::string jpeg2000_image(int w, int h) {
     const char* data = static_cast<const char*>(vips_blob_get(blob, &size));
     std::string file(data, size);
     vips_area_unref(VIPS_AREA(blob));
-    return stream_with("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+    return stream("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
                       " /Filter /JPXDecode",
                   file);
 }
@@ -159,31 +160,31 @@ TEST(CompressImages, ReencodedImagesLookAsBefore) {
     const std::string gray = samples(w, h, [&](int x, int) { return bytes({40 + x * 180 / w}); });
     const std::vector<LookCase> cases = {
         {"RGB", {rgb_image(w, h)}},
-        {"grey inverted by /Decode", {stream_with(image + "/ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [1 0]", gray)}},
-        {"indexed", {stream_with(image + "/ColorSpace [/Indexed /DeviceRGB 3 <d02020 20a040 2040c0 f0d020>] /BitsPerComponent 8",
+        {"grey inverted by /Decode", {stream(image + "/ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [1 0]", gray)}},
+        {"indexed", {stream(image + "/ColorSpace [/Indexed /DeviceRGB 3 <d02020 20a040 2040c0 f0d020>] /BitsPerComponent 8",
                             samples(w, h, [&](int x, int y) { return bytes({(x < w / 2 ? 0 : 1) + (y < h / 2 ? 0 : 2)}); }))}},
-        {"Lab", {stream_with(image + "/ColorSpace [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>] "
+        {"Lab", {stream(image + "/ColorSpace [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>] "
                                 "/BitsPerComponent 8",
                         samples(w, h, [&](int x, int y) { return bytes({60 + x * 150 / w, 90 + y * 80 / h, 160}); }))}},
-        {"ICC based", {stream_with(image + "/ColorSpace [/ICCBased 6 0 R] /BitsPerComponent 8",
+        {"ICC based", {stream(image + "/ColorSpace [/ICCBased 6 0 R] /BitsPerComponent 8",
                               samples(w, h, [&](int x, int y) { return rgb_pixel(x, y, w, h); })),
-                       stream_with("/N 3 /Alternate /DeviceRGB", "not a profile")}},
+                       stream("/N 3 /Alternate /DeviceRGB", "not a profile")}},
         {"CMYK inverted by /Decode",
-         {stream_with(image + "/ColorSpace /DeviceCMYK /BitsPerComponent 8 /Decode [1 0 1 0 1 0 1 0]",
+         {stream(image + "/ColorSpace /DeviceCMYK /BitsPerComponent 8 /Decode [1 0 1 0 1 0 1 0]",
                  samples(w, h, [&](int x, int y) { return bytes({255 - x * 200 / w, 255 - y * 150 / h, 200, 230}); }))}},
-        {"16-bit", {stream_with(image + "/ColorSpace /DeviceRGB /BitsPerComponent 16", samples(w, h, [&](int x, int y) {
+        {"16-bit", {stream(image + "/ColorSpace /DeviceRGB /BitsPerComponent 16", samples(w, h, [&](int x, int y) {
                                const std::string p = rgb_pixel(x, y, w, h);
                                return bytes({p[0] & 0xff, 0x80, p[1] & 0xff, 0x10, p[2] & 0xff, 0xff});
                            }))}},
         {"JPEG 2000", {jpeg2000_image(w, h)}},
         {"soft mask over colour", {rgb_image(w, h, " /SMask 6 0 R"),
-                                   stream_with("/Type /XObject /Subtype /Image /Width 200 /Height 150 /ColorSpace /DeviceGray "
+                                   stream("/Type /XObject /Subtype /Image /Width 200 /Height 150 /ColorSpace /DeviceGray "
                                           "/BitsPerComponent 8",
                                           samples(w, h, [&](int x, int y) {
                                               const int dx = x - w / 2, dy = y - h / 2;
                                               return bytes({dx * dx + dy * dy < 60 * 60 ? 255 : 0});
                                           }))}},
-        {"colour key", {stream_with(image + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask [0 10 0 10 0 10]",
+        {"colour key", {stream(image + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask [0 10 0 10 0 10]",
                                samples(w, h, [&](int x, int y) {
                                    return x > w / 3 && x < 2 * w / 3 ? bytes({0, 0, 0}) : rgb_pixel(x, y, w, h);
                                }))}},
@@ -214,17 +215,17 @@ TEST(CompressImages, LeavesAloneWhatJpegWouldNotImprove) {
     const Case cases[] = {
         // Shown at 960 pixels per inch, finer than any level keeps: these are never re-encoded.
         {"1-bit scan",
-         stream_with("/Type /XObject /Subtype /Image /Width 2400 /Height 2400 /ColorSpace /DeviceGray /BitsPerComponent 1",
+         stream("/Type /XObject /Subtype /Image /Width 2400 /Height 2400 /ColorSpace /DeviceGray /BitsPerComponent 1",
                 std::string(300 * 2400, '\x5a')),
          {180, 180}},
         {"stencil mask",
-         stream_with("/Type /XObject /Subtype /Image /Width 2400 /Height 2400 /ImageMask true /BitsPerComponent 1",
+         stream("/Type /XObject /Subtype /Image /Width 2400 /Height 2400 /ImageMask true /BitsPerComponent 1",
                 std::string(300 * 2400, '\x0f')),
          {180, 180}},
         // Shown at 72 pixels per inch.
         {"400 x 400 RGB", rgb_image(400, 400), {400, 400}},
         {"already smaller than a JPEG",
-         stream_with("/Type /XObject /Subtype /Image /Width 409 /Height 409 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+         stream("/Type /XObject /Subtype /Image /Width 409 /Height 409 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
                 "/Filter /FlateDecode",
                 deflated(flat)),
          {409, 409}},
@@ -265,7 +266,7 @@ TEST(CompressImages, ScalesLargeImagesAndReencodesHeavyOnesAtTheirSize) {
 // inch) and half that on another: the largest draw decides, and the mask follows its image. A
 // known resolution is kept whatever the longest edge (a page at 150 ppi is more than 1600 high).
 TEST(CompressImages, ScalesImagesToTheResolutionTheyAreShownAt) {
-    const std::string mask = stream_with("/Type /XObject /Subtype /Image /Width 1500 /Height 1000 /ColorSpace /DeviceGray "
+    const std::string mask = stream("/Type /XObject /Subtype /Image /Width 1500 /Height 1000 /ColorSpace /DeviceGray "
                                     "/BitsPerComponent 8",
                                     samples(1500, 1000, [](int x, int) { return bytes({x < 750 ? 255 : 40}); }));
     struct Case {
@@ -279,7 +280,8 @@ TEST(CompressImages, ScalesImagesToTheResolutionTheyAreShownAt) {
         {{1000, 65, 300}, 1500, 1000},
     };
     for (const Case& c : cases) {
-        mu::Document doc = document_with({{180, 120}, {360, 240}}, first_free(2), {rgb_image(1500, 1000, " /SMask 8 0 R"), mask});
+        mu::Document doc =
+            document_with({{180, 120}, {360, 240}}, first_free(2), {rgb_image(1500, 1000, " /SMask 8 0 R"), mask});
         EXPECT_EQ(compress_images(doc, c.level).images, 1) << c.level.ppi;
         const ImageFacts after = facts_of(doc, 7);
         EXPECT_EQ(std::pair(after.width, after.height), std::pair(c.out_w, c.out_h)) << c.level.ppi;
@@ -296,8 +298,10 @@ TEST(CompressImages, JpegTwoThousandAndCmykBecomeJpegWhereThatLooksTheSame) {
     std::mt19937 random(7);
     const std::vector<std::pair<std::string, const char*>> cases = {
         {jpeg2000_image(w, h), "DCTDecode"},
-        {stream_with(cmyk, samples(w, h, [&](int x, int y) { return bytes({x * 200 / w, y * 150 / h, 60, 20}); })), "DCTDecode"},
-        {stream_with(cmyk, samples(w, h, [&](int, int) { return bytes({int(random() % 256), int(random() % 256), 0, 0}); })), ""},
+        {stream(cmyk, samples(w, h, [&](int x, int y) { return bytes({x * 200 / w, y * 150 / h, 60, 20}); })),
+         "DCTDecode"},
+        {stream(cmyk, samples(w, h, [&](int, int) { return bytes({int(random() % 256), int(random() % 256), 0, 0}); })),
+         ""},
     };
     for (const auto& [image, filter] : cases) {
         mu::Document doc = page_with({image});
@@ -321,10 +325,10 @@ TEST(CompressImages, AnImageOnEveryPageIsHandledOnceAndAFailingOneIsSkipped) {
 
     // A JPEG whose data is not a JPEG: skipped, and the good image after it is still done.
     const int broken = first_free(1);
-    mu::Document doc = document_with({{}}, broken, {stream_with("/Type /XObject /Subtype /Image /Width 3000 /Height 2000 "
-                                                           "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
-                                                           "no jpeg here"),
-                                                    rgb_image(1800, 600)});
+    const std::string not_a_jpeg = stream("/Type /XObject /Subtype /Image /Width 3000 /Height 2000 "
+                                          "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+                                          "no jpeg here");
+    mu::Document doc = document_with({{}}, broken, {not_a_jpeg, rgb_image(1800, 600)});
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* resources = pdf_dict_getp(ctx, pdf_lookup_page_obj(ctx, doc.pdf(), 0), "Resources/XObject");
         pdf_dict_puts_drop(ctx, resources, "Im2", pdf_new_indirect(ctx, doc.pdf(), broken + 1, 0));
@@ -336,7 +340,7 @@ TEST(CompressImages, AnImageOnEveryPageIsHandledOnceAndAFailingOneIsSkipped) {
 }
 
 TEST(CompressImages, ALargeSoftMaskIsScaledWithItsImage) {
-    const std::string mask = stream_with("/Type /XObject /Subtype /Image /Width 2400 /Height 1800 /ColorSpace /DeviceGray "
+    const std::string mask = stream("/Type /XObject /Subtype /Image /Width 2400 /Height 1800 /ColorSpace /DeviceGray "
                                     "/BitsPerComponent 8",
                                     samples(2400, 1800, [](int x, int) { return bytes({x < 1200 ? 255 : 0}); }));
     mu::Document doc = page_with({rgb_image(2400, 1800, " /SMask 6 0 R"), mask}, {0, 0});

@@ -63,10 +63,13 @@ std::vector<std::pair<std::string, std::string>> page_image_streams(const mu::Do
     std::vector<std::pair<std::string, std::string>> streams;
     for (const mu::ObjHolder& image : page_images(doc.pdf(), index)) {
         pdf_obj* ref = image.get();
-        auto raw = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream(ctx, ref); }));
+        auto raw = mu::BufferHolder::adopt(
+            mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream(ctx, ref); }));
+        fz_buffer* r = raw.get();
         unsigned char* data = nullptr;
-        const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, raw.get(), &data); });
-        const char* filter = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_name(ctx, ref, PDF_NAME(Filter)); });
+        const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, r, &data); });
+        const char* filter =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_name(ctx, ref, PDF_NAME(Filter)); });
         streams.emplace_back(filter ? filter : "", std::string(reinterpret_cast<const char*>(data), size));
     }
     return streams;
@@ -77,7 +80,8 @@ std::vector<std::pair<std::string, std::string>> page_image_streams(const mu::Do
 class Ocr : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"PATH", "VELUMO_ROOT", "TESSDATA_PREFIX", "TMPDIR", "VELUMO_PASSWORD", "VELUMO_CERT_PASSWORD"})
+        for (const char* name :
+             {"PATH", "VELUMO_ROOT", "TESSDATA_PREFIX", "TMPDIR", "VELUMO_PASSWORD", "VELUMO_CERT_PASSWORD"})
             saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
         root_ = test::scratch_dir() / "root";
         temp_ = test::scratch_dir() / "tmp";
@@ -111,7 +115,8 @@ protected:
     void install_layer_engine(const std::string& first = "") {
         const fs::path layer = root_ / "layer.pdf";
         const mu::Bytes bytes = test::text_layer_pdf();
-        std::ofstream(layer, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(layer, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         install_own_engine(first + "\ncp '" + layer.string() + "' \"$2.pdf\"", {"tur", "eng"});
     }
 
@@ -281,8 +286,8 @@ mu::Document mixed_document() {
 TEST_F(Ocr, RecognisesOnlyEmptyPagesAndKeepsEverythingElse) {
     const mu::Document source = mixed_document();
     std::vector<std::pair<int, int>> reports;
-    const OcrResult recognised =
-        ocr_pdf(test::bytes_of(source), "tur+eng", true, [&](int done, int total) { reports.emplace_back(done, total); });
+    const OcrResult recognised = ocr_pdf(test::bytes_of(source), "tur+eng", true,
+                                         [&](int done, int total) { reports.emplace_back(done, total); });
     EXPECT_EQ(recognised.recognised, 2);
     EXPECT_TRUE(recognised.unreadable.empty());
     const mu::Document result = mu::Document::open_bytes(recognised.pdf);

@@ -4,7 +4,7 @@
 
 namespace velumo::test {
 
-std::string stream_with(const std::string& entries, const std::string& data) {
+std::string stream(const std::string& entries, const std::string& data) {
     return "<<" + entries + " /Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream";
 }
 

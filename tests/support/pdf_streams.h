@@ -6,7 +6,7 @@
 namespace velumo::test {
 
 // "<<{entries} /Length n>>", then the data as the stream's content.
-std::string stream_with(const std::string& entries, const std::string& data);
+std::string stream(const std::string& entries, const std::string& data);
 
 // The data deflated (zlib) at a level from 0 (stored only) to 9.
 std::string deflated(const std::string& data, int level = 9);

@@ -42,12 +42,12 @@ mu::Bytes scans(std::initializer_list<Scan> pages) {
                           " /Resources << /XObject << /Im " + image + " >> >> >>");
         objects.push_back(stream_object("q 200 0 0 200 0 0 cm /Im Do Q"));
         if (scan == Scan::undecodable)
-            objects.push_back(stream_with("/Type /XObject /Subtype /Image /Width 1700 /Height 1700 /BitsPerComponent 1"
+            objects.push_back(stream("/Type /XObject /Subtype /Image /Width 1700 /Height 1700 /BitsPerComponent 1"
                                      " /ColorSpace /DeviceGray /Filter /CCITTFaxDecode"
                                      " /DecodeParms << /K -1 /Columns 1700 /Rows 1700 >>",
                                      noise(3000)));
         else
-            objects.push_back(stream_with("/Type /XObject /Subtype /Image /Width 100 /Height 100 /BitsPerComponent 8"
+            objects.push_back(stream("/Type /XObject /Subtype /Image /Width 100 /Height 100 /BitsPerComponent 8"
                                      " /ColorSpace /DeviceGray /Filter /FlateDecode",
                                      deflated(std::string(100 * 100, '\x30'))));
     }

@@ -30,9 +30,10 @@ ShrinkReport compress_images(mu::Document& doc, const ShrinkTarget& target) {
             const int num = mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, ref); });
             if (!handled.insert(num).second)
                 continue;
-            const auto ppi = shown.find(num);
+            const auto found = shown.find(num);
+            const std::optional<double> ppi = found == shown.end() ? std::nullopt : std::optional(found->second);
             try {
-                if (const auto saved = shrinker.shrink(num, ppi == shown.end() ? std::nullopt : std::optional(ppi->second))) {
+                if (const auto saved = shrinker.shrink(num, ppi)) {
                     ++report.images;
                     report.image_bytes += *saved;
                 }
@@ -45,7 +46,7 @@ ShrinkReport compress_images(mu::Document& doc, const ShrinkTarget& target) {
 }
 
 ShrinkReport shrink_document(mu::Document& doc, const ShrinkTarget& target) {
-    drop_private_data(doc.pdf());
+    drop_private_data(doc);
     const ShrinkReport report = compress_images(doc, target);
     try {
         subset_embedded_fonts(doc.pdf());

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/privacy/hidden_information.h"
 #include "mupdf/error.h"
 #include "xmp_packets.h"
 
@@ -10,7 +11,8 @@ namespace velumo::engine {
 namespace {
 
 std::string stream_text(pdf_obj* stream) {
-    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
+    auto buffer = mu::BufferHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
     fz_buffer* b = buffer.get();
     unsigned char* data = nullptr;
     const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, b, &data); });
@@ -27,23 +29,17 @@ void replace_text(pdf_document* doc, pdf_obj* stream, const std::string& text) {
 
 }  // namespace
 
-void drop_private_data(pdf_document* doc) {
-    const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_xref_len(ctx, doc); });
+void drop_private_data(mu::Document& doc) {
+    remove_hidden(doc, {HiddenKind::private_data, HiddenKind::thumbnails});
+    pdf_document* d = doc.pdf();
+    const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_xref_len(ctx, d); });
     for (int num = 1; num < count; ++num) {
-        auto object = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc, num, 0); }));
+        auto object = mu::ObjHolder::adopt(
+            mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, d, num, 0); }));
         pdf_obj* o = object.get();
         const bool metadata = mu::call([&](fz_context* ctx) noexcept {
-            if (!pdf_is_dict(ctx, o))
-                return false;
-            pdf_obj* type = pdf_dict_get(ctx, o, PDF_NAME(Type));
-            const bool page = pdf_name_eq(ctx, type, PDF_NAME(Page));
-            const bool stream = pdf_obj_num_is_stream(ctx, doc, num);
-            if (page || pdf_name_eq(ctx, type, PDF_NAME(Catalog)) ||
-                (stream && pdf_name_eq(ctx, pdf_dict_get(ctx, o, PDF_NAME(Subtype)), PDF_NAME(Form))))
-                pdf_dict_del(ctx, o, PDF_NAME(PieceInfo));
-            if (page)
-                pdf_dict_del(ctx, o, PDF_NAME(Thumb));
-            return stream && pdf_name_eq(ctx, type, PDF_NAME(Metadata)) &&
+            return pdf_obj_num_is_stream(ctx, d, num) &&
+                   pdf_name_eq(ctx, pdf_dict_get(ctx, o, PDF_NAME(Type)), PDF_NAME(Metadata)) &&
                    pdf_name_eq(ctx, pdf_dict_get(ctx, o, PDF_NAME(Subtype)), PDF_NAME(XML));
         });
         if (!metadata)
@@ -55,7 +51,7 @@ void drop_private_data(pdf_document* doc) {
             continue;  // unreadable: left as it is
         }
         if (const auto trimmed = trimmed_xmp(packet))
-            replace_text(doc, o, *trimmed);
+            replace_text(d, o, *trimmed);
     }
 }
 

@@ -41,7 +41,8 @@ mu::BufferHolder inflated(const mu::BufferHolder& raw) {
     auto memory = mu::StreamHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_open_buffer(ctx, r); }));
     auto flate = mu::StreamHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return fz_open_flated(ctx, memory.get(), 15); }));
-    auto data = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_read_all(ctx, flate.get(), 0); }));
+    auto data = mu::BufferHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_read_all(ctx, flate.get(), 0); }));
     if (!context.take_messages().empty())
         return {};
     return data;
@@ -64,7 +65,8 @@ bool document_claims_pdfa(pdf_document* doc) {
     });
     if (!mu::call([&](fz_context* ctx) noexcept { return pdf_is_stream(ctx, metadata); }))
         return false;
-    auto packet = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, metadata); }));
+    auto packet = mu::BufferHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, metadata); }));
     fz_buffer* p = packet.get();
     unsigned char* data = nullptr;
     const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, p, &data); });
@@ -85,7 +87,8 @@ void pack_streams(pdf_document* doc) {
         try {
             if (!mu::call([&](fz_context* ctx) noexcept { return pdf_obj_num_is_stream(ctx, doc, num); }))
                 continue;
-            auto stream = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc, num, 0); }));
+            auto stream = mu::ObjHolder::adopt(
+                mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc, num, 0); }));
             Kind kind = kind_of(stream.get());
             if (kind == Kind::metadata)
                 kind = pdfa ? Kind::other : Kind::plain;

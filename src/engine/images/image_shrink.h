@@ -28,9 +28,9 @@ public:
     // its data now. `shown_ppi` is the image's resolution where the pages show it largest, when
     // known: an image finer than the target's ppi there is scaled down to it. Where it is not
     // known, an image larger than the target's longest edge is scaled down to that. With
-    // LARGE_SAMPLES or more, an image is re-encoded at its size. A JPEG 2000 or CMYK image is re-encoded at its size as well where
-    // the JPEG looks the same (kSameLook). Stencil masks, 1-bit images (JBIG2, CCITT scans) and
-    // other small images are left alone. Its soft mask is kept, and scaled with it where it is
+    // LARGE_SAMPLES or more, an image is re-encoded at its size; a JPEG 2000 or CMYK image too,
+    // where the JPEG looks the same (kSameLook). Stencil masks, 1-bit images (JBIG2, CCITT scans)
+    // and other small images are left alone. Its soft mask is kept, and scaled with it where it is
     // large; transparency by colour key or inside a JPEG 2000 becomes a soft mask. Returns the
     // bytes saved when the object was replaced. Throws Failure or mu::Error when the image cannot
     // be decoded or encoded; the object is then untouched.

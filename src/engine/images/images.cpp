@@ -255,7 +255,9 @@ double psnr(const Picture& a, const Picture& b) {
     try {
         const vips::VImage difference = x.cast(VIPS_FORMAT_FLOAT) - y.cast(VIPS_FORMAT_FLOAT);
         const double mean_square = (difference * difference).avg();
-        return mean_square <= 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mean_square);
+        if (mean_square <= 0)
+            return std::numeric_limits<double>::infinity();
+        return 10 * std::log10(255.0 * 255.0 / mean_square);
     } catch (const vips::VError&) {
         throw library_failure();
     }
