@@ -262,26 +262,26 @@ TEST(CompressImages, ScalesLargeImagesAndReencodesHeavyOnesAtTheirSize) {
     }
 }
 
-// A 1500 x 1000 photo with its soft mask, drawn 5 x 3⅓ inches large on one page (300 pixels per
+// A 600 x 400 photo with its soft mask, drawn 2 x 1⅓ inches large on one page (300 pixels per
 // inch) and half that on another: the largest draw decides, and the mask follows its image. A
 // known resolution is kept whatever the longest edge (a page at 150 ppi is more than 1600 high).
 TEST(CompressImages, ScalesImagesToTheResolutionTheyAreShownAt) {
-    const std::string mask = stream("/Type /XObject /Subtype /Image /Width 1500 /Height 1000 /ColorSpace /DeviceGray "
+    const std::string mask = stream("/Type /XObject /Subtype /Image /Width 600 /Height 400 /ColorSpace /DeviceGray "
                                     "/BitsPerComponent 8",
-                                    samples(1500, 1000, [](int x, int) { return bytes({x < 750 ? 255 : 40}); }));
+                                    samples(600, 400, [](int x, int) { return bytes({x < 300 ? 255 : 40}); }));
     struct Case {
         ShrinkTarget level;
         int out_w, out_h;
     };
     const Case cases[] = {
-        {kLevels[0], 1500, 1000},  // 300 ppi kept: re-encoded at its size, for its 4 500 000 bytes
-        {kLevels[1], 750, 500},
-        {kLevels[2], 480, 320},
-        {{1000, 65, 300}, 1500, 1000},
+        {kLevels[0], 600, 400},  // 300 ppi kept: re-encoded at its size, for its 720 000 bytes
+        {kLevels[1], 300, 200},
+        {kLevels[2], 192, 128},
+        {{100, 65, 300}, 600, 400},
     };
     for (const Case& c : cases) {
         mu::Document doc =
-            document_with({{180, 120}, {360, 240}}, first_free(2), {rgb_image(1500, 1000, " /SMask 8 0 R"), mask});
+            document_with({{72, 48}, {144, 96}}, first_free(2), {rgb_image(600, 400, " /SMask 8 0 R"), mask});
         EXPECT_EQ(compress_images(doc, c.level).images, 1) << c.level.ppi;
         const ImageFacts after = facts_of(doc, 7);
         EXPECT_EQ(std::pair(after.width, after.height), std::pair(c.out_w, c.out_h)) << c.level.ppi;
