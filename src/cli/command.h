@@ -29,6 +29,7 @@ Command duplicate_command();
 Command reorder_command();
 Command crop_command();
 Command extract_command();
+Command merge_command();
 Command from_images_command();
 Command new_blank_command();
 Command paragraph_command();

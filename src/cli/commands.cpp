@@ -6,7 +6,8 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
         info_command(),         paragraph_command(), replace_paragraph_command(), words_command(), search_command(),
         rotate_command(),       delete_pages_command(), insert_blank_command(),  duplicate_command(),
-        reorder_command(),      crop_command(),         extract_command(),       from_images_command(),
+        reorder_command(),      crop_command(),         extract_command(),       merge_command(),
+        from_images_command(),
         new_blank_command(),    highlight_command(),    underline_command(),     strike_command(),
         note_command(),         text_box_command(),     update_text_box_command(), image_command(),
         rect_command(),         ink_command(),          redact_command(),        move_annot_command(),
