@@ -129,5 +129,18 @@ TEST(SetMetadataCommand, TurkishTitleAuthorRemovedDatesKept) {
     test::expect_qpdf_clean(out);
 }
 
+// A file with an XMP packet: readers that show XMP show the new title too.
+TEST(SetMetadataCommand, TheXmpTitleChangesWithTheInformation) {
+    test::Scratch scratch;
+    const std::string out = scratch("xmp.pdf");
+    const std::string in = (test::shared_dir() / "corpus/pdf20/pdf20-simple.pdf").string();
+    ASSERT_EQ(cli({"set-metadata", in, "--title", "Çalışma Raporu — İğdır", "-o", out}).exit_code, 0);
+    const test::ProcessResult meta = test::run_process("pdfinfo", {"-meta", out});
+    EXPECT_TRUE(contains(meta.out, "<rdf:li xml:lang=\"x-default\">Çalışma Raporu — İğdır</rdf:li>")) << meta.out;
+    EXPECT_FALSE(contains(meta.out, "A simple PDF 2.0 example file")) << meta.out;
+    EXPECT_TRUE(contains(meta.out, "<pdf:Keywords>PDF 2.0 sample example</pdf:Keywords>")) << meta.out;
+    test::expect_qpdf_clean(out);
+}
+
 }  // namespace
 }  // namespace velumo
