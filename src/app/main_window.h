@@ -13,6 +13,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -106,6 +107,8 @@ public:
     QLabel* form_name = nullptr;
     QLineEdit* form_value = nullptr;
     QCheckBox* form_check = nullptr;
+    QComboBox* form_choice = nullptr;  // a radio group's, combo box's or list's options
+    QListWidget* form_list = nullptr;  // a multiple-choice list's options
     QPushButton* form_apply = nullptr;
     QPushButton* form_delete = nullptr;
     QListWidget* bookmarks = nullptr;

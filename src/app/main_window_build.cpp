@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -171,12 +172,17 @@ QWidget* MainWindow::_build_side_panel() {
     form_name->setWordWrap(true);
     form_value = new QLineEdit;
     form_check = new QCheckBox("İşaretli");
+    form_choice = new QComboBox;
+    form_list = new QListWidget;
+    form_list->setSelectionMode(QAbstractItemView::MultiSelection);
+    form_list->setMaximumHeight(140);
     form_apply = new QPushButton("Değeri kaydet");
     form_delete = new QPushButton("Seçimi sil");
     connect(form_apply, &QPushButton::clicked, this, guarded(this, [this] { modes->apply_form(); }));
     connect(form_delete, &QPushButton::clicked, this, guarded(this, [this] { modes->delete_selection(); }));
     auto* form_layout = new QVBoxLayout(form_box);
-    for (QWidget* w : std::initializer_list<QWidget*>{form_name, form_value, form_check, form_apply, form_delete})
+    for (QWidget* w : std::initializer_list<QWidget*>{form_name, form_value, form_check, form_choice, form_list, form_apply,
+                                                      form_delete})
         form_layout->addWidget(w);
     form_box->hide();
 
@@ -448,7 +454,10 @@ void MainWindow::_build_ribbon() {
                   {"Not", "note", {}},
                   {"Dikdörtgen", "rect", {}},
                   {"Çiz", "ink", {}}});
-    tab("Form", {{"Metin alanı", "field", {}}, {"Onay kutusu", "check", {}}});
+    tab("Form", {{"Metin alanı", "field", {}},
+                 {"Onay kutusu", "check", {}},
+                 {"Seçenek grubu", "radio", {}},
+                 {"Açılır liste", "combo", {}}});
     tab("İmza", {{"İmza yerleştir", "sign", {}}, {"Sertifika ile imzala", {}, [this] { signatures->sign_certificate(); }}});
     tab("Koruma", {{"Parola", {}, [this] { protection->set_password(); }},
                    {"Parolayı kaldır", {}, [this] { protection->clear_password(); }},
