@@ -32,7 +32,9 @@
 #include "commands/view_commands.h"
 #include "common/barrier.h"
 #include "controller/document_controller.h"
+#include "controller/operations/protection_operations.h"
 #include "core/brand.h"
+#include "permission_strip.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
 
@@ -136,12 +138,21 @@ void MainWindow::refresh_view(bool structural) {
 
 void MainWindow::update_chrome() {
     const bool present = controller_->has_pages();
-    for (QObject* object : doc_widgets) {
-        if (auto* widget = qobject_cast<QWidget*>(object))
-            widget->setEnabled(present);
-        else if (auto* action = qobject_cast<QAction*>(object))
-            action->setEnabled(present);
-    }
+    auto enable = [](const QList<QObject*>& objects, bool on) {
+        for (QObject* object : objects) {
+            if (auto* widget = qobject_cast<QWidget*>(object))
+                widget->setEnabled(on);
+            else if (auto* action = qobject_cast<QAction*>(object))
+                action->setEnabled(on);
+        }
+    };
+    enable(doc_widgets, present);
+    // A document whose owner restricts changes is read-only until the owner password is given.
+    const OwnerRights rights = owner_rights(*controller_);
+    enable(edit_widgets, present && rights.change);
+    permission_strip->setVisible(present && rights.restricted());
+    if (present && !rights.change && modes->mode != "select" && modes->mode != "hand")
+        modes->set_mode("select");
     update_title();
     if (!present) {
         info_label->setText("Belge açık değil.");

@@ -70,6 +70,7 @@ QToolButton#primaryButton:hover, QPushButton#primaryButton:hover { background: #
 QToolButton#primaryButton:disabled, QPushButton#primaryButton:disabled { background: @primary_disabled_bg@;
   border-color: @primary_disabled_bg@; color: @primary_disabled_text@; }
 QFrame#barRule { border: none; border-left: 1px solid @rule@; margin: 4px 2px; }
+QFrame#permissionStrip { background: @highlight_bg@; border-bottom: 1px solid @frame_border@; }
 QLineEdit, QSpinBox, QComboBox, QPlainTextEdit, QListWidget { background: @input_bg@; color: @text@;
   border: 1px solid @input_border@; border-radius: 6px; padding: 4px 6px;
   selection-background-color: #c41e3a; selection-color: #ffffff; }

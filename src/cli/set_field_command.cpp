@@ -30,13 +30,13 @@ int run(const Args& args) {
             if (!field)
                 throw Failure("Bu adda form alanı yok: " + *name);
             engine::set_field_value(doc, *name, value_for(*field, args));
-        });
+        }, Change::fill);
     }
     const int xref = args.integer("xref");
     return edit_page(args, [&](mu::Document&, pdf_page* page) {
         auto widget = engine::require_widget(page, xref);
         engine::set_widget_value(widget.get(), value_for(engine::field_of_widget(widget.get()), args));
-    });
+    }, Change::fill);
 }
 
 }  // namespace

@@ -218,10 +218,15 @@ std::string qpdf_outline(const std::string& file) {
         std::string text;
         for (const auto& item : list) {
             const QJsonObject entry = item.toObject();
-            text += (text.empty() ? "" : " ") + entry["title"].toString().toStdString() + "@" +
-                    std::to_string(entry["destpageposfrom1"].toInt());
-            if (!entry["kids"].toArray().isEmpty())
-                text += " ( " + entries(entry["kids"].toArray()) + " )";
+            if (!text.empty())
+                text += ' ';
+            text += entry["title"].toString().toStdString();
+            text += '@' + std::to_string(entry["destpageposfrom1"].toInt());
+            if (!entry["kids"].toArray().isEmpty()) {
+                text += " ( ";
+                text += entries(entry["kids"].toArray());
+                text += " )";
+            }
         }
         return text;
     };

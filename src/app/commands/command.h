@@ -29,6 +29,7 @@ protected:
     QWidget* parent() const;
     bool require_doc();
     bool run_op(const QString& success, const Operation& operation, bool structural = false);
+    bool run_fill(const QString& success, const Operation& operation);
     void status(const QString& text, int ms);
     // A callback for a connection or timer the command makes itself, through the barrier.
     template <class F>

@@ -306,7 +306,7 @@ void ModeCommands::_click_widget(Point point, const PageObject& widget) {
         _show_object(widget);
         return;
     }
-    if (!run_op("Seçenek işaretlendi", set_field_flag(page, widget.xref, true)))
+    if (!run_fill("Seçenek işaretlendi", set_field_flag(page, widget.xref, true)))
         return;
     if (auto chosen = widget_at(controller(), page, point))
         _show_object(*chosen);
@@ -350,7 +350,7 @@ void ModeCommands::apply_form() {
     } else {
         set = set_field_text(selected->page, selected->xref, w.form_value->text());
     }
-    run_op("Form alanı güncellendi", set);
+    run_fill("Form alanı güncellendi", set);
 }
 
 void ModeCommands::delete_selection() {

@@ -16,6 +16,12 @@ void set_protection(DocumentController& controller, const PasswordSettings& sett
 // The next save writes the current tab's document without a password; it is marked changed.
 void clear_protection(DocumentController& controller);
 
+// What the owner allows for the current tab's document.
+OwnerRights owner_rights(DocumentController& controller);
+// The owner password typed for the current tab's document: true when it is the owner's, which
+// gives every right from now on.
+bool grant_owner(DocumentController& controller, const QString& typed);
+
 // The document information of the current tab's document: format, title, author, subject,
 // keywords, creator, producer, creationDate, modDate (UTF-8, empty when missing).
 std::vector<std::pair<std::string, std::string>> metadata_record(DocumentController& controller);
