@@ -200,6 +200,7 @@ QWidget* MainWindow::_build_side_panel() {
     connect(add, &QPushButton::clicked, this, guarded(this, [this] { bookmark_commands->add_bookmark(); }));
     connect(remove, &QPushButton::clicked, this, guarded(this, [this] { bookmark_commands->remove_bookmark(); }));
     doc_widgets << add << remove;
+    edit_widgets << add << remove;
     auto* bookmark_layout = new QVBoxLayout(bookmark_box);
     bookmark_layout->addWidget(bookmarks, 1);
     bookmark_layout->addWidget(add);

@@ -57,6 +57,7 @@ QMenuBar, QStatusBar { background: @bar_bg@; color: @text@; }
 QMenuBar::item { background: transparent; color: @text@; }
 QMenuBar::item:selected, QMenu::item:selected { background: @highlight_bg@; color: @strong_text@; }
 QMenu { background: @surface_bg@; color: @text@; border: @menu_border@; }
+QMenu::item:disabled { color: @disabled_text@; }
 QLabel { background: transparent; color: @text@; }
 QLabel#muted { color: @muted_text@; }
 QToolButton { background: transparent; color: @text@; border: 1px solid transparent; border-radius: 6px;

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "commands/export_commands.h"
 #include "commands/mode_commands.h"
 #include "commands/page_commands.h"
 #include "commands/protection_commands.h"
@@ -238,6 +239,15 @@ TEST_F(DocumentTools, AnOwnersRestrictionsMakeTheDocumentReadOnly) {
     EXPECT_EQ(refused, "İşlem tamamlanamadı.\n\nBelge sahibinin izinleri değişikliği kısıtlıyor. Düzenlemek için sahip "
                        "parolasını girin.");
     EXPECT_FALSE(window->controller().dirty());
+    // Printing, which this owner forbids too, asks for the owner password before any printer.
+    QString asked;
+    when_modal([&asked](QWidget* dialog) {
+        asked = static_cast<QInputDialog*>(dialog)->labelText();
+        static_cast<QInputDialog*>(dialog)->reject();
+    });
+    window->exports->print_doc();
+    EXPECT_EQ(asked, "Belge sahibinin izinleri yazdırmayı kısıtlıyor. Yazdırmak için sahip parolasını girin.\n\n"
+                     "Sahip parolası:");
 
     // A wrong owner password says so; the right one opens the document for changes.
     QString wrong;
