@@ -36,6 +36,7 @@
 #include "commands/share_commands.h"
 #include "commands/signature_commands.h"
 #include "commands/speech_commands.h"
+#include "commands/privacy_commands.h"
 #include "commands/stamping_commands.h"
 #include "commands/tab_commands.h"
 #include "commands/update_commands.h"
@@ -367,6 +368,8 @@ void MainWindow::_build_menus() {
     _action(tools, "Parola koy…", [this] { protection->set_password(); }, {}, doc);
     _action(tools, "Parolayı kaldır", [this] { protection->clear_password(); }, {}, doc);
     _edits(_action(tools, "Belge bilgisi…", [this] { protection->edit_metadata(); }, {}, doc));
+    _edits(_action(tools, "Ara ve karart…", [this] { privacy->redact_search(); }, {}, doc));
+    _edits(_action(tools, "Gizli bilgileri kaldır…", [this] { privacy->remove_hidden(); }, {}, doc));
     _edits(_action(tools, "Sertifika ile imzala…", [this] { signatures->sign_certificate(); }, {}, doc));
 
     QMenu* help_menu = bar->addMenu("Yardım");
