@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "engine/annotations/annotation_lookup.h"
 #include "engine/annotations/annotations_common.h"
@@ -132,15 +133,20 @@ TEST(FormCommands, AFieldThatIsNotThereIsReported) {
     }
 }
 
-// A field as velumo-cli fields --json lists it.
-QJsonObject listed_field(const std::string& file, const std::string& name) {
+// The fields as velumo-cli fields --json lists them, by name.
+std::map<std::string, QJsonObject> listed_fields(const std::string& file) {
     const auto r = cli({"fields", file, "--json"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::map<std::string, QJsonObject> fields;
     for (const auto& item : QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).array())
-        if (item.toObject()["name"].toString().toStdString() == name)
-            return item.toObject();
-    ADD_FAILURE() << "no field " << name << " in " << file;
-    return {};
+        fields[item.toObject()["name"].toString().toStdString()] = item.toObject();
+    return fields;
+}
+
+QJsonObject listed_field(const std::string& file, const std::string& name) {
+    const auto fields = listed_fields(file);
+    EXPECT_EQ(fields.count(name), 1u) << name << " in " << file;
+    return fields.count(name) ? fields.at(name) : QJsonObject{};
 }
 
 Rect rect_of(const QJsonValue& value) {
@@ -200,7 +206,8 @@ TEST(FormCommands, RadioGroupsComboBoxesAndTextOfRealForms) {
         EXPECT_EQ(qpdf_group(filled, c.radio), std::make_pair("/" + c.option, c.states)) << c.file;
         EXPECT_EQ(test::qpdf_fields(filled)[c.combo].value, "u:" + c.choice) << c.file;
 
-        const QJsonObject group = listed_field(filled, c.radio);
+        auto listed = listed_fields(filled);
+        const QJsonObject group = listed[c.radio];
         const std::vector<int> dark = button_darkness(filled, group);
         const auto chosen = std::find(c.states.begin(), c.states.end(), "/" + c.option) - c.states.begin();
         for (std::size_t i = 0; i < dark.size(); ++i) {
@@ -208,10 +215,8 @@ TEST(FormCommands, RadioGroupsComboBoxesAndTextOfRealForms) {
                 continue;
             EXPECT_GT(dark[static_cast<std::size_t>(chosen)], dark[i] + 8) << c.file << " button " << i;
         }
-        EXPECT_EQ(test::poppler_text(filled, 1, rect_of(listed_field(filled, c.combo)["widgets"][0]["rect"])), c.shown)
-            << c.file;
-        EXPECT_EQ(test::poppler_text(filled, 1, rect_of(listed_field(filled, c.text)["widgets"][0]["rect"])), "İğdır Şubesi")
-            << c.file;
+        EXPECT_EQ(test::poppler_text(filled, 1, rect_of(listed[c.combo]["widgets"][0]["rect"])), c.shown) << c.file;
+        EXPECT_EQ(test::poppler_text(filled, 1, rect_of(listed[c.text]["widgets"][0]["rect"])), "İğdır Şubesi") << c.file;
         mu::Document doc = mu::Document::open_file(filled);
         EXPECT_NE(test::shown_text(doc, 0).find("İğdır Şubesi"), std::string::npos) << c.file;
     }
@@ -219,7 +224,8 @@ TEST(FormCommands, RadioGroupsComboBoxesAndTextOfRealForms) {
 
 TEST(FormCommands, FieldsListsEveryFieldWithWhatSetFieldTakes) {
     const std::string form = fixture("lo-form.pdf");
-    const QJsonObject group = listed_field(form, "uyelik");
+    auto listed = listed_fields(form);
+    const QJsonObject group = listed["uyelik"];
     EXPECT_EQ(group["kind"].toString(), "radio");
     EXPECT_EQ(group["value"].toString(), "ogrenci");
     EXPECT_EQ(group["options"].toArray(), (QJsonArray{"ogrenci", "ogretmen", "diger"}));
@@ -231,7 +237,7 @@ TEST(FormCommands, FieldsListsEveryFieldWithWhatSetFieldTakes) {
     ASSERT_EQ(buttons.size(), 3u);
     EXPECT_EQ(group["xref"].toInt(), buttons.front());
     const std::string xref = std::to_string(buttons.front());
-    const QJsonObject city = listed_field(form, "il");
+    const QJsonObject city = listed["il"];
     EXPECT_EQ(city["kind"].toString(), "combo");
     EXPECT_EQ(city["value"].toString(), "İzmir");
     EXPECT_EQ(city["options"].toArray().size(), 10);

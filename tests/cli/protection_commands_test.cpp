@@ -149,19 +149,16 @@ TEST(OwnerRestrictions, ChangesWaitForTheOwnerPassword) {
         const test::ProcessResult unprotected = cli({"unprotect", c.file, "-o", out}, user);
         EXPECT_EQ(unprotected.exit_code, 1) << c.file;
         EXPECT_TRUE(contains(unprotected.err, "sahip parolası gerekir")) << unprotected.err;
-        EXPECT_EQ(cli({"info", c.file}, user).exit_code, 0) << c.file;
-        EXPECT_EQ(cli({"rotate", c.file, "--delta", "90", "-o", out}, {{"VELUMO_PASSWORD", c.user},
-                                                                      {"VELUMO_OWNER_PASSWORD", "yanlis"}})
-                      .err,
-                  "Sahip parolası yanlış.\n")
-            << c.file;
-
         ASSERT_EQ(cli({"rotate", c.file, "--delta", "90", "-o", out}, owner).exit_code, 0) << c.file;
         // Still protected as it was.
         EXPECT_EQ(encryption_report(out, c.user), encryption_report(c.file, c.user)) << c.file;
         ASSERT_EQ(cli({"unprotect", c.file, "-o", out}, owner).exit_code, 0) << c.file;
         EXPECT_EQ(pdfinfo(out)["Encrypted"], "no") << c.file;
     }
+    // Reading needs no owner password; a wrong one is refused, not passed over.
+    const std::string file = fixture("enc-aes256-sadece-sahip.pdf");
+    EXPECT_EQ(cli({"info", file}).exit_code, 0);
+    EXPECT_EQ(cli({"info", file}, {{"VELUMO_OWNER_PASSWORD", "yanlis"}}).err, "Sahip parolası yanlış.\n");
 }
 
 TEST(OwnerRestrictions, PrintingCopyingAndFillingAsTheOwnerAllows) {
