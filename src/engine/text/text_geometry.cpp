@@ -15,29 +15,11 @@ namespace {
 
 double size_or(double size, double fallback) { return size > 0 ? size : fallback; }
 
-TextSpan in_frame(const TextSpan& span, const TextFrame& frame) {
-    TextSpan s = span;
-    s.bbox = frame.to_frame(span.bbox);
-    s.origin = frame.to_frame(span.origin);
-    return s;
-}
-
-// Producers often set a list bullet, or the next word after a font change, apart by moving the
-// pen rather than with a space character; a visible gap still separates words.
-bool gap_reads_as_space(const TextSpan& left, const TextSpan& right) {
-    const std::u32string a = code_points(left.text);
-    const std::u32string b = code_points(right.text);
-    if (a.empty() || b.empty() || is_blank(a.back()) || is_blank(b.front()))
-        return false;
-    const double size = std::max(size_or(left.size, 12), size_or(right.size, 12));
-    return right.bbox.x0 - left.bbox.x1 > 0.2 * size;
-}
-
 Rect widened(const Rect& r, double gap) { return {r.x0 - gap, r.y0, r.x1 + gap, r.y1}; }
 
 // Step 4 for spans of one direction, already turned into their reading frame.
-std::vector<LineRecord> lines_in_frame(std::vector<TextSpan> remaining) {
-    std::vector<LineRecord> lines;
+std::vector<SpannedLine> lines_in_frame(std::vector<TextSpan> remaining) {
+    std::vector<SpannedLine> lines;
     while (!remaining.empty()) {
         const TextSpan seed = remaining.front();
         const double gap = std::max(14.0, 1.6 * size_or(seed.size, 12));
@@ -63,20 +45,30 @@ std::vector<LineRecord> lines_in_frame(std::vector<TextSpan> remaining) {
         std::vector<TextSpan> rest;
         for (std::size_t i = 0; i < remaining.size(); ++i)
             (joined[i] ? members : rest).push_back(std::move(remaining[i]));
-        lines.push_back(_line_from_spans(std::move(members)));
+        std::stable_sort(members.begin(), members.end(),
+                         [](const TextSpan& a, const TextSpan& b) { return a.bbox.x0 < b.bbox.x0; });
+        LineRecord line = _line_from_spans(members);
+        lines.push_back({std::move(line), std::move(members)});
         remaining = std::move(rest);
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const LineRecord& a, const LineRecord& b) {
-        if (a.origin.y != b.origin.y)
-            return a.origin.y < b.origin.y;
-        return a.bbox.x0 < b.bbox.x0;
-    });
+    sort_by_baseline(lines);
     return lines;
 }
 
 }  // namespace
 
 double _baseline(const TextSpan& span) { return span.origin.y; }
+
+// Producers often set a list bullet, or the next word after a font change, apart by moving the
+// pen rather than with a space character; a visible gap still separates words.
+bool _gap_reads_as_space(const TextSpan& left, const TextSpan& right) {
+    const std::u32string a = code_points(left.text);
+    const std::u32string b = code_points(right.text);
+    if (a.empty() || b.empty() || is_blank(a.back()) || is_blank(b.front()))
+        return false;
+    const double size = std::max(size_or(left.size, 12), size_or(right.size, 12));
+    return right.bbox.x0 - left.bbox.x1 > 0.2 * size;
+}
 
 bool _same_baseline(const TextSpan& a, const TextSpan& b) {
     const double s = std::max(size_or(a.size, 10), size_or(b.size, 10));
@@ -93,7 +85,7 @@ LineRecord _line_from_spans(std::vector<TextSpan> spans) {
     line.bbox = main->bbox;
     const TextSpan* previous = nullptr;
     for (const TextSpan& span : spans) {
-        if (previous && gap_reads_as_space(*previous, span))
+        if (previous && _gap_reads_as_space(*previous, span))
             line.text += ' ';
         line.text += span.text;
         previous = &span;
@@ -109,17 +101,24 @@ LineRecord _line_from_spans(std::vector<TextSpan> spans) {
     return line;
 }
 
-std::vector<LineRecord> _visual_lines(const std::vector<TextSpan>& spans) {
-    std::vector<LineRecord> lines;
+std::vector<SpannedLine> _spanned_lines(const std::vector<TextSpan>& spans) {
+    std::vector<SpannedLine> lines;
     for (int direction : {0, 90, 180, 270}) {
         const TextFrame frame{direction};
         std::vector<TextSpan> framed;
         for (const TextSpan& span : spans)
             if (span.direction == direction && !is_blank_text(span.text))
-                framed.push_back(in_frame(span, frame));
-        for (const LineRecord& line : lines_in_frame(std::move(framed)))
-            lines.push_back(detail::to_page(line, frame));
+                framed.push_back(detail::to_frame(span, frame));
+        for (SpannedLine& line : lines_in_frame(std::move(framed)))
+            lines.push_back(detail::to_page(std::move(line), frame));
     }
+    return lines;
+}
+
+std::vector<LineRecord> _visual_lines(const std::vector<TextSpan>& spans) {
+    std::vector<LineRecord> lines;
+    for (SpannedLine& line : _spanned_lines(spans))
+        lines.push_back(std::move(line.line));
     return lines;
 }
 

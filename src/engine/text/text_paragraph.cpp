@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "detail/line_joins.h"
 #include "detail/text_geometry_steps.h"
 #include "engine/base/unicode_text.h"
 #include "text_geometry.h"
@@ -157,25 +158,6 @@ Group paragraph_group(const std::vector<LineRecord>& lines, std::size_t hit) {
     return run;
 }
 
-// A word a line end broke with a hyphen ("öğren-" above "cilerin") is offered for editing whole:
-// the editor lays the paragraph out anew, where the hyphen would stand mid-line.
-bool hyphen_breaks_word(const std::string& before, const std::string& after) {
-    const std::u32string a = code_points(before);
-    const std::u32string b = code_points(after);
-    if (a.size() < 2 || b.empty())
-        return false;
-    const char32_t mark = a.back();
-    const bool hyphen = mark == U'-' || mark == U'\u2010' || mark == U'\u00AD';
-    return hyphen && is_letter(a[a.size() - 2]) && is_lower_letter(b.front());
-}
-
-std::size_t last_code_point_start(const std::string& text) {
-    std::size_t at = text.size() - 1;
-    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-        --at;
-    return at;
-}
-
 double median_upper(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -211,8 +193,10 @@ std::optional<ParagraphRecord> paragraph_in_lines(const std::vector<LineRecord>&
         const LineRecord& line = lines[group[k]];
         area = area.united(line.bbox);
         const std::string part = trimmed(line.text);
-        if (k > 0 && hyphen_breaks_word(text, part)) {
-            text.erase(last_code_point_start(text));
+        // A word the line end broke is offered for editing whole: the editor lays the paragraph
+        // out anew, where the hyphen would stand mid-line.
+        if (k > 0 && _hyphen_breaks_word(text, part)) {
+            _erase_last_code_point(text);
             --written;
         } else if (k > 0) {
             text += ' ';

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/text/page_lines.h"
 #include "engine/text/text_extraction.h"
 #include "engine/text/text_frame.h"
 #include "engine/text/text_geometry.h"
@@ -13,14 +14,20 @@ namespace velumo::engine {
 
 // The page's spans with non-empty text, in extraction order (text blocks only).
 std::vector<TextSpan> _text_spans(pdf_page* page);
+// The same from an extraction already made (with white space kept).
+std::vector<TextSpan> _text_spans(const fz_stext_page* text);
 
 // The steps these queries share, on spans and lines already extracted. The span and line tests
 // take their arguments in the text's reading frame (text_frame.h), which for direction 0 is page
 // space.
 double _baseline(const TextSpan& span);
 bool _same_baseline(const TextSpan& a, const TextSpan& b);
+// Whether a line's text has a space between two neighbouring spans (left before right).
+bool _gap_reads_as_space(const TextSpan& left, const TextSpan& right);
 // Lines of every direction, in page space; within one direction sorted by baseline, then left edge.
 std::vector<LineRecord> _visual_lines(const std::vector<TextSpan>& spans);
+// _visual_lines with each line's spans.
+std::vector<SpannedLine> _spanned_lines(const std::vector<TextSpan>& spans);
 LineRecord _line_from_spans(std::vector<TextSpan> spans);
 bool _same_paragraph(const LineRecord& candidate, const LineRecord& hit);
 bool _baselines_follow(const LineRecord& a, const LineRecord& b);
@@ -29,18 +36,35 @@ bool _baselines_follow(const LineRecord& a, const LineRecord& b);
 
 namespace velumo::engine::detail {
 
-inline LineRecord to_frame(const LineRecord& line, const TextFrame& frame) {
-    LineRecord l = line;
-    l.bbox = frame.to_frame(line.bbox);
-    l.origin = frame.to_frame(line.origin);
-    return l;
+// A line or a span turned into the frame, or back into page space.
+template <class Item>
+Item to_frame(const Item& item, const TextFrame& frame) {
+    Item turned = item;
+    turned.bbox = frame.to_frame(item.bbox);
+    turned.origin = frame.to_frame(item.origin);
+    return turned;
 }
 
-inline LineRecord to_page(const LineRecord& line, const TextFrame& frame) {
-    LineRecord l = line;
-    l.bbox = frame.to_page(line.bbox);
-    l.origin = frame.to_page(line.origin);
-    return l;
+template <class Item>
+Item to_page(const Item& item, const TextFrame& frame) {
+    Item turned = item;
+    turned.bbox = frame.to_page(item.bbox);
+    turned.origin = frame.to_page(item.origin);
+    return turned;
+}
+
+inline SpannedLine to_frame(SpannedLine line, const TextFrame& frame) {
+    line.line = to_frame(line.line, frame);
+    for (TextSpan& span : line.spans)
+        span = to_frame(span, frame);
+    return line;
+}
+
+inline SpannedLine to_page(SpannedLine line, const TextFrame& frame) {
+    line.line = to_page(line.line, frame);
+    for (TextSpan& span : line.spans)
+        span = to_page(span, frame);
+    return line;
 }
 
 // Index of the smallest rectangle containing the point; the first of equal areas wins.
