@@ -139,7 +139,7 @@ void Writer::add_paragraph(const std::vector<Run>& runs, const ParagraphFormat& 
     ends_with_table_ = false;
 }
 
-void Writer::add_picture(Picture picture, double width_inches) {
+void Writer::add_picture(Picture picture, double width_inches, bool with_next) {
     if (picture.pixel_width <= 0 || picture.pixel_height <= 0 || picture.data.empty() || !(width_inches > 0))
         throw std::invalid_argument("add_picture: a picture needs pixels and a positive width");
     const long cx = std::lround(width_inches * EMU_PER_INCH);
@@ -148,7 +148,8 @@ void Writer::add_picture(Picture picture, double width_inches) {
     const std::string id = std::to_string(pictures_.size() + 1);
     const std::string relationship = "rId" + std::to_string(pictures_.size() + FIRST_PICTURE_RELATIONSHIP);
     pictures_.push_back(std::move(picture));
-    body_ += "<w:p><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent " + extent +
+    body_ += std::string("<w:p>") + (with_next ? "<w:pPr><w:keepNext/></w:pPr>" : "") +
+             "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent " + extent +
              "/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"" + id + "\" name=\"Resim " + id +
              "\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
              "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"

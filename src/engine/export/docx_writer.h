@@ -70,9 +70,10 @@ struct Table {
 class Writer {
 public:
     void add_paragraph(const std::vector<Run>& runs, const ParagraphFormat& format = {});
-    // In a paragraph of its own, width_inches wide. Throws std::invalid_argument for a picture
-    // without pixels or a width that is not positive.
-    void add_picture(Picture picture, double width_inches);
+    // In a paragraph of its own, width_inches wide; with_next keeps it on the page of the
+    // paragraph after it (its caption). Throws std::invalid_argument for a picture without pixels
+    // or a width that is not positive.
+    void add_picture(Picture picture, double width_inches, bool with_next = false);
     // Throws std::invalid_argument for a table without columns or with a row of another width.
     void add_table(const Table& table);
     // A new list: its items are numbered from `start` (bullet lists ignore it). `marker` is the

@@ -285,7 +285,7 @@ docx::Writer word_document(std::vector<PageStory>& pages) {
             lists.end();
             auto& image = std::get<StoryImage>(block.content);
             const double inches = std::clamp(image.width / POINTS_PER_INCH, MIN_PICTURE_INCHES, MAX_PICTURE_INCHES);
-            writer.add_picture(std::move(image.picture), inches);
+            writer.add_picture(std::move(image.picture), inches, image.caption_after);
         }
         written = true;
     }

@@ -207,8 +207,9 @@ ExportParagraph _export_paragraph(const std::vector<const SpannedLine*>& lines, 
 
     const double tolerance = std::max(2.0, 0.3 * p.size);
     if (lines.size() >= 2) {
+        // An indent (or a hanging first line) of a few sizes; lines that far apart are centred.
         p.first_indent = lines[0]->line.bbox.x0 - lines[1]->line.bbox.x0;
-        if (std::fabs(p.first_indent) <= tolerance)
+        if (std::fabs(p.first_indent) <= tolerance || std::fabs(p.first_indent) > 4 * p.size)
             p.first_indent = 0;
         bool lefts = true, rights = true, centres = true, margin = true;
         for (std::size_t k = 1; k < lines.size(); ++k) {
@@ -220,7 +221,8 @@ ExportParagraph _export_paragraph(const std::vector<const SpannedLine*>& lines, 
             centres = centres && std::fabs((a.x0 + a.x1) - (b.x0 + b.x1)) / 2 <= tolerance;
             margin = margin && (near_margin(a.x1, edges.rights, tolerance) || std::fabs(a.x1 - p.box.x1) <= tolerance);
         }
-        const bool left_edge = lefts && (p.first_indent != 0 || std::fabs(lines[0]->line.bbox.x0 - lines[1]->line.bbox.x0) <= tolerance);
+        const bool left_edge =
+            lefts && (p.first_indent != 0 || std::fabs(lines[0]->line.bbox.x0 - lines[1]->line.bbox.x0) <= tolerance);
         if (left_edge && margin && (lines.size() >= 3 || near_margin(lines[0]->line.bbox.x1, edges.rights, tolerance)))
             p.alignment = docx::Alignment::justified;
         else if (!left_edge && centres)

@@ -233,6 +233,9 @@ std::optional<FoundTable> aligned_table(const std::vector<Row>& rows, const std:
         }
     if (5 * prose >= 2 * cells)
         return std::nullopt;
+    // Two rows that line up are as often two columns' lines that happen to: three make a table.
+    if (rows.size() < 3)
+        return std::nullopt;
     const double top = rows.front().cells.front().line.line.bbox.y0;
     const double bottom = rows.back().cells.front().line.line.bbox.y1;
     const double left = columns->front().first, right = columns->back().second;
@@ -240,8 +243,6 @@ std::optional<FoundTable> aligned_table(const std::vector<Row>& rows, const std:
         return horizontal(r) && r.y0 >= top - 2 * rows.front().size && r.y1 <= bottom + 2 * rows.back().size &&
                r.width() >= 0.7 * (right - left);
     });
-    if (rows.size() < 3 && !(ruled && rows.size() >= 2))
-        return std::nullopt;
     Cells grid;
     std::vector<std::size_t> sources;
     for (const Row& row : rows) {

@@ -42,7 +42,7 @@ struct ExportTable {
 struct StoryImage {
     docx::Picture picture;
     double width = 0;       // of the image's box, points
-    bool caption_after = false;  // the next event is its caption
+    bool caption_after = false;  // the next event is its caption: Word keeps them together
 };
 
 struct StoryEvent {
