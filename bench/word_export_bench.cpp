@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "core/atomic_write.h"
 #include "engine/export/export_docx.h"
 #include "engine/pages/new_documents.h"
+#include "book_arguments.h"
 #include "medians.h"
 #include "mupdf/context.h"
 #include "mupdf/document.h"
@@ -125,14 +125,7 @@ void report(const std::filesystem::path& file, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 3;
-    std::string source = std::string(VELUMO_SHARED_DIR) + "/corpus/large/freeculture-352p.pdf";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            source = argv[i];
-    }
+    const auto [runs, source] = bench::book_arguments(argc, argv);
     mu::Context mupdf;
     const mu::Document book = mu::Document::open_file(source);
     std::printf("from %s\n", source.c_str());

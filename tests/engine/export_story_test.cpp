@@ -257,9 +257,13 @@ TEST(ExportDocument, RowsThatRepeatWithTheirPageNumberAreRunningHeadersAndFooter
     EXPECT_EQ(texts_of(pages[1].events), std::vector<std::string>{"Metin"});
     EXPECT_TRUE(pages[2].top.empty() && pages[2].bottom.empty());
 
-    // A lone page number runs even on a document of one page.
-    std::vector<PageStory> one = {page_of({}, {"Metin"}, {paragraph("- 1 -")})};
-    EXPECT_TRUE(_take_running_margins(one).footer);
+    // A lone page number runs even on a document of one page; other text there does not.
+    for (const auto& [row, runs] : std::vector<std::pair<std::string, bool>>{
+             {"- 1 -", true}, {"xii", true}, {"Sayfa 2", true}, {"Page 3 of 9", true}, {"– 4 –", true},
+             {"Rapor 2024", false}, {"1. Giriş", false}}) {
+        std::vector<PageStory> one = {page_of({}, {"Metin"}, {paragraph(row)})};
+        EXPECT_EQ(_take_running_margins(one).footer.has_value(), runs) << row;
+    }
 }
 
 TEST(ExportDocument, HeadingLevelsFollowTheSizesAboveTheBodyText) {

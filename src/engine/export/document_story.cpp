@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <regex>
+#include <string_view>
 
 #include "detail/export_story.h"
 #include "engine/base/unicode_text.h"
@@ -110,11 +110,42 @@ std::string row_key(const std::vector<ExportParagraph>& row) {
     return trimmed(key);
 }
 
+// "#", "- # -", "Sayfa # / #", "Page # of #", "xii": a page number and nothing else.
 bool page_number_alone(const std::string& key) {
-    static const std::regex number(
-        R"(^[-–—(\[ ]*((sayfa|page|s\.|p\.|seite)\s*)?#(\s*(/|of|\||-|–)\s*#)?[-–—)\] ]*$)", std::regex::icase);
-    static const std::regex roman(R"(^[-–— ]*[ivxlc]{1,6}[-–— ]*$)", std::regex::icase);
-    return std::regex_match(key, number) || std::regex_match(key, roman);
+    std::string rest;
+    for (char c : key)
+        rest += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    auto strip = [&](std::string_view chars) {
+        const auto from = rest.find_first_not_of(chars);
+        const auto to = rest.find_last_not_of(chars);
+        rest = from == std::string::npos ? std::string() : rest.substr(from, to - from + 1);
+    };
+    strip("-()[] ");
+    for (const char* dash : {"\u2013", "\u2014"}) {
+        while (rest.starts_with(dash))
+            rest.erase(0, std::string_view(dash).size());
+        while (rest.ends_with(dash))
+            rest.erase(rest.size() - std::string_view(dash).size());
+        strip(" ");
+    }
+    if (!rest.empty() && rest.find_first_not_of("ivxlc") == std::string::npos && rest.size() <= 6)
+        return true;
+    for (const char* word : {"sayfa ", "page ", "seite ", "s. ", "p. "})
+        if (rest.starts_with(word))
+            rest.erase(0, std::string_view(word).size());
+    if (!rest.starts_with('#'))
+        return false;
+    rest.erase(0, 1);
+    strip(" ");
+    if (rest.empty())
+        return true;
+    for (const char* between : {"/", "of", "|", "-", "\u2013"})
+        if (rest.starts_with(between)) {
+            rest.erase(0, std::string_view(between).size());
+            strip(" ");
+            return rest == "#";
+        }
+    return false;
 }
 
 struct MarginRow {
