@@ -122,7 +122,7 @@ TEST(ExportStory, AReportPageReadsItsColumnsAndSetsItsRunningLinesApart) {
     EXPECT_NE(first.text.find("sayısallaştırılmış"), std::string::npos);
 }
 
-SpannedLine cell(const std::string& text, double x0, double baseline, double width) {
+LineRecord cell(const std::string& text, double x0, double baseline, double width) {
     TextSpan span;
     span.text = text;
     span.bbox = {x0, baseline - 8, x0 + width, baseline + 2.5};
@@ -133,11 +133,12 @@ SpannedLine cell(const std::string& text, double x0, double baseline, double wid
     line.bbox = span.bbox;
     line.origin = span.origin;
     line.size = 10;
-    return {line, {span}};
+    line.spans = {span};
+    return line;
 }
 
 TEST(ExportTables, AlignedShortCellsAreATableColumnsOfProseAreNot) {
-    std::vector<SpannedLine> table;
+    std::vector<LineRecord> table;
     const char* rows[][3] = {{"İl", "Nüfus", "Alan"}, {"İzmir", "4.462", "11.891"}, {"Iğdır", "203", "3.664"},
                              {"Muğla", "1.048", "12.654"}};
     for (int r = 0; r < 4; ++r)
@@ -153,7 +154,7 @@ TEST(ExportTables, AlignedShortCellsAreATableColumnsOfProseAreNot) {
     EXPECT_EQ(found[0].lines.size(), 12u);
     EXPECT_TRUE(std::all_of(taken.begin(), taken.end(), [](bool t) { return t; }));
 
-    std::vector<SpannedLine> prose;
+    std::vector<LineRecord> prose;
     for (int r = 0; r < 4; ++r) {
         prose.push_back(cell("sol sütunun uzun bir satırı burada devam eder", 72, 100 + 12 * r, 218));
         prose.push_back(cell("sağ sütunun uzun bir satırı da aynı biçimde sürer", 310, 100 + 12 * r, 218));

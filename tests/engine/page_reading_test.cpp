@@ -97,14 +97,14 @@ TEST(ReadingOrder, ColumnsAreReadDownThenAcrossWithSpanningBlocksInPlace) {
 }
 
 // A line of one span: `width` points wide, its baseline at `baseline`.
-SpannedLine line(const std::string& text, double x0, double baseline, double width, double size = 10, int flags = 0) {
+LineRecord line(const std::string& text, double x0, double baseline, double width, double size = 10, int flags = 0) {
     TextSpan span;
     span.text = text;
     span.bbox = {x0, baseline - 0.8 * size, x0 + width, baseline + 0.25 * size};
     span.origin = {x0, baseline};
     span.size = size;
     span.flags = flags;
-    return {_line_from_spans({span}), {span}};
+    return _line_from_spans({span});
 }
 
 std::vector<std::string> texts(const std::vector<PageParagraph>& paragraphs) {
@@ -118,7 +118,7 @@ TEST(PageParagraphs, LinesGroupAsTheDocumentSetsItsParagraphs) {
     using Texts = std::vector<std::string>;
     const struct {
         const char* what;
-        std::vector<SpannedLine> lines;
+        std::vector<LineRecord> lines;
         Texts paragraphs;
     } cases[] = {
         {"indented first lines start paragraphs and stay with them",
@@ -157,7 +157,7 @@ TEST(PageParagraphs, LinesGroupAsTheDocumentSetsItsParagraphs) {
 
 TEST(PageParagraphs, ProgramCodeKeepsItsLinesAndIndents) {
     // Fixed-width text: 6 points a character.
-    const std::vector<SpannedLine> lines = {
+    const std::vector<LineRecord> lines = {
         line("for (i = 0; i < n; ++i) {", 72, 100, 150, 10, SPAN_MONOSPACED),
         line("toplam += i;", 96, 110, 72, 10, SPAN_MONOSPACED),
         line("}", 72, 120, 6, 10, SPAN_MONOSPACED),
@@ -171,7 +171,7 @@ TEST(PageParagraphs, ProgramCodeKeepsItsLinesAndIndents) {
 }
 
 TEST(PageParagraphs, RunsKeepTheLookOfTheirCharacters) {
-    SpannedLine mixed = line("Normal ", 72, 100, 40);
+    LineRecord mixed = line("Normal ", 72, 100, 40);
     TextSpan bold = mixed.spans[0];
     bold.text = "kalın";
     bold.flags = SPAN_BOLD;
@@ -188,8 +188,7 @@ TEST(PageParagraphs, RunsKeepTheLookOfTheirCharacters) {
     red.color = 0xC00000;
     red.bbox.x0 = 144;
     red.bbox.x1 = 190;
-    mixed.spans = {mixed.spans[0], bold, mark, red};
-    mixed.line = _line_from_spans(mixed.spans);
+    mixed = _line_from_spans({mixed.spans[0], bold, mark, red});
     const auto runs = paragraph_runs({&mixed});
     ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0].text, "Normal ");
@@ -205,8 +204,8 @@ std::vector<std::string> line_texts(const mu::Document& doc) {
     auto page = doc.load_page(0);
     const auto text = extract_text_with_letters(page.get(), FZ_STEXT_PRESERVE_WHITESPACE);
     std::vector<std::string> out;
-    for (const SpannedLine& l : page_lines(text.get()))
-        out.push_back(l.line.text);
+    for (const LineRecord& l : page_lines(text.get()))
+        out.push_back(l.text);
     return out;
 }
 

@@ -49,7 +49,7 @@ bool centre_inside(const Rect& r, const Rect& area) {
 
 }  // namespace
 
-std::vector<Rect> _figure_areas(const std::vector<Rect>& paths, const std::vector<SpannedLine>& lines,
+std::vector<Rect> _figure_areas(const std::vector<Rect>& paths, const std::vector<LineRecord>& lines,
                                 const std::vector<Rect>& tables, const Rect& page) {
     std::vector<Rect> kept;
     for (const Rect& path : paths)
@@ -63,11 +63,11 @@ std::vector<Rect> _figure_areas(const std::vector<Rect>& paths, const std::vecto
         Rect area = box;
         int prose = 0;
         // Labels standing at the drawing's edges (axis titles, a legend) belong to it.
-        for (const SpannedLine& line : lines) {
-            const Rect& r = line.line.bbox;
-            if (!grown(box, line.line.size).overlaps(r))
+        for (const LineRecord& line : lines) {
+            const Rect& r = line.bbox;
+            if (!grown(box, line.size).overlaps(r))
                 continue;
-            if (code_point_count(line.line.text) > MAX_LABEL && line.line.size >= MIN_READING_SIZE) {
+            if (code_point_count(line.text) > MAX_LABEL && line.size >= MIN_READING_SIZE) {
                 prose += centre_inside(r, box) ? 1 : 0;
                 continue;
             }

@@ -28,13 +28,13 @@ Rect rect_of(const fz_rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
 
 Rect framed(const TextFrame& frame, const Rect& r) { return frame.to_frame(r); }
 
-int characters(const SpannedLine& line) { return code_point_count(line.line.text); }
+int characters(const LineRecord& line) { return code_point_count(line.text); }
 
 // The direction most of the page's characters run in: the page's reading frame.
-int main_direction(const std::vector<SpannedLine>& lines) {
+int main_direction(const std::vector<LineRecord>& lines) {
     std::map<int, int> count;
-    for (const SpannedLine& line : lines)
-        count[line.line.direction] += characters(line);
+    for (const LineRecord& line : lines)
+        count[line.direction] += characters(line);
     int best = 0;
     for (const auto& [direction, n] : count)
         if (n > count[best])
@@ -55,25 +55,25 @@ bool alone_at(double x0, const std::vector<double>& lefts) {
 
 // The rows of lines at the top and bottom edge that stand apart from the rest by at least their
 // own size. Their lines are taken out of `lines`.
-std::pair<std::vector<std::size_t>, std::vector<std::size_t>> edge_rows(const std::vector<SpannedLine>& lines,
+std::pair<std::vector<std::size_t>, std::vector<std::size_t>> edge_rows(const std::vector<LineRecord>& lines,
                                                                         const Rect& page) {
     std::vector<std::size_t> order(lines.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     auto row_at = [&](std::size_t seed) {
         std::vector<std::size_t> row;
-        const LineRecord& s = lines[seed].line;
+        const LineRecord& s = lines[seed];
         for (std::size_t i = 0; i < lines.size(); ++i)
-            if (std::fabs(lines[i].line.origin.y - s.origin.y) <= std::max(1.6, 0.35 * s.size))
+            if (std::fabs(lines[i].origin.y - s.origin.y) <= std::max(1.6, 0.35 * s.size))
                 row.push_back(i);
         return row;
     };
     auto apart = [&](const std::vector<std::size_t>& row, bool top) {
-        Rect box = lines[row.front()].line.bbox;
+        Rect box = lines[row.front()].bbox;
         double size = 0;
         for (std::size_t i : row) {
-            box = box.united(lines[i].line.bbox);
-            size = std::max(size, lines[i].line.size);
+            box = box.united(lines[i].bbox);
+            size = std::max(size, lines[i].size);
         }
         const double band = MARGIN_BAND * page.height();
         if (top ? box.y1 > page.y0 + band : box.y0 < page.y1 - band)
@@ -81,7 +81,7 @@ std::pair<std::vector<std::size_t>, std::vector<std::size_t>> edge_rows(const st
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (std::find(row.begin(), row.end(), i) != row.end())
                 continue;
-            const Rect& other = lines[i].line.bbox;
+            const Rect& other = lines[i].bbox;
             const double gap = top ? other.y0 - box.y1 : box.y0 - other.y1;
             if (gap < std::max(size, 6.0))
                 return false;
@@ -91,11 +91,11 @@ std::pair<std::vector<std::size_t>, std::vector<std::size_t>> edge_rows(const st
     std::vector<std::size_t> top, bottom;
     if (lines.size() < 2)
         return {top, bottom};
-    const auto topmost = std::min_element(lines.begin(), lines.end(), [](const SpannedLine& a, const SpannedLine& b) {
-        return a.line.bbox.y0 < b.line.bbox.y0;
+    const auto topmost = std::min_element(lines.begin(), lines.end(), [](const LineRecord& a, const LineRecord& b) {
+        return a.bbox.y0 < b.bbox.y0;
     });
-    const auto lowest = std::max_element(lines.begin(), lines.end(), [](const SpannedLine& a, const SpannedLine& b) {
-        return a.line.bbox.y1 < b.line.bbox.y1;
+    const auto lowest = std::max_element(lines.begin(), lines.end(), [](const LineRecord& a, const LineRecord& b) {
+        return a.bbox.y1 < b.bbox.y1;
     });
     const auto top_row = row_at(static_cast<std::size_t>(topmost - lines.begin()));
     const auto bottom_row = row_at(static_cast<std::size_t>(lowest - lines.begin()));
@@ -106,9 +106,9 @@ std::pair<std::vector<std::size_t>, std::vector<std::size_t>> edge_rows(const st
     return {top, bottom};
 }
 
-std::vector<ExportParagraph> row_paragraphs(const std::vector<SpannedLine>& lines, std::vector<std::size_t> row,
+std::vector<ExportParagraph> row_paragraphs(const std::vector<LineRecord>& lines, std::vector<std::size_t> row,
                                             const PageEdges& edges) {
-    std::sort(row.begin(), row.end(), [&](std::size_t a, std::size_t b) { return lines[a].line.bbox.x0 < lines[b].line.bbox.x0; });
+    std::sort(row.begin(), row.end(), [&](std::size_t a, std::size_t b) { return lines[a].bbox.x0 < lines[b].bbox.x0; });
     std::vector<ExportParagraph> parts;
     for (std::size_t i : row)
         parts.push_back(_export_paragraph({&lines[i]}, paragraph_runs({&lines[i]}), edges));
@@ -154,11 +154,11 @@ double rounded_size(double size) { return std::round(size * 2) / 2; }
 
 }  // namespace
 
-PageEdges _page_edges(const std::vector<SpannedLine>& lines) {
+PageEdges _page_edges(const std::vector<LineRecord>& lines) {
     PageEdges edges;
     std::vector<double> ends;
-    for (const SpannedLine& line : lines) {
-        const Rect& box = line.line.bbox;
+    for (const LineRecord& line : lines) {
+        const Rect& box = line.bbox;
         edges.area = edges.lefts.empty() ? box : edges.area.united(box);
         edges.lefts.push_back(box.x0);
         ends.push_back(box.x1);
@@ -176,16 +176,16 @@ PageEdges _page_edges(const std::vector<SpannedLine>& lines) {
     return edges;
 }
 
-ExportParagraph _export_paragraph(const std::vector<const SpannedLine*>& lines, const std::vector<TextRun>& runs,
+ExportParagraph _export_paragraph(const std::vector<const LineRecord*>& lines, const std::vector<TextRun>& runs,
                                   const PageEdges& edges) {
     ExportParagraph p;
     p.runs = runs;
     for (const TextRun& run : runs)
         p.text += run.text;
     p.lines = static_cast<int>(lines.size());
-    p.box = lines.front()->line.bbox;
-    for (const SpannedLine* line : lines)
-        p.box = p.box.united(line->line.bbox);
+    p.box = lines.front()->bbox;
+    for (const LineRecord* line : lines)
+        p.box = p.box.united(line->bbox);
 
     std::map<double, int> by_size;
     int bold = 0, all = 0;
@@ -196,7 +196,7 @@ ExportParagraph _export_paragraph(const std::vector<const SpannedLine*>& lines, 
         if (run.flags & SPAN_BOLD)
             bold += n;
     }
-    p.size = lines.front()->line.size;
+    p.size = lines.front()->size;
     int most = 0;
     for (const auto& [size, n] : by_size)
         if (n > most) {
@@ -208,13 +208,13 @@ ExportParagraph _export_paragraph(const std::vector<const SpannedLine*>& lines, 
     const double tolerance = std::max(2.0, 0.3 * p.size);
     if (lines.size() >= 2) {
         // An indent (or a hanging first line) of a few sizes; lines that far apart are centred.
-        p.first_indent = lines[0]->line.bbox.x0 - lines[1]->line.bbox.x0;
+        p.first_indent = lines[0]->bbox.x0 - lines[1]->bbox.x0;
         if (std::fabs(p.first_indent) <= tolerance || std::fabs(p.first_indent) > 4 * p.size)
             p.first_indent = 0;
         bool lefts = true, rights = true, centres = true, margin = true;
         for (std::size_t k = 1; k < lines.size(); ++k) {
-            const Rect& a = lines[k - 1]->line.bbox;
-            const Rect& b = lines[k]->line.bbox;
+            const Rect& a = lines[k - 1]->bbox;
+            const Rect& b = lines[k]->bbox;
             if (k >= 2)
                 lefts = lefts && std::fabs(a.x0 - b.x0) <= tolerance;
             rights = rights && std::fabs(a.x1 - b.x1) <= tolerance;
@@ -222,8 +222,8 @@ ExportParagraph _export_paragraph(const std::vector<const SpannedLine*>& lines, 
             margin = margin && (near_margin(a.x1, edges.rights, tolerance) || std::fabs(a.x1 - p.box.x1) <= tolerance);
         }
         const bool left_edge =
-            lefts && (p.first_indent != 0 || std::fabs(lines[0]->line.bbox.x0 - lines[1]->line.bbox.x0) <= tolerance);
-        if (left_edge && margin && (lines.size() >= 3 || near_margin(lines[0]->line.bbox.x1, edges.rights, tolerance)))
+            lefts && (p.first_indent != 0 || std::fabs(lines[0]->bbox.x0 - lines[1]->bbox.x0) <= tolerance);
+        if (left_edge && margin && (lines.size() >= 3 || near_margin(lines[0]->bbox.x1, edges.rights, tolerance)))
             p.alignment = docx::Alignment::justified;
         else if (!left_edge && centres)
             p.alignment = docx::Alignment::centre;
@@ -238,7 +238,7 @@ ExportParagraph _export_paragraph(const std::vector<const SpannedLine*>& lines, 
                  p.box.x0 - area.x0 > 2 * p.size)
             p.alignment = docx::Alignment::centre;
     }
-    const Rect& last = lines.back()->line.bbox;
+    const Rect& last = lines.back()->bbox;
     p.full_last_line = lines.size() >= 2 && last.x1 >= p.box.x1 - std::max(2.0, 1.5 * p.size);
     return p;
 }
@@ -247,15 +247,15 @@ PageStory _page_story(pdf_page* page, bool with_pictures) {
     const int flags = FZ_STEXT_PRESERVE_WHITESPACE | FZ_STEXT_COLLECT_VECTORS |
                       (with_pictures ? FZ_STEXT_PRESERVE_IMAGES : 0);
     const mu::STextPageHolder text = extract_text_with_letters(page, flags);
-    const std::vector<SpannedLine> all = page_lines(text.get());
+    const std::vector<LineRecord> all = page_lines(text.get());
     const TextFrame frame{main_direction(all)};
 
     PageStory story;
     story.page = framed(frame, page_bounds(page));
-    std::vector<SpannedLine> lines;
-    std::vector<SpannedLine> aside;  // lines running another way, read after the page
-    for (const SpannedLine& line : all)
-        (line.line.direction == frame.direction ? lines : aside).push_back(in_frame(line, frame));
+    std::vector<LineRecord> lines;
+    std::vector<LineRecord> aside;  // lines running another way, read after the page
+    for (const LineRecord& line : all)
+        (line.direction == frame.direction ? lines : aside).push_back(in_frame(line, frame));
     sort_by_baseline(lines);
 
     std::vector<Rect> rules, paths;
@@ -290,7 +290,7 @@ PageStory _page_story(pdf_page* page, bool with_pictures) {
     for (std::size_t i : bottom)
         used[i] = true;
 
-    std::vector<SpannedLine> body;
+    std::vector<LineRecord> body;
     std::vector<std::size_t> body_index;
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (!used[i]) {
@@ -327,14 +327,14 @@ PageStory _page_story(pdf_page* page, bool with_pictures) {
         blocks.push_back({figure, std::move(image)});
     }
     for (std::size_t i = 0; i < body.size(); ++i)
-        taken[i] = taken[i] || in_figure(body[i].line.bbox);
+        taken[i] = taken[i] || in_figure(body[i].bbox);
     add_tables(_aligned_tables(body, rules, taken));
-    std::vector<SpannedLine> running;
+    std::vector<LineRecord> running;
     for (std::size_t i = 0; i < body.size(); ++i)
         if (!taken[i])
             running.push_back(body[i]);
     for (const PageParagraph& paragraph : page_paragraphs(running)) {
-        std::vector<const SpannedLine*> members;
+        std::vector<const LineRecord*> members;
         for (std::size_t i : paragraph.lines)
             members.push_back(&running[i]);
         ExportParagraph p = _export_paragraph(members, paragraph.runs, edges);
@@ -352,8 +352,8 @@ PageStory _page_story(pdf_page* page, bool with_pictures) {
     double line_height = 12;
     if (!lines.empty()) {
         std::vector<double> sizes;
-        for (const SpannedLine& line : lines)
-            sizes.push_back(line.line.size);
+        for (const LineRecord& line : lines)
+            sizes.push_back(line.size);
         std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
         line_height = 1.2 * sizes[sizes.size() / 2];
     }
@@ -361,8 +361,8 @@ PageStory _page_story(pdf_page* page, bool with_pictures) {
         story.events.push_back(std::move(blocks[i]));
     captions_after_pictures(story.events);
 
-    for (const SpannedLine& line : aside)
-        story.events.push_back({line.line.bbox, _export_paragraph({&line}, paragraph_runs({&line}), PageEdges{})});
+    for (const LineRecord& line : aside)
+        story.events.push_back({line.bbox, _export_paragraph({&line}, paragraph_runs({&line}), PageEdges{})});
     return story;
 }
 

@@ -80,7 +80,7 @@ docx::Alignment column_alignment(const std::vector<Rect>& cells) {
 }
 
 // The lines of each cell of each row.
-using Cells = std::vector<std::vector<std::vector<const SpannedLine*>>>;
+using Cells = std::vector<std::vector<std::vector<const LineRecord*>>>;
 
 // A table from the lines of its cells; `lines` is left to the caller.
 FoundTable table_of(const Cells& cells, std::vector<double> widths, bool ruled) {
@@ -93,18 +93,18 @@ FoundTable table_of(const Cells& cells, std::vector<double> widths, bool ruled) 
     for (const auto& row : cells) {
         std::vector<ExportParagraph> paragraphs;
         for (std::size_t c = 0; c < columns; ++c) {
-            std::vector<const SpannedLine*> members = row[c];
-            std::stable_sort(members.begin(), members.end(), [](const SpannedLine* a, const SpannedLine* b) {
-                return a->line.origin.y < b->line.origin.y;
+            std::vector<const LineRecord*> members = row[c];
+            std::stable_sort(members.begin(), members.end(), [](const LineRecord* a, const LineRecord* b) {
+                return a->origin.y < b->origin.y;
             });
             if (members.empty()) {
                 paragraphs.emplace_back();
                 continue;
             }
-            for (const SpannedLine* line : members) {
-                found.box = first ? line->line.bbox : found.box.united(line->line.bbox);
+            for (const LineRecord* line : members) {
+                found.box = first ? line->bbox : found.box.united(line->bbox);
                 first = false;
-                column_boxes[c].push_back(line->line.bbox);
+                column_boxes[c].push_back(line->bbox);
             }
             paragraphs.push_back(_export_paragraph(members, paragraph_runs(members), PageEdges{}));
         }
@@ -115,7 +115,7 @@ FoundTable table_of(const Cells& cells, std::vector<double> widths, bool ruled) 
     return found;
 }
 
-std::optional<FoundTable> grid_table(const std::vector<Rect>& grid, const std::vector<SpannedLine>& lines,
+std::optional<FoundTable> grid_table(const std::vector<Rect>& grid, const std::vector<LineRecord>& lines,
                                      std::vector<bool>& taken) {
     std::vector<double> xs, ys;
     for (const Rect& r : grid)
@@ -124,10 +124,10 @@ std::optional<FoundTable> grid_table(const std::vector<Rect>& grid, const std::v
     ys = distinct(std::move(ys));
     if (xs.size() < 3 || ys.size() < 2)
         return std::nullopt;
-    Cells cells(ys.size() - 1, std::vector<std::vector<const SpannedLine*>>(xs.size() - 1));
+    Cells cells(ys.size() - 1, std::vector<std::vector<const LineRecord*>>(xs.size() - 1));
     std::vector<std::size_t> members;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Rect& box = lines[i].line.bbox;
+        const Rect& box = lines[i].bbox;
         const double x = centre_x(box), y = centre_y(box);
         if (taken[i] || x <= xs.front() || x >= xs.back() || y <= ys.front() || y >= ys.back())
             continue;
@@ -155,7 +155,7 @@ std::optional<FoundTable> grid_table(const std::vector<Rect>& grid, const std::v
 
 // A cell cut from a line of the page.
 struct Piece {
-    SpannedLine line;
+    LineRecord line;
     std::size_t source = 0;  // the line's index
 };
 
@@ -166,21 +166,21 @@ struct Row {
 };
 
 // Untaken lines on shared baselines, top to bottom, cut into cells where their parts stand apart.
-std::vector<Row> baseline_rows(const std::vector<SpannedLine>& lines, const std::vector<bool>& taken) {
+std::vector<Row> baseline_rows(const std::vector<LineRecord>& lines, const std::vector<bool>& taken) {
     std::vector<Row> rows;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (taken[i])
             continue;
-        const LineRecord& line = lines[i].line;
+        const LineRecord& line = lines[i];
         if (rows.empty() || std::fabs(rows.back().baseline - line.origin.y) > std::max(1.6, 0.35 * line.size))
             rows.push_back({{}, line.origin.y, line.size});
         rows.back().size = std::max(rows.back().size, line.size);
-        for (SpannedLine& piece : cut_at_wide_gaps(lines[i]))
+        for (LineRecord& piece : cut_at_wide_gaps(lines[i]))
             rows.back().cells.push_back({std::move(piece), i});
     }
     for (Row& row : rows)
         std::sort(row.cells.begin(), row.cells.end(),
-                  [](const Piece& a, const Piece& b) { return a.line.line.bbox.x0 < b.line.line.bbox.x0; });
+                  [](const Piece& a, const Piece& b) { return a.line.bbox.x0 < b.line.bbox.x0; });
     return rows;
 }
 
@@ -199,7 +199,7 @@ std::optional<Columns> columns_of(const std::vector<Row>& rows) {
     Columns spans;
     for (const Row& row : rows)
         for (const Piece& cell : row.cells)
-            spans.push_back({cell.line.line.bbox.x0, cell.line.line.bbox.x1});
+            spans.push_back({cell.line.bbox.x0, cell.line.bbox.x1});
     std::sort(spans.begin(), spans.end());
     Columns columns;
     for (const auto& s : spans) {
@@ -211,7 +211,7 @@ std::optional<Columns> columns_of(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         std::vector<std::size_t> used;
         for (const Piece& cell : row.cells) {
-            const auto c = column_at(columns, cell.line.line.bbox.x0);
+            const auto c = column_at(columns, cell.line.bbox.x0);
             if (!c || std::find(used.begin(), used.end(), *c) != used.end())
                 return std::nullopt;
             used.push_back(*c);
@@ -228,7 +228,7 @@ std::optional<FoundTable> aligned_table(const std::vector<Row>& rows, const std:
     for (const Row& row : rows)
         for (const Piece& cell : row.cells) {
             ++cells;
-            if (code_point_count(cell.line.line.text) >= PROSE_CELL)
+            if (code_point_count(cell.line.text) >= PROSE_CELL)
                 ++prose;
         }
     if (5 * prose >= 2 * cells)
@@ -236,8 +236,8 @@ std::optional<FoundTable> aligned_table(const std::vector<Row>& rows, const std:
     // Two rows that line up are as often two columns' lines that happen to: three make a table.
     if (rows.size() < 3)
         return std::nullopt;
-    const double top = rows.front().cells.front().line.line.bbox.y0;
-    const double bottom = rows.back().cells.front().line.line.bbox.y1;
+    const double top = rows.front().cells.front().line.bbox.y0;
+    const double bottom = rows.back().cells.front().line.bbox.y1;
     const double left = columns->front().first, right = columns->back().second;
     const bool ruled = std::any_of(rules.begin(), rules.end(), [&](const Rect& r) {
         return horizontal(r) && r.y0 >= top - 2 * rows.front().size && r.y1 <= bottom + 2 * rows.back().size &&
@@ -246,9 +246,9 @@ std::optional<FoundTable> aligned_table(const std::vector<Row>& rows, const std:
     Cells grid;
     std::vector<std::size_t> sources;
     for (const Row& row : rows) {
-        std::vector<std::vector<const SpannedLine*>> row_cells(columns->size());
+        std::vector<std::vector<const LineRecord*>> row_cells(columns->size());
         for (const Piece& cell : row.cells) {
-            row_cells[*column_at(*columns, cell.line.line.bbox.x0)].push_back(&cell.line);
+            row_cells[*column_at(*columns, cell.line.bbox.x0)].push_back(&cell.line);
             if (std::find(sources.begin(), sources.end(), cell.source) == sources.end())
                 sources.push_back(cell.source);
         }
@@ -269,7 +269,7 @@ std::optional<FoundTable> aligned_table(const std::vector<Row>& rows, const std:
 
 }  // namespace
 
-std::vector<FoundTable> _ruled_tables(const std::vector<SpannedLine>& lines, const std::vector<Rect>& rules,
+std::vector<FoundTable> _ruled_tables(const std::vector<LineRecord>& lines, const std::vector<Rect>& rules,
                                       std::vector<bool>& taken) {
     std::vector<FoundTable> tables;
     for (const std::vector<Rect>& grid : grids(rules))
@@ -278,7 +278,7 @@ std::vector<FoundTable> _ruled_tables(const std::vector<SpannedLine>& lines, con
     return tables;
 }
 
-std::vector<FoundTable> _aligned_tables(const std::vector<SpannedLine>& lines, const std::vector<Rect>& rules,
+std::vector<FoundTable> _aligned_tables(const std::vector<LineRecord>& lines, const std::vector<Rect>& rules,
                                         std::vector<bool>& taken) {
     std::vector<FoundTable> tables;
     const std::vector<Row> rows = baseline_rows(lines, taken);

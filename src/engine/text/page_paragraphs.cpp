@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "detail/line_joins.h"
 #include "detail/text_geometry_steps.h"
 #include "engine/base/unicode_text.h"
 #include "list_markers.h"
@@ -23,14 +22,14 @@ double overlap(const Rect& a, const Rect& b) { return std::min(a.x1, b.x1) - std
 
 // The weight rule of the paragraph model, where a bold run-in heading ("Keywords …") followed by
 // regular text counts as the regular text it ends with.
-bool same_weight(const SpannedLine& upper, const SpannedLine& lower) {
+bool same_weight(const LineRecord& upper, const LineRecord& lower) {
     const bool upper_ends_bold = (upper.spans.back().flags & SPAN_BOLD) != 0;
     const bool lower_starts_bold = (lower.spans.front().flags & SPAN_BOLD) != 0;
-    return upper.line.bold == lower.line.bold || (!upper_ends_bold && !lower_starts_bold);
+    return upper.bold == lower.bold || (!upper_ends_bold && !lower_starts_bold);
 }
 
 // How wide the line's first word is, from its share of the first span's characters.
-double first_word_width(const SpannedLine& line) {
+double first_word_width(const LineRecord& line) {
     const TextSpan& first = line.spans.front();
     const std::u32string text = code_points(trimmed(first.text));
     std::size_t word = 0;
@@ -40,7 +39,7 @@ double first_word_width(const SpannedLine& line) {
 }
 
 // All in fixed-width fonts: a line of program code, not prose that names some code.
-bool fixed_width(const SpannedLine& line) {
+bool fixed_width(const LineRecord& line) {
     return std::all_of(line.spans.begin(), line.spans.end(),
                        [](const TextSpan& span) { return (span.flags & SPAN_MONOSPACED) != 0; });
 }
@@ -59,10 +58,10 @@ struct Chain {
 // Lines that start a list item: a bullet; an item number that is the first or follows the
 // number of another line's item ("(e)" alone is a wrapped line of running text); a dash or
 // asterisk that starts at least one other line at the same left edge.
-std::vector<bool> list_starts(const std::vector<SpannedLine>& lines) {
+std::vector<bool> list_starts(const std::vector<LineRecord>& lines) {
     std::vector<std::optional<ListMarker>> markers;
-    for (const SpannedLine& line : lines)
-        markers.push_back(list_marker(line.line.text));
+    for (const LineRecord& line : lines)
+        markers.push_back(list_marker(line.text));
     auto follows_another = [&](const ListMarker& marker) {
         return marker.number <= 1 || std::any_of(markers.begin(), markers.end(), [&](const auto& other) {
                    return other && other->kind == marker.kind && other->format == marker.format &&
@@ -76,38 +75,38 @@ std::vector<bool> list_starts(const std::vector<SpannedLine>& lines) {
         starts[i] = !markers[i]->weak && (markers[i]->kind == ListKind::bullet || follows_another(*markers[i]));
         for (std::size_t j = 0; j < lines.size() && !starts[i]; ++j)
             starts[i] = j != i && markers[j] && markers[j]->weak && markers[j]->bullet == markers[i]->bullet &&
-                        std::fabs(lines[j].line.bbox.x0 - lines[i].line.bbox.x0) <= 2;
+                        std::fabs(lines[j].bbox.x0 - lines[i].bbox.x0) <= 2;
     }
     return starts;
 }
 
 // The nearest line above that shares some of the line's width; for a line of code, the nearest
 // line of code above (an indented line and the closing one under it may share nothing).
-std::optional<std::size_t> line_above(const std::vector<SpannedLine>& lines, std::size_t i) {
-    const LineRecord& line = lines[i].line;
+std::optional<std::size_t> line_above(const std::vector<LineRecord>& lines, std::size_t i) {
+    const LineRecord& line = lines[i];
     const bool code = fixed_width(lines[i]);
     std::optional<std::size_t> best;
     for (std::size_t j = i; j-- > 0;) {
-        const LineRecord& other = lines[j].line;
+        const LineRecord& other = lines[j];
         const double rise = line.origin.y - other.origin.y;
-        if (best && other.origin.y < lines[*best].line.origin.y)
+        if (best && other.origin.y < lines[*best].origin.y)
             break;
         if (rise > 3 * std::max(line.size, other.size))
             break;
         const bool beside = code ? fixed_width(lines[j]) : overlap(line.bbox, other.bbox) > 0;
         if (rise < 0.55 * line.size || !beside)
             continue;
-        if (!best || overlap(line.bbox, other.bbox) > overlap(line.bbox, lines[*best].line.bbox))
+        if (!best || overlap(line.bbox, other.bbox) > overlap(line.bbox, lines[*best].bbox))
             best = j;
     }
     return best;
 }
 
 // The nearest line below that shares some of the line's width and follows it in the same size.
-std::optional<std::size_t> line_below(const std::vector<SpannedLine>& lines, std::size_t i) {
-    const LineRecord& line = lines[i].line;
+std::optional<std::size_t> line_below(const std::vector<LineRecord>& lines, std::size_t i) {
+    const LineRecord& line = lines[i];
     for (std::size_t j = i + 1; j < lines.size(); ++j) {
-        const LineRecord& other = lines[j].line;
+        const LineRecord& other = lines[j];
         const double drop = other.origin.y - line.origin.y;
         if (drop > 3 * std::max(line.size, other.size))
             break;
@@ -124,12 +123,12 @@ bool indented_over(const LineRecord& first, const LineRecord& next) {
 }
 
 // Whether `lower` continues the chain, and how the chain's lines then line up.
-std::optional<Lining> continuation(const Chain& chain, const std::vector<SpannedLine>& lines,
+std::optional<Lining> continuation(const Chain& chain, const std::vector<LineRecord>& lines,
                                    const std::vector<bool>& list_start, std::size_t lower_index) {
-    const SpannedLine& upper_line = lines[chain.lines.back()];
-    const SpannedLine& lower_line = lines[lower_index];
-    const LineRecord& upper = upper_line.line;
-    const LineRecord& lower = lower_line.line;
+    const LineRecord& upper_line = lines[chain.lines.back()];
+    const LineRecord& lower_line = lines[lower_index];
+    const LineRecord& upper = upper_line;
+    const LineRecord& lower = lower_line;
     if (chain.verbatim != fixed_width(lower_line))
         return std::nullopt;
     if (chain.verbatim) {
@@ -143,7 +142,7 @@ std::optional<Lining> continuation(const Chain& chain, const std::vector<Spanned
         !_baselines_follow(upper, lower) || list_start[lower_index])
         return std::nullopt;
     const double tolerance = align_tolerance(lower.size);
-    const LineRecord& head = lines[chain.lines.front()].line;
+    const LineRecord& head = lines[chain.lines.front()];
     const bool second = chain.lines.size() == 1;
     // The upper line ended its paragraph where the lower line's first word would have fitted.
     const auto unless_short = [&]() -> std::optional<Lining> {
@@ -156,7 +155,7 @@ std::optional<Lining> continuation(const Chain& chain, const std::vector<Spanned
         const double indent = lower.bbox.x0 - head.bbox.x0;
         const bool hangs = second ? (indent >= 0.4 * lower.size && indent <= 6 * lower.size) ||
                                         std::fabs(indent) <= tolerance
-                                  : std::fabs(lower.bbox.x0 - lines[chain.lines[1]].line.bbox.x0) <= tolerance;
+                                  : std::fabs(lower.bbox.x0 - lines[chain.lines[1]].bbox.x0) <= tolerance;
         return hangs ? unless_short() : std::nullopt;
     }
     if (second) {
@@ -165,7 +164,7 @@ std::optional<Lining> continuation(const Chain& chain, const std::vector<Spanned
             // A one-line paragraph set at the indent ("Run-in. One sentence.") above the indented
             // first line of the next one: the line below the lower one starts left of it.
             const auto below = line_below(lines, lower_index);
-            if (upper.bbox.x1 < lower.bbox.x1 - lower.size && below && indented_over(lower, lines[*below].line))
+            if (upper.bbox.x1 < lower.bbox.x1 - lower.size && below && indented_over(lower, lines[*below]))
                 return std::nullopt;
             return unless_short();
         }
@@ -179,7 +178,7 @@ std::optional<Lining> continuation(const Chain& chain, const std::vector<Spanned
     }
     switch (chain.lining) {
         case Lining::left:
-            if (std::fabs(lower.bbox.x0 - lines[chain.lines[1]].line.bbox.x0) > tolerance)
+            if (std::fabs(lower.bbox.x0 - lines[chain.lines[1]].bbox.x0) > tolerance)
                 return std::nullopt;
             return unless_short();
         case Lining::centred:
@@ -197,17 +196,17 @@ std::optional<Lining> continuation(const Chain& chain, const std::vector<Spanned
 // The paragraph model's cut at extra space: a step larger than the smallest line pitch by 0.3
 // sizes ends a paragraph (LibreOffice and groff set paragraphs apart so, without a blank line).
 std::vector<std::vector<std::size_t>> cut_at_extra_space(const std::vector<std::size_t>& chain,
-                                                         const std::vector<SpannedLine>& lines) {
-    const double size = lines[chain.front()].line.size;
+                                                         const std::vector<LineRecord>& lines) {
+    const double size = lines[chain.front()].size;
     std::optional<double> pitch;
     for (std::size_t k = 1; k < chain.size(); ++k) {
-        const double step = lines[chain[k]].line.origin.y - lines[chain[k - 1]].line.origin.y;
+        const double step = lines[chain[k]].origin.y - lines[chain[k - 1]].origin.y;
         if (step >= 0.55 * size && (!pitch || step < *pitch))
             pitch = step;
     }
     std::vector<std::vector<std::size_t>> parts{{chain.front()}};
     for (std::size_t k = 1; k < chain.size(); ++k) {
-        const double step = lines[chain[k]].line.origin.y - lines[chain[k - 1]].line.origin.y;
+        const double step = lines[chain[k]].origin.y - lines[chain[k - 1]].origin.y;
         if (pitch && step > *pitch + 0.3 * size)
             parts.emplace_back();
         parts.back().push_back(chain[k]);
@@ -231,6 +230,13 @@ std::string trimmed_end(const std::string& text) {
     for (std::size_t i = 0; i < end; ++i)
         append_utf8(out, points[i]);
     return out;
+}
+
+void erase_last_code_point(std::string& text) {
+    std::size_t at = text.size() - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    text.erase(at);
 }
 
 constexpr int LOOK = SPAN_BOLD | SPAN_ITALIC;
@@ -271,24 +277,24 @@ void append_run(std::vector<TextRun>& runs, std::string& text, TextRun run) {
 
 }  // namespace
 
-std::vector<TextRun> paragraph_runs(const std::vector<const SpannedLine*>& lines, bool verbatim) {
+std::vector<TextRun> paragraph_runs(const std::vector<const LineRecord*>& lines, bool verbatim) {
     std::vector<TextRun> runs;
     std::string text;
     bool soft_break = false;  // the line above ended with a soft hyphen
-    double left = lines.empty() ? 0 : lines.front()->line.bbox.x0;
-    for (const SpannedLine* line : lines)
-        left = std::min(left, line->line.bbox.x0);
-    for (const SpannedLine* line : lines) {
+    double left = lines.empty() ? 0 : lines.front()->bbox.x0;
+    for (const LineRecord* line : lines)
+        left = std::min(left, line->bbox.x0);
+    for (const LineRecord* line : lines) {
         const std::vector<TextSpan>& spans = line->spans;
         if (spans.empty())
             continue;
-        const std::string line_text = trimmed(line->line.text);
+        const std::string line_text = trimmed(line->text);
         if (verbatim) {
             // A line of code keeps its indent, in characters of its own font.
             const TextSpan& first = spans.front();
             const double advance = first.bbox.width() / std::max(1, code_point_count(first.text));
             const auto indent = static_cast<std::size_t>(
-                advance > 0 ? std::lround((line->line.bbox.x0 - left) / advance) : 0);
+                advance > 0 ? std::lround((line->bbox.x0 - left) / advance) : 0);
             std::string start(std::min<std::size_t>(indent, 80), ' ');
             if (!text.empty())
                 start.insert(start.begin(), '\n');
@@ -318,8 +324,8 @@ std::vector<TextRun> paragraph_runs(const std::vector<const SpannedLine*>& lines
             if (soft_break) {
                 // The soft hyphen that ended the line above was the word's break: no space.
             } else if (_hyphen_breaks_word(text, line_text)) {
-                _erase_last_code_point(text);
-                _erase_last_code_point(runs.back().text);
+                erase_last_code_point(text);
+                erase_last_code_point(runs.back().text);
                 if (runs.back().text.empty())
                     runs.pop_back();
             } else if (text.back() != ' ') {
@@ -337,7 +343,7 @@ std::vector<TextRun> paragraph_runs(const std::vector<const SpannedLine*>& lines
                 soft_break = part.ends_with("\u00AD");
             }
             append_run(runs, text, {std::move(part), span.size > 0 ? span.size : 12, span.flags,
-                                    span.color, rise_of(span, line->line)});
+                                    span.color, rise_of(span, *line)});
         }
     }
     if (!runs.empty() && text.back() == ' ') {
@@ -348,7 +354,7 @@ std::vector<TextRun> paragraph_runs(const std::vector<const SpannedLine*>& lines
     return runs;
 }
 
-std::vector<PageParagraph> page_paragraphs(const std::vector<SpannedLine>& lines) {
+std::vector<PageParagraph> page_paragraphs(const std::vector<LineRecord>& lines) {
     const std::vector<bool> list_start = list_starts(lines);
     std::vector<Chain> chains;
     std::vector<std::optional<std::size_t>> chain_of(lines.size());
@@ -361,8 +367,8 @@ std::vector<PageParagraph> page_paragraphs(const std::vector<SpannedLine>& lines
             if (chain.lines.back() == *above) {
                 if (const auto lining = continuation(chain, lines, list_start, i)) {
                     chain.lines.push_back(i);
-                    chain.right = std::max(chain.right, lines[i].line.bbox.x1);
-                    chain.left = std::min(chain.left, lines[i].line.bbox.x0);
+                    chain.right = std::max(chain.right, lines[i].bbox.x1);
+                    chain.left = std::min(chain.left, lines[i].bbox.x0);
                     chain.lining = *lining;
                     chain_of[i] = chain_of[*above];
                     continued[*above] = true;
@@ -372,8 +378,8 @@ std::vector<PageParagraph> page_paragraphs(const std::vector<SpannedLine>& lines
         }
         chain_of[i] = chains.size();
         const bool verbatim = fixed_width(lines[i]);
-        chains.push_back({{i}, lines[i].line.bbox.x1, Lining::left, list_start[i] && !verbatim, verbatim,
-                          lines[i].line.bbox.x0});
+        chains.push_back({{i}, lines[i].bbox.x1, Lining::left, list_start[i] && !verbatim, verbatim,
+                          lines[i].bbox.x0});
     }
 
     std::vector<PageParagraph> paragraphs;
@@ -382,10 +388,10 @@ std::vector<PageParagraph> page_paragraphs(const std::vector<SpannedLine>& lines
                                     : cut_at_extra_space(chain.lines, lines);
         for (std::vector<std::size_t>& part : parts) {
             PageParagraph paragraph;
-            paragraph.bbox = lines[part.front()].line.bbox;
-            std::vector<const SpannedLine*> members;
+            paragraph.bbox = lines[part.front()].bbox;
+            std::vector<const LineRecord*> members;
             for (std::size_t i : part) {
-                paragraph.bbox = paragraph.bbox.united(lines[i].line.bbox);
+                paragraph.bbox = paragraph.bbox.united(lines[i].bbox);
                 members.push_back(&lines[i]);
             }
             paragraph.list_item = chain.list_item && list_start[part.front()];

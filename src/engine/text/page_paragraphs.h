@@ -38,9 +38,9 @@ struct PageParagraph {
 // lines: one direction's lines in their reading frame (text_frame.h), sorted by baseline, then
 // left edge (page_lines' order, turned). Every line belongs to exactly one paragraph; paragraphs
 // come in the order of their first lines.
-std::vector<PageParagraph> page_paragraphs(const std::vector<SpannedLine>& lines);
+std::vector<PageParagraph> page_paragraphs(const std::vector<LineRecord>& lines);
 
 // The runs of lines read as one paragraph, in the order given (verbatim: see PageParagraph).
-std::vector<TextRun> paragraph_runs(const std::vector<const SpannedLine*>& lines, bool verbatim = false);
+std::vector<TextRun> paragraph_runs(const std::vector<const LineRecord*>& lines, bool verbatim = false);
 
 }  // namespace velumo::engine

@@ -18,8 +18,8 @@ double size_or(double size, double fallback) { return size > 0 ? size : fallback
 Rect widened(const Rect& r, double gap) { return {r.x0 - gap, r.y0, r.x1 + gap, r.y1}; }
 
 // Step 4 for spans of one direction, already turned into their reading frame.
-std::vector<SpannedLine> lines_in_frame(std::vector<TextSpan> remaining) {
-    std::vector<SpannedLine> lines;
+std::vector<LineRecord> lines_in_frame(std::vector<TextSpan> remaining) {
+    std::vector<LineRecord> lines;
     while (!remaining.empty()) {
         const TextSpan seed = remaining.front();
         const double gap = std::max(14.0, 1.6 * size_or(seed.size, 12));
@@ -45,13 +45,14 @@ std::vector<SpannedLine> lines_in_frame(std::vector<TextSpan> remaining) {
         std::vector<TextSpan> rest;
         for (std::size_t i = 0; i < remaining.size(); ++i)
             (joined[i] ? members : rest).push_back(std::move(remaining[i]));
-        std::stable_sort(members.begin(), members.end(),
-                         [](const TextSpan& a, const TextSpan& b) { return a.bbox.x0 < b.bbox.x0; });
-        LineRecord line = _line_from_spans(members);
-        lines.push_back({std::move(line), std::move(members)});
+        lines.push_back(_line_from_spans(std::move(members)));
         remaining = std::move(rest);
     }
-    sort_by_baseline(lines);
+    std::stable_sort(lines.begin(), lines.end(), [](const LineRecord& a, const LineRecord& b) {
+        if (a.origin.y != b.origin.y)
+            return a.origin.y < b.origin.y;
+        return a.bbox.x0 < b.bbox.x0;
+    });
     return lines;
 }
 
@@ -98,27 +99,21 @@ LineRecord _line_from_spans(std::vector<TextSpan> spans) {
     line.color = span_color(*main);
     line.bold = (main->flags & SPAN_BOLD) != 0;
     line.direction = main->direction;
+    line.spans = std::move(spans);
     return line;
 }
 
-std::vector<SpannedLine> _spanned_lines(const std::vector<TextSpan>& spans) {
-    std::vector<SpannedLine> lines;
+std::vector<LineRecord> _visual_lines(const std::vector<TextSpan>& spans) {
+    std::vector<LineRecord> lines;
     for (int direction : {0, 90, 180, 270}) {
         const TextFrame frame{direction};
         std::vector<TextSpan> framed;
         for (const TextSpan& span : spans)
             if (span.direction == direction && !is_blank_text(span.text))
                 framed.push_back(detail::to_frame(span, frame));
-        for (SpannedLine& line : lines_in_frame(std::move(framed)))
-            lines.push_back(detail::to_page(std::move(line), frame));
+        for (const LineRecord& line : lines_in_frame(std::move(framed)))
+            lines.push_back(detail::to_page(line, frame));
     }
-    return lines;
-}
-
-std::vector<LineRecord> _visual_lines(const std::vector<TextSpan>& spans) {
-    std::vector<LineRecord> lines;
-    for (SpannedLine& line : _spanned_lines(spans))
-        lines.push_back(std::move(line.line));
     return lines;
 }
 
@@ -131,6 +126,12 @@ bool _baselines_follow(const LineRecord& a, const LineRecord& b) {
     const double d = std::fabs(a.origin.y - b.origin.y);
     const double s = std::max(a.size, b.size);
     return 0.55 * s <= d && d <= 1.85 * s;
+}
+
+std::vector<LineRecord> lines_near(pdf_page* page, const Rect& area) {
+    std::vector<TextSpan> spans = _text_spans(page);
+    std::erase_if(spans, [&](const TextSpan& s) { return !s.bbox.overlaps(area); });
+    return _visual_lines(spans);
 }
 
 std::optional<LineRecord> line_at(pdf_page* page, Point point) {

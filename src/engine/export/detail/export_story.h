@@ -75,15 +75,15 @@ PageStory _page_story(pdf_page* page, bool with_pictures);
 // `taken` left out and those of the tables found added: a grid of ruled lines with text in its
 // cells (rules: thin drawn lines), or rows of short cells on shared baselines whose columns line
 // up from row to row. Columns of running text are not tables.
-std::vector<FoundTable> _ruled_tables(const std::vector<SpannedLine>& lines, const std::vector<Rect>& rules,
+std::vector<FoundTable> _ruled_tables(const std::vector<LineRecord>& lines, const std::vector<Rect>& rules,
                                       std::vector<bool>& taken);
-std::vector<FoundTable> _aligned_tables(const std::vector<SpannedLine>& lines, const std::vector<Rect>& rules,
+std::vector<FoundTable> _aligned_tables(const std::vector<LineRecord>& lines, const std::vector<Rect>& rules,
                                         std::vector<bool>& taken);
 
 // Figures drawn with vector paths (charts, diagrams) in a reading frame: places where many paths
 // lie together, with only short labels of text among them, grown to take in the labels at their
 // edges. Paths inside the given tables are no figure. A figure is exported as its picture.
-std::vector<Rect> _figure_areas(const std::vector<Rect>& paths, const std::vector<SpannedLine>& lines,
+std::vector<Rect> _figure_areas(const std::vector<Rect>& paths, const std::vector<LineRecord>& lines,
                                 const std::vector<Rect>& tables, const Rect& page);
 
 // What a paragraph's lines are measured against on their page.
@@ -92,11 +92,11 @@ struct PageEdges {
     std::vector<double> lefts;   // where each line starts, sorted
     Rect area;                   // all the lines
 };
-PageEdges _page_edges(const std::vector<SpannedLine>& lines);
+PageEdges _page_edges(const std::vector<LineRecord>& lines);
 
 // A paragraph's export record from the lines it is made of: its look, and how its lines line up
 // (a single line by where it stands among the page's lines).
-ExportParagraph _export_paragraph(const std::vector<const SpannedLine*>& lines, const std::vector<TextRun>& runs,
+ExportParagraph _export_paragraph(const std::vector<const LineRecord*>& lines, const std::vector<TextRun>& runs,
                                   const PageEdges& edges);
 
 // The document's body text size: the size most characters of its paragraphs have.

@@ -2,10 +2,11 @@
 // The text layer's internal steps, shared by its files; no other folder uses them.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "engine/text/page_lines.h"
 #include "engine/text/text_extraction.h"
 #include "engine/text/text_frame.h"
 #include "engine/text/text_geometry.h"
@@ -22,49 +23,66 @@ std::vector<TextSpan> _text_spans(const fz_stext_page* text);
 // space.
 double _baseline(const TextSpan& span);
 bool _same_baseline(const TextSpan& a, const TextSpan& b);
-// Whether a line's text has a space between two neighbouring spans (left before right).
-bool _gap_reads_as_space(const TextSpan& left, const TextSpan& right);
 // Lines of every direction, in page space; within one direction sorted by baseline, then left edge.
 std::vector<LineRecord> _visual_lines(const std::vector<TextSpan>& spans);
-// _visual_lines with each line's spans.
-std::vector<SpannedLine> _spanned_lines(const std::vector<TextSpan>& spans);
 LineRecord _line_from_spans(std::vector<TextSpan> spans);
 bool _same_paragraph(const LineRecord& candidate, const LineRecord& hit);
 bool _baselines_follow(const LineRecord& a, const LineRecord& b);
+// Two neighbouring spans of a line read with a space between them: a visible gap and no white
+// space at the seam (producers set words apart by moving the pen).
+bool _gap_reads_as_space(const TextSpan& left, const TextSpan& right);
+
+// A line-end hyphen between a letter and a lower-case letter on the next line breaks one word.
+bool _hyphen_breaks_word(const std::string& before, const std::string& after);
+
+// The typography fields of a paragraph record (fonts, runs, words, alignment, indent, word space)
+// from its member lines, given in the text's frame, top to bottom; word positions are measured
+// from left, the paragraph's left edge in that frame, and page is the page's rectangle there.
+// Returns the key (TextSpan::font_key) of each font of record.fonts, whose xref it leaves 0.
+std::vector<std::uintptr_t> _read_typography(ParagraphRecord& record, const std::vector<LineRecord>& lines,
+                                             double left, const Rect& page);
+// Fills the fonts' xref: the page's font dictionaries (and those of its forms) MuPDF loaded as
+// the fonts with these keys.
+void _find_font_objects(pdf_page* page, ParagraphRecord& record, const std::vector<std::uintptr_t>& keys);
 
 }  // namespace velumo::engine
 
 namespace velumo::engine::detail {
 
-// A line or a span turned into the frame, or back into page space.
-template <class Item>
-Item to_frame(const Item& item, const TextFrame& frame) {
-    Item turned = item;
-    turned.bbox = frame.to_frame(item.bbox);
-    turned.origin = frame.to_frame(item.origin);
-    return turned;
+inline TextSpan to_frame(const TextSpan& span, const TextFrame& frame) {
+    TextSpan s = span;
+    s.bbox = frame.to_frame(span.bbox);
+    s.origin = frame.to_frame(span.origin);
+    for (Point& p : s.origins)
+        p = frame.to_frame(p);
+    return s;
 }
 
-template <class Item>
-Item to_page(const Item& item, const TextFrame& frame) {
-    Item turned = item;
-    turned.bbox = frame.to_page(item.bbox);
-    turned.origin = frame.to_page(item.origin);
-    return turned;
+inline TextSpan to_page(const TextSpan& span, const TextFrame& frame) {
+    TextSpan s = span;
+    s.bbox = frame.to_page(span.bbox);
+    s.origin = frame.to_page(span.origin);
+    for (Point& p : s.origins)
+        p = frame.to_page(p);
+    return s;
 }
 
-inline SpannedLine to_frame(SpannedLine line, const TextFrame& frame) {
-    line.line = to_frame(line.line, frame);
-    for (TextSpan& span : line.spans)
-        span = to_frame(span, frame);
-    return line;
+inline LineRecord to_frame(const LineRecord& line, const TextFrame& frame) {
+    LineRecord l = line;
+    l.bbox = frame.to_frame(line.bbox);
+    l.origin = frame.to_frame(line.origin);
+    for (TextSpan& s : l.spans)
+        s = to_frame(s, frame);
+    return l;
 }
 
-inline SpannedLine to_page(SpannedLine line, const TextFrame& frame) {
-    line.line = to_page(line.line, frame);
-    for (TextSpan& span : line.spans)
-        span = to_page(span, frame);
-    return line;
+inline LineRecord to_page(const LineRecord& line, const TextFrame& frame) {
+    LineRecord l = line;
+    l.bbox = frame.to_page(line.bbox);
+    l.origin = frame.to_page(line.origin);
+    for (TextSpan& s : l.spans)
+        s = to_page(s, frame);
+    return l;
 }
 
 // Index of the smallest rectangle containing the point; the first of equal areas wins.
