@@ -171,6 +171,14 @@ std::optional<std::size_t> running_rows(const std::vector<MarginRow>& rows, int 
 
 }  // namespace
 
+std::string _readable(const std::string& text) {
+    std::string out;
+    for (char32_t c : code_points(with_real_bullets(text)))
+        if (c != U'\uFFFD' && (c >= 0x20 || c == '\t' || c == '\n'))
+            append_utf8(out, c);
+    return out;
+}
+
 bool _is_caption(const std::string& text) {
     static constexpr std::array<std::string_view, 14> words = {
         "Şekil", "Sekil", "Resim", "Grafik", "Görsel", "Fotoğraf", "Harita", "Tablo", "Çizelge",

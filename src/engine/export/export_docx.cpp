@@ -23,19 +23,9 @@ constexpr double MAX_TEXT_SIZE = 72;
 // flush right start a digit apart).
 constexpr double LEVEL_STEP_SIZES = 1.5;
 
-// What a reader of the Word file should see of a text: Symbol's and Wingdings' private bullets as
-// real ones, and no U+FFFD or control characters where MuPDF could not name a glyph.
-std::string readable(const std::string& text) {
-    std::string out;
-    for (char32_t c : code_points(with_real_bullets(text)))
-        if (c != U'\uFFFD' && (c >= 0x20 || c == '\t' || c == '\n'))
-            append_utf8(out, c);
-    return out;
-}
-
 docx::Run word_run(const TextRun& run, bool colour_always) {
     docx::Run r;
-    r.text = readable(run.text);
+    r.text = _readable(run.text);
     r.bold = (run.flags & SPAN_BOLD) != 0;
     r.italic = (run.flags & SPAN_ITALIC) != 0;
     r.fixed_width = (run.flags & SPAN_MONOSPACED) != 0;
@@ -61,7 +51,7 @@ std::vector<docx::Run> word_runs(const std::vector<TextRun>& runs, std::size_t s
             leading = text.empty();
         }
         docx::Run r = word_run(run, colour_always);
-        r.text = readable(text);
+        r.text = _readable(text);
         if (!r.text.empty())
             out.push_back(std::move(r));
     }
@@ -198,7 +188,7 @@ std::vector<docx::Run> margin_runs(const RunningRow& row, int pages) {
                 }
                 text.clear();
             };
-            const std::string source = readable(run.text);
+            const std::string source = _readable(run.text);
             for (std::size_t i = 0; i < source.size();) {
                 if (source[i] < '0' || source[i] > '9') {
                     text += source[i++];
@@ -275,7 +265,7 @@ docx::Writer word_document(std::vector<PageStory>& pages) {
     bool written = false;
     for (StoryBlock& block : _document_blocks(pages, look, true)) {
         if (auto* p = std::get_if<ExportParagraph>(&block.content)) {
-            if (readable(p->text).empty())
+            if (_readable(p->text).empty())
                 continue;
             add_paragraph(writer, lists, *p, block.role, look);
         } else if (auto* table = std::get_if<ExportTable>(&block.content)) {

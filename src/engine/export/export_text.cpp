@@ -15,8 +15,9 @@ std::string row_line(const std::vector<ExportParagraph>& parts, char between) {
 }
 
 void append_line(std::string& text, const std::string& line) {
-    if (!line.empty())
-        text += line + "\n";
+    const std::string shown = _readable(line);
+    if (!shown.empty())
+        text += shown + "\n";
 }
 
 }  // namespace

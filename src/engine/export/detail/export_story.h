@@ -115,6 +115,10 @@ Role _role_of(const ExportParagraph& paragraph, const DocumentLook& look);
 // 1 to 3 for a heading.
 int _heading_level(const ExportParagraph& paragraph, const DocumentLook& look);
 
+// What a reader should see of a text: Symbol's and Wingdings' private bullets as real ones, and
+// no U+FFFD or control characters where no glyph name or map told the letter.
+std::string _readable(const std::string& text);
+
 // A caption: "Şekil 3", "Tablo 1.", "Figure 2:" and the like at the start.
 bool _is_caption(const std::string& text);
 
