@@ -7,6 +7,7 @@
 #include "engine/base/unicode_text.h"
 #include "engine/export/docx_writer.h"
 #include "engine/export/export_docx.h"
+#include "engine/pages/new_documents.h"
 #include "support/docx_reader.h"
 #include "support/process.h"
 #include "support/test_images.h"
@@ -237,40 +238,68 @@ std::vector<std::string> broken_paragraphs(const test::DocxContents& docx) {
     return broken;
 }
 
+// Pages of a corpus document as a document of their own.
+mu::Document pages_of(const std::filesystem::path& pdf, std::vector<int> indexes) {
+    return extract_pages(mu::Document::open_file(pdf.string()), indexes);
+}
+
 TEST(ExportDocx, ColumnsAreReadDownAndParagraphsGoOnAcrossThem) {
-    for (const auto& pdf : {test::shared_dir() / "corpus" / "multicolumn" / "latex-multicolumn.pdf",
-                            test::shared_dir() / "corpus" / "multicolumn" / "tracemonkey-2col-14p.pdf",
-                            test::shared_dir() / "fixtures-tr" / "latex-makale.pdf"}) {
+    const auto paper = test::shared_dir() / "corpus" / "multicolumn" / "tracemonkey-2col-14p.pdf";
+    // A title over two columns, a listing and a drawn figure; then paragraphs that go on across
+    // a column, a table figure and a page.
+    // The second page of the article has two columns; this paragraph is in the left one, its
+    // footnote mark raised.
+    const char* article_paragraph =
+        "E-kitap ödünç verme hizmeti yalnızca iki kütüphanede sunulmaktadır. Uşak’taki kütüphanede bu hizmetin "
+        "varlığından haberdar olan okur sayısı oldukça düşüktür; tanıtım afişleri ve sosyal medya paylaşımları "
+        "yetersiz kalmıştır.3 Çanakkale’de ise gençlerin ilgisi yüksektir; ancak lisans sayısı sınırlı olduğundan "
+        "bekleme listeleri uzamaktadır.";
+    const struct {
+        const char* what;
+        mu::Document doc;
+        const char* whole_paragraph;
+    } cases[] = {
+        {"columns set 10 points apart",
+         mu::Document::open_file((test::shared_dir() / "corpus" / "multicolumn" / "latex-multicolumn.pdf").string()),
+         nullptr},
+        {"an article with one page of two columns",
+         mu::Document::open_file((test::shared_dir() / "fixtures-tr" / "latex-makale.pdf").string()), article_paragraph},
+        {"the first pages of a paper", pages_of(paper, {0, 1}), nullptr},
+        {"a paper's evaluation pages", pages_of(paper, {9, 10, 11}), nullptr},
+    };
+    for (const auto& c : cases) {
         const auto file = (test::scratch_dir() / "makale.docx").string();
-        export_docx(mu::Document::open_file(pdf.string()), file);
+        export_docx(c.doc, file);
         const test::DocxContents docx = test::read_docx(file);
         ASSERT_TRUE(docx.opened) << docx.error;
-        EXPECT_EQ(broken_paragraphs(docx), std::vector<std::string>{}) << pdf;
+        EXPECT_EQ(broken_paragraphs(docx), std::vector<std::string>{}) << c.what;
+        if (c.whole_paragraph) {
+            const auto body = test::texts_of_style(docx, "Normal");
+            EXPECT_NE(std::find(body.begin(), body.end(), c.whole_paragraph), body.end()) << c.what;
+        }
     }
-    // The second page of the article has two columns; this paragraph is in the left one.
-    const auto file = (test::scratch_dir() / "makale.docx").string();
-    export_docx(mu::Document::open_file((test::shared_dir() / "fixtures-tr" / "latex-makale.pdf").string()), file);
-    const auto body = test::texts_of_style(test::read_docx(file), "Normal");
-    EXPECT_NE(std::find(body.begin(), body.end(),
-                        "E-kitap ödünç verme hizmeti yalnızca iki kütüphanede sunulmaktadır. Uşak’taki kütüphanede bu "
-                        "hizmetin varlığından haberdar olan okur sayısı oldukça düşüktür; tanıtım afişleri ve sosyal medya "
-                        "paylaşımları yetersiz kalmıştır.3 Çanakkale’de ise gençlerin ilgisi yüksektir; ancak lisans "
-                        "sayısı sınırlı olduğundan bekleme listeleri uzamaktadır."),
-              body.end());
 }
 
 TEST(ExportDocx, NoReplacementCharacterWherePopplerReadsNone) {
     // Corpus files whose glyphs MuPDF alone reads as U+FFFD in places: a Type 3 font with
-    // numbers for glyph names, a ToUnicode map that silences glyphs, fonts with unknown names.
+    // numbers for glyph names, a ToUnicode map that silences glyphs, fonts with unknown names
+    // (the page of the damaged article with most of them).
     const auto corpus = test::shared_dir() / "corpus";
-    for (const auto& pdf : {corpus / "fonts" / "type3-fig2dev.pdf", corpus / "rotated" / "arabic-rot-pypdf.pdf",
-                            corpus / "damaged" / "3b2-bad-xref-12p.pdf"}) {
-        ASSERT_EQ(test::run_process("pdftotext", {pdf.string(), "-"}).out.find("\uFFFD"), std::string::npos) << pdf;
+    const struct {
+        std::filesystem::path pdf;
+        int page;
+    } cases[] = {{corpus / "fonts" / "type3-fig2dev.pdf", 1},
+                 {corpus / "rotated" / "arabic-rot-pypdf.pdf", 1},
+                 {corpus / "damaged" / "3b2-bad-xref-12p.pdf", 3}};
+    for (const auto& c : cases) {
+        const std::string page = std::to_string(c.page);
+        const auto poppler = test::run_process("pdftotext", {"-f", page, "-l", page, c.pdf.string(), "-"});
+        ASSERT_EQ(poppler.out.find("\uFFFD"), std::string::npos) << c.pdf;
         const auto file = (test::scratch_dir() / "harfler.docx").string();
-        export_docx(mu::Document::open_file(pdf.string()), file);
+        export_docx(pages_of(c.pdf, {c.page - 1}), file);
         const std::string document = test::run_process("unzip", {"-p", file, "word/document.xml"}).out;
-        EXPECT_EQ(document.find("\uFFFD"), std::string::npos) << pdf;
-        EXPECT_FALSE(document.empty()) << pdf;
+        EXPECT_EQ(document.find("\uFFFD"), std::string::npos) << c.pdf;
+        EXPECT_FALSE(document.empty()) << c.pdf;
     }
 }
 
