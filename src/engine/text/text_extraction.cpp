@@ -70,6 +70,15 @@ bool same_run(const fz_stext_char* a, const fz_stext_char* b) {
     return a->font == b->font && a->size == b->size && a->argb == b->argb;
 }
 
+// A space MuPDF adds for a jump of the pen wider than half an em: text set apart (columns a little
+// apart, table cells), which the spans keep apart; the lines join them again with a space.
+bool wide_added_space(const fz_stext_char* ch) {
+    if (!(ch->flags & FZ_STEXT_SYNTHETIC) || ch->c != ' ')
+        return false;
+    const double width = std::max(std::fabs(ch->quad.lr.x - ch->quad.ll.x), std::fabs(ch->quad.lr.y - ch->quad.ll.y));
+    return width >= 0.5 * ch->size;
+}
+
 template <class Visit>
 void for_each_text_line(const fz_stext_page* text, Visit visit) {
     for (const fz_stext_block* block = text->first_block; block; block = block->next) {
@@ -104,14 +113,22 @@ double advance_of(const fz_stext_char* ch) {
 
 std::vector<TextSpan> _text_spans(pdf_page* page) {
     auto text = extract(page, TEXT_FLAGS);
+    return _text_spans(text.get());
+}
+
+std::vector<TextSpan> _text_spans(const fz_stext_page* text) {
     FontStyles styles;
     std::vector<TextSpan> spans;
-    for_each_text_line(text.get(), [&](const fz_stext_line* line) {
+    for_each_text_line(text, [&](const fz_stext_line* line) {
         const int direction = quantized_direction(line->dir.x, line->dir.y);
         char32_t last = 0;  // the line's last character so far, and its box
         Rect last_box;
         const fz_stext_char* first = line->first_char;
         while (first) {
+            if (wide_added_space(first)) {
+                first = first->next;
+                continue;
+            }
             TextSpan span;
             span.origin = {first->origin.x, first->origin.y};
             span.size = first->size;
@@ -125,7 +142,7 @@ std::vector<TextSpan> _text_spans(pdf_page* page) {
             // footnote mark sits on the mark's baseline, not on the line's.
             bool visible = false;
             const fz_stext_char* ch = first;
-            for (; ch && same_run(first, ch); ch = ch->next) {
+            for (; ch && same_run(first, ch) && !wide_added_space(ch); ch = ch->next) {
                 const auto c = static_cast<char32_t>(ch->c);
                 const Rect box = rect_of(ch->quad);
                 if (char32_t letter = is_spacing_accent(c) || (c >= 0x300 && c <= 0x36F)
