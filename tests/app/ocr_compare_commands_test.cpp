@@ -182,7 +182,7 @@ TEST_F(OcrWindow, AnEngineThatFailsIsReportedAndLeavesTheDocumentAsItWas) {
 TEST_F(OcrWindow, AResultThatCannotBeOpenedLeavesTheDocumentAsItWas) {
     open(test::fixture("scan-1sayfa.pdf"));
     accept_next_box();
-    window->ocr->_ocr_done("PDF değil");
+    window->ocr->_ocr_done(window->controller().tab_id(0), "PDF değil");
     EXPECT_EQ(box.title, "Velumo Pro");
     EXPECT_TRUE(box.text.startsWith("Metin tanıma uygulanamadı.\n\n")) << box.text.toStdString();
     EXPECT_EQ(undo_count(), 0u);

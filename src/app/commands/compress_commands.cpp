@@ -19,18 +19,30 @@ void CompressCommands::compress() {
     const auto level = ask_shrink(parent());
     if (!level)
         return;
-    const auto outcome = controller().jobs().run("PDF küçültülüyor…", shrink_job(controller(), level->max_edge, level->quality));
+    // The shrunk document goes to the tab that asked for it, in the job's completion.
+    const TabId tab = controller().tab_id(controller().doc_index());
+    ShrinkResult result;
+    bool replaced = false;
+    const auto outcome = controller().jobs().run(
+        "PDF küçültülüyor…", shrink_job(controller(), level->max_edge, level->quality),
+        [&](const BackgroundJobs::Outcome& done) {
+            if (!done.ok)
+                return;
+            result = done.result.value<ShrinkResult>();
+            if (result.size_error.isEmpty())
+                replaced = controller().replace_document(tab, "PDF küçültüldü", result.document);
+        });
     if (!outcome.ok)
         throw Failure(outcome.error.toStdString());
-    const auto result = outcome.result.value<ShrinkResult>();
     if (!result.size_error.isEmpty()) {
         QMessageBox::warning(parent(), brand::APP_NAME, "Boyut ölçülemedi.\n\n" + result.size_error);
         return;
     }
-    if (!controller().replace_document("PDF küçültüldü", result.document))
+    if (!replaced)
         return;
     status(result.summary, 8000);
-    if (confirm(parent(), result.summary + "\n\nŞimdi kaydedilsin mi?"))
+    if (controller().tab_index(tab) == controller().doc_index() &&
+        confirm(parent(), result.summary + "\n\nŞimdi kaydedilsin mi?"))
         window().files->save();
 }
 

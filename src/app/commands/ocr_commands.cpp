@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "controller/background_jobs.h"
 #include "controller/operations/ocr_operations.h"
 #include "dialogs/input_dialogs.h"
 #include "dialogs/ocr_dialog.h"
@@ -25,19 +26,22 @@ void OcrCommands::run_ocr() {
     if (!choice->only_empty &&
         !confirm(parent(), "Tüm sayfalar resme çevrilir. Vektör yazının keskinliği kaybolur. Devam edilsin mi?"))
         return;
-    // Shown at once and kept until the end, the progress blocks the window for the whole job: the
-    // result replaces the document of the tab that is current when it arrives.
-    const auto outcome = controller().jobs().run("Sayfalar okunuyor…", recognise_job(controller(), *choice), {},
-                                                 "Metin tanıma bitmeden pencere kapanmaz.",
-                                                 BackgroundJobs::Show::AtOnce);
-    if (outcome.ok)
-        _ocr_done(outcome.result.toByteArray());
-    else
+    // Shown at once and kept until the end, the progress blocks the window for the whole job; the
+    // result goes to the tab that started it.
+    const TabId tab = controller().tab_id(controller().doc_index());
+    const auto outcome = controller().jobs().run(
+        "Sayfalar okunuyor…", recognise_job(controller(), *choice),
+        [this, tab](const BackgroundJobs::Outcome& done) {
+            if (done.ok)
+                _ocr_done(tab, done.result.toByteArray());
+        },
+        "Metin tanıma bitmeden pencere kapanmaz.", BackgroundJobs::Show::AtOnce);
+    if (!outcome.ok)
         _ocr_failed(outcome.error);
 }
 
-void OcrCommands::_ocr_done(const QByteArray& data) {
-    controller().replace_document("Metin tanıma tamamlandı", data, "Metin tanıma uygulanamadı.", 4000);
+void OcrCommands::_ocr_done(TabId tab, const QByteArray& data) {
+    controller().replace_document(tab, "Metin tanıma tamamlandı", data, "Metin tanıma uygulanamadı.", 4000);
 }
 
 void OcrCommands::_ocr_failed(const QString& message) { QMessageBox::warning(parent(), kTitle, message); }

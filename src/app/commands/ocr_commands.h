@@ -14,8 +14,8 @@ public:
     using Command::Command;
 
     void run_ocr();
-    // The job's outcome, on the window's thread.
-    void _ocr_done(const QByteArray& data);
+    // The job's outcome, on the window's thread: the recognised document replaces tab `tab`'s.
+    void _ocr_done(TabId tab, const QByteArray& data);
     void _ocr_failed(const QString& message);
 };
 

@@ -15,7 +15,8 @@ void ProtectionCommands::set_password() {
     const auto settings = ask_password_settings(parent());
     if (!settings)
         return;
-    set_protection(controller(), *settings);
+    if (!set_protection(controller(), *settings))
+        return;
     show_unsaved();
     status("Parola kaydedilince uygulanır.", 4000);
     if (confirm(parent(), "Belge şimdi kaydedilsin mi?"))
@@ -25,7 +26,8 @@ void ProtectionCommands::set_password() {
 void ProtectionCommands::clear_password() {
     if (!require_doc())
         return;
-    clear_protection(controller());
+    if (!clear_protection(controller()))
+        return;
     show_unsaved();
     status("Parola bir sonraki kayıtta kalkar.", 4000);
 }

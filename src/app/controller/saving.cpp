@@ -25,18 +25,18 @@ void run_or_throw(DocumentController& controller, const QString& label, Backgrou
 }  // namespace
 
 void write_document(DocumentController& controller, const QString& path) {
-    DocState& tab = controller.current();
-    engine::SaveJob job = save_job(tab.session);
+    const TabId tab = controller.tab_id(controller.doc_index());
+    engine::SaveJob job = save_job(controller.session());
     const std::string target = local_name(path);
     // Marked saved as soon as the file is written: closing the window, which waits for the save,
-    // then finds nothing left to ask about. The tab is looked for: it may have been closed meanwhile.
-    auto mark_saved = [&controller, &tab, path](const BackgroundJobs::Outcome& outcome) {
-        for (int i = 0; outcome.ok && i < controller.doc_count(); ++i) {
-            if (&controller.doc_at(i) == &tab) {
-                tab.session.set_path(path.toStdString());
-                tab.session.set_dirty(false);
-            }
-        }
+    // then finds nothing left to ask about. A tab closed meanwhile is left alone.
+    auto mark_saved = [&controller, tab, path](const BackgroundJobs::Outcome& outcome) {
+        const auto index = controller.tab_index(tab);
+        if (!outcome.ok || !index)
+            return;
+        Session& session = controller.doc_at(*index).session;
+        session.set_path(path.toStdString());
+        session.set_dirty(false);
     };
     run_or_throw(
         controller, "Kaydediliyor…",
