@@ -142,6 +142,47 @@ TEST(CertificateSigning, EachKindOfCertificateFileSignsTheWholeFileAsAnUpdate) {
     }
 }
 
+std::string sub_filter(const mu::Bytes& pdf, const std::string& field_name) {
+    mu::Document doc = mu::Document::open_bytes(pdf);
+    const char* name = field_name.c_str();
+    return mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* fields = pdf_dict_getp(ctx, pdf_trailer(ctx, doc.pdf()), "Root/AcroForm/Fields");
+        return pdf_to_name(ctx, pdf_dict_getp(ctx, pdf_lookup_field(ctx, fields, name), "V/SubFilter"));
+    });
+}
+
+bool has_signed_attribute(const SignedParts& parts, int nid) {
+    Cms cms = cms_of(parts);
+    CMS_SignerInfo* si = sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms.get()), 0);
+    return CMS_signed_get_attr_by_NID(si, nid, -1) >= 0;
+}
+
+// PAdES baseline B-B by default: the signer's certificate bound by ESS signing-certificate-v2 and
+// the time only in the signature dictionary; the old form on request, with its signing time.
+TEST(CertificateSigning, SignaturesArePadesUnlessThePkcs7FormIsAskedFor) {
+    const mu::Bytes pdf = fixture_pdf("latex-makale.pdf");
+    const mu::Bytes pfx = certificate_file("imza-selfsigned-sifre123.p12");
+    const struct {
+        SignatureFormat format;
+        const char* sub_filter;
+        bool signing_certificate, signing_time;
+    } cases[] = {
+        {SignatureFormat::pades, "ETSI.CAdES.detached", true, false},
+        {SignatureFormat::pkcs7, "adbe.pkcs7.detached", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sub_filter);
+        const mu::Bytes signed_pdf = sign_pdf_bytes(pdf, pfx, "sifre123", 0, c.format);
+        const SignedParts parts = signed_parts(signed_pdf, "VelumoProImza1");
+        EXPECT_EQ(sub_filter(signed_pdf, "VelumoProImza1"), c.sub_filter);
+        EXPECT_TRUE(verifies(parts, fixture_certificate().get()));
+        EXPECT_EQ(has_signed_attribute(parts, NID_id_smime_aa_signingCertificateV2), c.signing_certificate);
+        EXPECT_EQ(has_signed_attribute(parts, NID_pkcs9_signingTime), c.signing_time);
+        EXPECT_EQ(certificate_names(parts), std::multiset<std::string>{"Test İmza"});
+        EXPECT_EQ(parts.range[2] + parts.range[3], static_cast<long long>(signed_pdf.size()));
+    }
+}
+
 // A key pair, a CA and a leaf it issued, packed into a PKCS#12 file that also lists the leaf
 // among its other certificates, as some exporters do.
 struct Chain {

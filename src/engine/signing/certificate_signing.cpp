@@ -55,6 +55,30 @@ std::string display_name(const SubjectName& subject) {
     return "?";
 }
 
+// While it lives, changes stay in the document's newest revision. After signing, MuPDF puts any
+// change into a revision of its own after the signature; the sub-filter belongs to the signature.
+class SameRevision {
+public:
+    explicit SameRevision(pdf_document* doc) : doc_(doc) { doc_->disallow_new_increments = 1; }
+    SameRevision(const SameRevision&) = delete;
+    SameRevision& operator=(const SameRevision&) = delete;
+    ~SameRevision() { doc_->disallow_new_increments = 0; }
+
+private:
+    pdf_document* doc_;
+};
+
+// MuPDF names the PKCS#7 sub-filter; the signature is made as the signer's format says.
+void name_sub_filter(pdf_document* doc, pdf_annot* widget, SignatureFormat format) {
+    if (format != SignatureFormat::pades)
+        return;
+    const SameRevision same(doc);
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* value = pdf_dict_get(ctx, pdf_annot_obj(ctx, widget), PDF_NAME(V));
+        pdf_dict_put_drop(ctx, value, PDF_NAME(SubFilter), pdf_new_name(ctx, "ETSI.CAdES.detached"));
+    });
+}
+
 mu::Bytes write_incremental(const mu::Document& doc) {
     mu::MemoryOutput out;
     pdf_write_options options = pdf_default_write_options;
@@ -80,8 +104,9 @@ SaveJob signing_copy_job(SaveJob job) {
     return job;
 }
 
-mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::string& password, int page_index) {
-    std::unique_ptr<Pkcs12Signer> loaded = Pkcs12Signer::load(pfx, password);
+mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::string& password, int page_index,
+                         SignatureFormat format) {
+    std::unique_ptr<Pkcs12Signer> loaded = Pkcs12Signer::load(pfx, password, format);
     const std::string signer = display_name(loaded->subject());
     PdfSignerHolder pdf_signer = pdf_signer_of(std::move(loaded));
 
@@ -100,6 +125,7 @@ mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::
     mu::call([&](fz_context* ctx) noexcept {
         pdf_sign_signature_with_appearance(ctx, widget.get(), pdf_signer.get(), now, nullptr);
     });
+    name_sub_filter(doc.pdf(), widget.get(), format);
     return write_incremental(doc);
 }
 
