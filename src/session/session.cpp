@@ -2,6 +2,9 @@
 
 #include <numeric>
 
+#include "engine/saving/incremental_update.h"
+#include "engine/signing/signature_fields.h"
+
 namespace velumo {
 
 namespace {
@@ -14,6 +17,9 @@ const char* const kNothingToRedo = "Yinelenecek işlem yok.";
 void Session::adopt(mu::Document doc, std::optional<std::string> path, const std::string& password) {
     // Read before the first snapshot, which takes the encryption off the document.
     std::optional<mu::KeptEncryption> kept = mu::encryption_of(doc.pdf(), password);
+    std::shared_ptr<const mu::Bytes> signed_file;
+    if (engine::has_signatures(doc) && engine::takes_updates(doc))
+        signed_file = std::make_shared<const mu::Bytes>(engine::file_bytes(doc));
     doc_ = std::move(doc);  // the previous document, if any, is closed here
     path_ = std::move(path);
     dirty_ = false;
@@ -22,11 +28,20 @@ void Session::adopt(mu::Document doc, std::optional<std::string> path, const std
     undo_note_.clear();
     protect_.reset();
     kept_ = std::move(kept);
+    signed_file_ = std::move(signed_file);
+    breaks_signatures_ = false;
+    protection_changed_ = false;
 }
 
 void Session::set_protect(std::optional<Protection> protect) {
+    // Removing the password of a file that has none leaves the file as it was.
+    protection_changed_ = protection_changed_ || protect || saves_encrypted();
     protect_ = std::move(protect);
     kept_.reset();
+}
+
+std::shared_ptr<const mu::Bytes> Session::signed_file() const {
+    return breaks_signatures_ || protection_changed_ ? nullptr : signed_file_;
 }
 
 std::string Session::saved_password() const {
@@ -49,7 +64,8 @@ const mu::Document& Session::doc() const {
 
 // Snapshots are reopened without a password, so they are never encrypted; no compression keeps
 // taking them cheap, and the kept identifier makes a restored document serialise byte for byte
-// as before.
+// as before. No garbage collection: objects keep their numbers, which a signed document's save
+// compares with the signed file's.
 mu::Bytes Session::snapshot() const {
     mu::WriteOptions options;
     options.keep_id = true;
@@ -69,12 +85,13 @@ mu::WriteOptions Session::save_options() const {
 
 // The new bytes are opened before anything is recorded, so bytes that do not open leave the
 // document and both histories as they were.
-void Session::replace_bytes(const mu::Bytes& data) {
+void Session::replace_bytes(const mu::Bytes& data, bool breaks_signatures) {
     doc();
     mu::Document fresh = mu::Document::open_bytes(data);
     _push_undo(snapshot());
     doc_ = std::move(fresh);
     dirty_ = true;
+    breaks_signatures_ = breaks_signatures_ || breaks_signatures;
 }
 
 void Session::undo() {
@@ -95,18 +112,19 @@ void Session::redo() {
 
 // Moves the current document onto `to` and opens the newest snapshot of `from`; a snapshot that
 // fails to open leaves both stacks as they were.
-void Session::step_through_history(std::vector<mu::Bytes>& from, std::vector<mu::Bytes>& to) {
-    mu::Bytes current = snapshot();
-    mu::Bytes target = std::move(from.back());
+void Session::step_through_history(std::vector<Step>& from, std::vector<Step>& to) {
+    Step current{snapshot(), breaks_signatures_};
+    Step target = std::move(from.back());
     from.pop_back();
     to.push_back(std::move(current));
     try {
-        _swap(target);
+        _swap(target.snapshot);
     } catch (...) {
         from.push_back(std::move(target));
         to.pop_back();
         throw;
     }
+    breaks_signatures_ = target.breaks_signatures;
     dirty_ = true;
 }
 
@@ -119,6 +137,9 @@ void Session::close() {
     undo_stack_.clear();
     redo_stack_.clear();
     undo_note_.clear();
+    signed_file_.reset();
+    breaks_signatures_ = false;
+    protection_changed_ = false;
 }
 
 void Session::_swap(const mu::Bytes& data) {
@@ -134,10 +155,10 @@ void Session::_push_undo(mu::Bytes snapshot) {
         return;
     }
     undo_note_.clear();
-    undo_stack_.push_back(std::move(snapshot));
+    undo_stack_.push_back({std::move(snapshot), breaks_signatures_});
     auto total = [this] {
         return std::accumulate(undo_stack_.begin(), undo_stack_.end(), std::size_t{0},
-                               [](std::size_t sum, const mu::Bytes& s) { return sum + s.size(); });
+                               [](std::size_t sum, const Step& s) { return sum + s.snapshot.size(); });
     };
     while (!undo_stack_.empty() && (undo_stack_.size() > limits_.max_count || total() > limits_.max_total_bytes))
         undo_stack_.erase(undo_stack_.begin());

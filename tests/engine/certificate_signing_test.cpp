@@ -12,6 +12,7 @@
 #include "core/file_bytes.h"
 #include "engine/document/page_render.h"
 #include "engine/signing/certificate_signing.h"
+#include "engine/signing/cms_verification.h"
 #include "engine/signing/openssl_holders.h"
 #include "engine/signing/pkcs12_signer.h"
 #include "session/saving.h"
@@ -235,6 +236,11 @@ TEST(CertificateSigning, ChainCertificatesGoIntoTheCmsOnce) {
     EXPECT_EQ(certificate_names(parts), (std::multiset<std::string>{"Deneme Kök Sertifika", "Deneme İmzacı"}));
     // The root alone is trusted: the leaf is reached through the chain the signature carries.
     EXPECT_TRUE(verifies(parts, chain.root.get()));
+    // The system trusts no such root: the verifier follows the chain and says so.
+    const CmsVerdict verdict = verify_cms(parts.cms, parts.covered);
+    EXPECT_EQ(verdict.bytes, SignedBytes::unchanged);
+    EXPECT_EQ(verdict.trust, CertificateTrust::unknown_issuer);
+    EXPECT_EQ(verdict.signer, "Deneme İmzacı");
 }
 
 TEST(CertificateSigning, TheFieldSitsInItsBoxOnTheChosenPageAndShowsTheSigner) {

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/errors.h"
+#include "certificate_names.h"
 #include "mupdf/memory_output.h"
 #include "pdf_signer.h"
 #include "signature_appearance.h"
@@ -46,13 +47,6 @@ mu::AnnotHolder create_signature_field(pdf_page* page, const std::string& name) 
         pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, w), PDF_NAME(Rect), rect);
     });
     return widget;
-}
-
-std::string display_name(const SubjectName& subject) {
-    for (const std::string* part : {&subject.common_name, &subject.organization, &subject.email})
-        if (!part->empty())
-            return *part;
-    return "?";
 }
 
 // While it lives, changes stay in the document's newest revision. After signing, MuPDF puts any
@@ -99,6 +93,9 @@ bool signable_as_is(const mu::Document& doc) {
 }
 
 SaveJob signing_copy_job(SaveJob job) {
+    // An encrypted signed file cannot take an unencrypted update: the copy is written whole.
+    if (job.options.kept)
+        job.signed_file.reset();
     job.options.aes256.reset();
     job.options.kept.reset();
     return job;

@@ -39,7 +39,7 @@ BackgroundJobs::Job shrink_job(DocumentController& controller, int max_edge, int
         result.count = engine::shrink_document(doc, max_edge, quality);
         mu::WriteOptions plain;  // as the session keeps its snapshots
         plain.keep_id = true;
-        engine::SaveJob shrunk{doc.write(plain), job.options};
+        engine::SaveJob shrunk{doc.write(plain), job.options, nullptr};
         report(MEASURE_AFTER, STEPS);
         try {
             result.after = engine::serialise(shrunk).size();
