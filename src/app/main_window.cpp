@@ -33,6 +33,7 @@
 #include "common/barrier.h"
 #include "controller/document_controller.h"
 #include "core/brand.h"
+#include "signature_strip.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
 
@@ -143,6 +144,7 @@ void MainWindow::update_chrome() {
             action->setEnabled(present);
     }
     update_title();
+    signature_strip->show_report(controller_->signature_report());
     if (!present) {
         info_label->setText("Belge açık değil.");
         page_spin->setEnabled(false);

@@ -35,6 +35,7 @@ class Viewer;
 namespace velumo::app {
 
 class DocumentController;
+class SignatureStrip;
 class ThumbnailList;
 class BookmarkCommands;
 class FileCommands;
@@ -99,6 +100,7 @@ public:
     QLabel* zoom_label = nullptr;
     ThumbnailList* thumbs = nullptr;
     QTabBar* doc_tabs = nullptr;
+    SignatureStrip* signature_strip = nullptr;
     viewer::Viewer* viewer = nullptr;
     QLabel* info_label = nullptr;
     QLabel* help_label = nullptr;

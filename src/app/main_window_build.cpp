@@ -45,6 +45,7 @@
 #include "main_window.h"
 #include "mode_help.h"
 #include "overflow_strip.h"
+#include "signature_strip.h"
 #include "shortcuts.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
@@ -153,6 +154,8 @@ void MainWindow::_build() {
     column->addWidget(ribbon);
     column->addWidget(_build_quick_bar());
     column->addWidget(doc_tabs);
+    signature_strip = new SignatureStrip;
+    column->addWidget(signature_strip);
     column->addWidget(main_splitter, 1);
     setCentralWidget(central);
 

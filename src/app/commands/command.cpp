@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include "dialogs/input_dialogs.h"
 #include "main_window.h"
 
 namespace velumo::app {
@@ -14,6 +15,16 @@ bool Command::require_doc() { return controller().require_doc(); }
 
 bool Command::run_op(const QString& success, const Operation& operation, bool structural) {
     return controller().run_op(success, operation, structural);
+}
+
+bool Command::run_breaking_op(const QString& success, const Operation& operation, bool structural) {
+    if (controller().refuse_while_busy() || !confirm_breaking_signatures())
+        return false;
+    return controller().run_op(success, operation, structural, SignatureEffect::breaks);
+}
+
+bool Command::confirm_breaking_signatures() {
+    return !controller().keeps_signatures() || confirm(parent(), DocumentController::breaks_signatures_question());
 }
 
 void Command::status(const QString& text, int ms) { window_.show_status(text, ms); }

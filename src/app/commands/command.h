@@ -29,6 +29,11 @@ protected:
     QWidget* parent() const;
     bool require_doc();
     bool run_op(const QString& success, const Operation& operation, bool structural = false);
+    // run_op for a change that breaks a signed document's signatures (SignatureEffect::breaks):
+    // asks first while saving keeps them; no leaves everything as it is (false).
+    bool run_breaking_op(const QString& success, const Operation& operation, bool structural = false);
+    // The question before such a change, when the document's signatures are kept; true to go on.
+    bool confirm_breaking_signatures();
     void status(const QString& text, int ms);
     // A callback for a connection or timer the command makes itself, through the barrier.
     template <class F>

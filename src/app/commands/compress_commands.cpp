@@ -17,7 +17,7 @@ void CompressCommands::compress() {
     if (!require_doc())
         return;
     const auto level = ask_shrink(parent());
-    if (!level)
+    if (!level || !confirm_breaking_signatures())
         return;
     // The shrunk document goes to the tab that asked for it, in the job's completion.
     const TabId tab = controller().tab_id(controller().doc_index());
@@ -30,7 +30,8 @@ void CompressCommands::compress() {
                 return;
             result = done.result.value<ShrinkResult>();
             if (result.size_error.isEmpty())
-                replaced = controller().replace_document(tab, "PDF küçültüldü", result.document);
+                replaced = controller().replace_document(tab, "PDF küçültüldü", result.document, kFailedLead,
+                                                         kEditStatusMs, SignatureEffect::breaks);
         });
     if (!outcome.ok)
         throw Failure(outcome.error.toStdString());

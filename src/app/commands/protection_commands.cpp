@@ -13,7 +13,7 @@ void ProtectionCommands::set_password() {
     if (!require_doc())
         return;
     const auto settings = ask_password_settings(parent());
-    if (!settings)
+    if (!settings || !confirm_breaking_signatures())
         return;
     if (!set_protection(controller(), *settings))
         return;
@@ -24,7 +24,7 @@ void ProtectionCommands::set_password() {
 }
 
 void ProtectionCommands::clear_password() {
-    if (!require_doc())
+    if (!require_doc() || (is_protected(controller()) && !confirm_breaking_signatures()))
         return;
     if (!clear_protection(controller()))
         return;

@@ -12,9 +12,11 @@
 #include "controller/background_jobs.h"
 #include "controller/opened_pdf.h"
 #include "controller/page_images.h"
+#include "controller/signature_reports.h"
 #include "core/brand.h"
 #include "core/error_text.h"
 #include "engine/document/document_info.h"
+#include "engine/signing/signature_texts.h"
 #include "mupdf/context.h"
 #include "mupdf/document.h"
 #include "session/docstate.h"
@@ -58,7 +60,9 @@ bool DocumentController::tab_is_empty(int index) const {
     return docs_.at(static_cast<std::size_t>(index)).state->is_empty();
 }
 
-void DocumentController::push_tab() { docs_.push_back({++last_tab_id_, std::make_unique<DocState>()}); }
+void DocumentController::push_tab() { docs_.push_back({++last_tab_id_, std::make_unique<DocState>(), {}}); }
+
+DocumentController::Tab& DocumentController::current_tab() { return docs_[static_cast<std::size_t>(doc_index())]; }
 
 void DocumentController::add_tab() {
     push_tab();
@@ -128,6 +132,21 @@ void DocumentController::set_dirty(bool dirty) { session().set_dirty(dirty); }
 QString DocumentController::undo_note() { return QString::fromStdString(session().undo_note()); }
 quint64 DocumentController::document_id() { return has_document() ? session().doc().id() : 0; }
 
+const SignatureReport& DocumentController::signature_report() const {
+    return docs_[static_cast<std::size_t>(std::clamp(doc_index_, 0, doc_count() - 1))].signatures;
+}
+
+void DocumentController::set_signature_report(TabId tab, SignatureReport report) {
+    if (const auto index = tab_index(tab))
+        docs_[static_cast<std::size_t>(*index)].signatures = std::move(report);
+}
+
+bool DocumentController::keeps_signatures() { return has_document() && session().signed_file() != nullptr; }
+
+QString DocumentController::breaks_signatures_question() {
+    return QString::fromUtf8(engine::BREAKS_SIGNATURES) + " Devam edilsin mi?";
+}
+
 // --- the operation contract ---------------------------------------------------------------------------
 
 bool DocumentController::require_doc() {
@@ -137,18 +156,22 @@ bool DocumentController::require_doc() {
     return false;
 }
 
-bool DocumentController::run_op(const QString& success, const Operation& operation, bool structural) {
-    return change(current(), success, [&] { return session().mutate(operation); }, structural);
+bool DocumentController::run_op(const QString& success, const Operation& operation, bool structural,
+                                SignatureEffect effect) {
+    return change(current(), success, [&] {
+        return effect == SignatureEffect::breaks ? session().mutate_breaking_signatures(operation)
+                                                 : session().mutate(operation);
+    }, structural);
 }
 
 bool DocumentController::replace_document(TabId tab, const QString& success, const QByteArray& data,
-                                          const QString& lead, int status_ms) {
+                                          const QString& lead, int status_ms, SignatureEffect effect) {
     const auto index = tab_index(tab);
     if (!index)
         return false;
     Session& target = doc_at(*index).session;
     return change(doc_at(*index), success, [&] {
-        target.replace_bytes(mu::Bytes(data.begin(), data.end()));
+        target.replace_bytes(mu::Bytes(data.begin(), data.end()), effect == SignatureEffect::breaks);
         return std::string();
     }, true, lead, status_ms);
 }
@@ -216,6 +239,7 @@ bool DocumentController::refuse_while_busy() {
 void DocumentController::adopt(OpenedPdf pdf, const std::optional<QString>& path, const QString& password) {
     opened_repaired_ = pdf.repaired();
     opened_warnings_ = pdf.warnings();
+    current_tab().signatures = report_signatures(pdf.document(), password.toStdString());
     DocState& tab = current();
     tab.session.adopt(pdf.take(), path ? std::optional<std::string>(path->toStdString()) : std::nullopt,
                       password.toStdString());

@@ -49,6 +49,24 @@ inline constexpr int kEditStatusMs = 7000;
 // finds no tab rather than another one.
 using TabId = quint64;
 
+// Whether a change lets saving keep a signed document's signatures (the change is appended to the
+// signed file) or breaks them (the whole file is written anew): deleting or reordering pages, a
+// redaction and a shrunk document leave what they remove or move inside the signed bytes.
+enum class SignatureEffect { keeps, breaks };
+
+// What the signature strip shows about a tab's document, as it was opened or last saved.
+struct SignatureReport {
+    enum class Tone {
+        none,     // no signatures
+        valid,    // every signature valid, nothing but notes after them, certificates trusted
+        warning,  // valid, but the pages changed after signing or a certificate is not trusted
+        invalid,  // a signature does not hold
+    };
+    Tone tone = Tone::none;
+    QString summary;    // "İmzalı belge: 2 imza, ikisi de geçerli."
+    QStringList lines;  // one per signature
+};
+
 // A page's displayed size in points (its rotation and crop box applied).
 struct PageSize {
     double width = 0;
@@ -96,6 +114,13 @@ public:
     QString undo_note();
     // The document object's identity: never reused during the run, changed by undo and redo.
     quint64 document_id();
+    // The signatures of the current tab's document.
+    const SignatureReport& signature_report() const;
+    void set_signature_report(TabId tab, SignatureReport report);
+    // True when saving keeps the current document's signatures: a change with
+    // SignatureEffect::breaks asks first, with breaks_signatures_question().
+    bool keeps_signatures();
+    static QString breaks_signatures_question();
 
     // --- the operation contract ----------------------------------------------------------------
     // True when the current tab holds a document; else the notice "Önce bir PDF açın.".
@@ -105,13 +130,14 @@ public:
     // a failure is shown as "İşlem tamamlanamadı.\n\n{error}" with the document restored, a
     // cancellation says nothing; success clears the tab's search, drops the page images, emits
     // changed(structural) and the status message. True when the document changed.
-    bool run_op(const QString& success, const Operation& operation, bool structural = false);
+    bool run_op(const QString& success, const Operation& operation, bool structural = false,
+                SignatureEffect effect = SignatureEffect::keeps);
     // Replaces the whole document of tab `tab` by the PDF file in `data` (the result of background
     // work, which ran on a copy; called from its completion), as one undoable change reported as
     // run_op reports one, except that a failure is shown under `lead` and the success for
     // `status_ms`. False, and nothing shown, when the tab has been closed.
     bool replace_document(TabId tab, const QString& success, const QByteArray& data, const QString& lead = kFailedLead,
-                          int status_ms = kEditStatusMs);
+                          int status_ms = kEditStatusMs, SignatureEffect effect = SignatureEffect::keeps);
     // Nothing to undo (or redo) shows the session's message in the status bar; refused as run_op
     // is while background work is busy.
     void undo();
@@ -151,12 +177,14 @@ private:
     struct Tab {
         TabId id;
         std::unique_ptr<DocState> state;
+        SignatureReport signatures;
     };
 
     void step_history(bool back);
     bool change(DocState& tab, const QString& success, const std::function<std::string()>& apply, bool structural,
                 const QString& lead = kFailedLead, int status_ms = kEditStatusMs);
     void push_tab();
+    Tab& current_tab();
 
     QWidget* window_;
     std::vector<Tab> docs_;

@@ -27,6 +27,8 @@ bool clear_protection(DocumentController& controller) {
     return true;
 }
 
+bool is_protected(DocumentController& controller) { return controller.session().saves_encrypted(); }
+
 std::vector<std::pair<std::string, std::string>> metadata_record(DocumentController& controller) {
     return engine::metadata_dict(controller.session().doc());
 }

@@ -17,6 +17,8 @@ bool set_protection(DocumentController& controller, const PasswordSettings& sett
 // The next save writes the current tab's document without a password; it is marked changed.
 // Refused as set_protection is.
 bool clear_protection(DocumentController& controller);
+// True when saving writes the current tab's document encrypted.
+bool is_protected(DocumentController& controller);
 
 // The document information of the current tab's document: format, title, author, subject,
 // keywords, creator, producer, creationDate, modDate (UTF-8, empty when missing).
