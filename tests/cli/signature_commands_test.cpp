@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "core/file_bytes.h"
@@ -166,15 +165,9 @@ struct Cms {
 Cms cms_of(const std::string& file, const test::Scratch& files) {
     const mu::Bytes bytes = read_file(file);
     const std::string text(bytes.begin(), bytes.end());
-    std::smatch range;
-    std::string::const_iterator from = text.begin();
-    std::smatch last;
-    const std::regex byte_range(R"(/ByteRange\s*\[\s*(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s*\])");
-    while (std::regex_search(from, text.end(), range, byte_range)) {
-        last = range;
-        from = range.suffix().first;
-    }
-    const std::size_t a = std::stoul(last[1]), b = std::stoul(last[2]), c = std::stoul(last[3]), d = std::stoul(last[4]);
+    std::istringstream range(text.substr(text.find('[', text.rfind("/ByteRange")) + 1));
+    std::size_t a = 0, b = 0, c = 0, d = 0;
+    range >> a >> b >> c >> d;
     std::string hex = text.substr(a + b + 1, c - a - b - 2);
     std::string der;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -204,7 +197,7 @@ TEST(SignCommand, NewSignaturesArePadesUnlessTheSettingsAskForPkcs7) {
         std::filesystem::create_directories(config + "/VelumoPro");
         std::ofstream(config + "/VelumoPro/Velumo Pro.conf") << (c.setting ? std::string("[General]\nsignature_format=") + c.setting + "\n" : "");
         const std::string out = files("imzali.pdf");
-        sign(fixture("latex-makale.pdf"), out, {{"XDG_CONFIG_HOME", config}});
+        sign(fixture("lo-rapor.pdf"), out, {{"XDG_CONFIG_HOME", config}});
         EXPECT_NE(pdfsig(out).out.find(std::string("Signature Type: ") + c.sub_filter), std::string::npos);
         const Cms cms = cms_of(out, files);
         const auto verified = run_process("openssl", {"cms", "-verify", "-binary", "-inform", "DER", "-in", cms.der,

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -161,7 +164,7 @@ bool has_signed_attribute(const SignedParts& parts, int nid) {
 // PAdES baseline B-B by default: the signer's certificate bound by ESS signing-certificate-v2 and
 // the time only in the signature dictionary; the old form on request, with its signing time.
 TEST(CertificateSigning, SignaturesArePadesUnlessThePkcs7FormIsAskedFor) {
-    const mu::Bytes pdf = fixture_pdf("latex-makale.pdf");
+    const mu::Bytes pdf = test::bytes_of(test::blank_document(1));
     const mu::Bytes pfx = certificate_file("imza-selfsigned-sifre123.p12");
     const struct {
         SignatureFormat format;
@@ -241,6 +244,16 @@ TEST(CertificateSigning, ChainCertificatesGoIntoTheCmsOnce) {
     EXPECT_EQ(verdict.bytes, SignedBytes::unchanged);
     EXPECT_EQ(verdict.trust, CertificateTrust::unknown_issuer);
     EXPECT_EQ(verdict.signer, "Deneme İmzacı");
+    // A folder of roots that holds it, as OpenSSL finds a root by its subject's hash.
+    const auto roots = test::scratch_dir();
+    char hashed[16];
+    std::snprintf(hashed, sizeof hashed, "%08lx.0", X509_subject_name_hash(chain.root.get()));
+    Bio pem(BIO_new_file((roots / hashed).c_str(), "w"));
+    PEM_write_bio_X509(pem.get(), chain.root.get());
+    pem.reset();
+    setenv("SSL_CERT_DIR", roots.c_str(), 1);
+    EXPECT_EQ(verify_cms(parts.cms, parts.covered).trust, CertificateTrust::trusted);
+    unsetenv("SSL_CERT_DIR");
 }
 
 TEST(CertificateSigning, TheFieldSitsInItsBoxOnTheChosenPageAndShowsTheSigner) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <string>
 
@@ -51,13 +51,17 @@ bool starts_with(const mu::Bytes& whole, const mu::Bytes& prefix) {
     return whole.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), whole.begin());
 }
 
-// The numbers of the objects written after `prefix`.
+// The numbers of the objects written after `prefix`: each "N 0 obj" there.
 std::set<int> appended_objects(const mu::Bytes& whole, const mu::Bytes& prefix) {
     const std::string tail(whole.begin() + long(prefix.size()), whole.end());
     std::set<int> numbers;
-    const std::regex header(R"((\d+) 0 obj)");
-    for (auto it = std::sregex_iterator(tail.begin(), tail.end(), header); it != std::sregex_iterator(); ++it)
-        numbers.insert(std::stoi((*it)[1]));
+    for (std::size_t at = tail.find(" 0 obj"); at != std::string::npos; at = tail.find(" 0 obj", at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && std::isdigit(static_cast<unsigned char>(tail[start - 1])))
+            --start;
+        if (start < at)
+            numbers.insert(std::stoi(tail.substr(start, at - start)));
+    }
     return numbers;
 }
 
@@ -150,6 +154,19 @@ TEST(SignedSaving, ChangesThatBreakSignaturesRewriteTheFileUntilTheyAreUndone) {
         EXPECT_TRUE(session.signed_file());
         EXPECT_TRUE(all_valid(saved_bytes(session)));
     }
+}
+
+// A document written elsewhere (as text recognition writes its result) numbers its objects anew:
+// the update still makes the file read as it, and the signed bytes stay.
+TEST(SignedSaving, AReplacementNumberedAfreshIsAppendedWhole) {
+    const mu::Bytes original = signed_document();
+    Session session = opened(original);
+    const mu::Bytes elsewhere = shared_file("fixtures-tr/lo-rapor.pdf");  // its catalog is another number
+    session.replace_bytes(elsewhere);
+    const mu::Bytes saved = saved_bytes(session);
+    EXPECT_TRUE(starts_with(saved, original));
+    const mu::Document reopened = mu::Document::open_bytes(saved);
+    EXPECT_EQ(test::page_texts(reopened), test::page_texts(mu::Document::open_bytes(elsewhere)));
 }
 
 // An encrypted signed file takes an update encrypted as it is; its signature holds.

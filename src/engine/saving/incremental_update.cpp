@@ -63,14 +63,16 @@ void copy_object(pdf_document* source, pdf_document* target, int num) {
     mu::call([&](fz_context* ctx) noexcept { pdf_update_stream(ctx, target, reference.get(), data.get(), 1); });
 }
 
-// The trailer's document information names the changed document's, which may be new.
-void take_information(pdf_document* source, pdf_document* target) {
+// The trailer names the changed document's catalog and information, which may be new objects (a
+// document replaced by one written elsewhere numbers them afresh).
+void take_trailer(pdf_document* source, pdf_document* target) {
     mu::call([&](fz_context* ctx) noexcept {
-        pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, source), PDF_NAME(Info));
-        const int num = pdf_to_num(ctx, info);
         pdf_obj* trailer = pdf_trailer(ctx, target);
-        if (num > 0 && pdf_to_num(ctx, pdf_dict_get(ctx, trailer, PDF_NAME(Info))) != num)
-            pdf_dict_put_drop(ctx, trailer, PDF_NAME(Info), pdf_new_indirect(ctx, target, num, 0));
+        for (pdf_obj* key : {PDF_NAME(Root), PDF_NAME(Info)}) {
+            const int num = pdf_to_num(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, source), key));
+            if (num > 0 && pdf_to_num(ctx, pdf_dict_get(ctx, trailer, key)) != num)
+                pdf_dict_put_drop(ctx, trailer, key, pdf_new_indirect(ctx, target, num, 0));
+        }
     });
 }
 
@@ -112,7 +114,7 @@ mu::Bytes append_changes(const mu::Bytes& original, const std::string& password,
     });
     for (int num : written)
         copy_object(source, target, num);
-    take_information(source, target);
+    take_trailer(source, target);
 
     mu::MemoryOutput out;
     pdf_write_options options = pdf_default_write_options;

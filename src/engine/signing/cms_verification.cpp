@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -60,7 +61,11 @@ CertificateTrust trust_of(X509* signer, STACK_OF(X509) * others) {
     StoreContext context(X509_STORE_CTX_new());
     if (!roots || !context)
         throw std::bad_alloc();
-    X509_STORE_set_default_paths(roots.get());
+    // The system's roots as the hashed folder holds them (SSL_CERT_DIR, as OpenSSL's own tools
+    // take it), each read when a chain asks for it: the whole bundle file would cost far more
+    // than the check itself.
+    const char* folder = std::getenv(X509_get_default_cert_dir_env());
+    X509_STORE_load_path(roots.get(), folder ? folder : X509_get_default_cert_dir());
     X509_STORE_set_verify_cb(roots.get(), record_error);
     std::set<int> errors;
     if (X509_STORE_CTX_init(context.get(), roots.get(), signer, others) != 1)

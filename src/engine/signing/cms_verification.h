@@ -1,7 +1,7 @@
 #pragma once
 // Checking a detached CMS (PKCS#7) signature over the bytes it signed, and its signer's
-// certificate against the system's trusted roots. OpenSSL only; the PDF side is in
-// signature_check.h.
+// certificate against the system's trusted roots (OpenSSL's certificate folder, or SSL_CERT_DIR).
+// OpenSSL only; the PDF side is in signature_check.h.
 
 #include <cstdint>
 #include <optional>
