@@ -37,8 +37,8 @@ mu::PageHolder open_page(const Args& args, const mu::Document& doc);
 mu::Bytes write_output(const Args& args, const Session& session);
 
 // For a change that cannot be appended to a signed FILE without leaving what it removes or moves
-// inside the signed bytes (deleting or reordering pages, redaction, shrinking, a new or no
-// password): refused on such a FILE unless --break-signatures is given; OUT is then written whole
+// inside the signed bytes (deleting or reordering pages, redaction, removing hidden data,
+// shrinking, a new or no password): refused on such a FILE unless --break-signatures is given; OUT is then written whole
 // and FILE's signatures do not hold in it. Throws Failure.
 void allow_breaking_signatures(const Args& args, const Session& session);
 

@@ -48,9 +48,9 @@ public:
     template <class Op>
     std::invoke_result_t<Op&, mu::Document&> mutate(Op&& op);
     // As mutate, for a change that cannot be appended to a signed file without leaving inside the
-    // signed bytes what it removes or moves (deleting or reordering pages, redaction): while the
-    // change stays in the history (until it is undone), saving rewrites the whole file, which
-    // breaks the signatures.
+    // signed bytes what it removes or moves (deleting or reordering pages, redaction, removing
+    // hidden data): while the change stays in the history (until it is undone), saving rewrites
+    // the whole file, which breaks the signatures.
     template <class Op>
     std::invoke_result_t<Op&, mu::Document&> mutate_breaking_signatures(Op&& op);
 

@@ -96,6 +96,8 @@ TEST(SignedFiles, ChangesThatBreakSignaturesNeedTheirOption) {
         {{"delete-pages", signed_file, "--pages", "2"}, {}, ""},
         {{"reorder", signed_file, "--order", "2,1"}, {}, ""},
         {{"redact", signed_file, "--page", "1", "--rect", "72,72,200,120"}, {}, ""},
+        {{"redact-search", signed_file, "--text", "Raporu"}, {}, ""},
+        {{"sanitize", signed_file}, {}, ""},
         {{"compress", signed_file}, {}, ""},
         {{"protect", signed_file}, new_password, "gizli"},
         {{"unprotect", corpus("signed/acrobat-sign-aes-restricted.pdf")}, {}, ""},

@@ -24,7 +24,7 @@ void CompressCommands::compress() {
     ShrinkResult result;
     bool replaced = false;
     const auto outcome = controller().jobs().run(
-        "PDF küçültülüyor…", shrink_job(controller(), level->max_edge, level->quality),
+        "PDF küçültülüyor…", shrink_job(controller(), *level),
         [&](const BackgroundJobs::Outcome& done) {
             if (!done.ok)
                 return;
@@ -41,9 +41,10 @@ void CompressCommands::compress() {
     }
     if (!replaced)
         return;
-    status(result.summary, 8000);
-    if (controller().tab_index(tab) == controller().doc_index() &&
-        confirm(parent(), result.summary + "\n\nŞimdi kaydedilsin mi?"))
+    // The removed data gets a line of its own in the question; the status bar has one line.
+    status(result.removed.isEmpty() ? result.summary : result.summary + " " + result.removed, 8000);
+    const QString told = result.removed.isEmpty() ? result.summary : result.summary + "\n" + result.removed;
+    if (controller().tab_index(tab) == controller().doc_index() && confirm(parent(), told + "\n\nŞimdi kaydedilsin mi?"))
         window().files->save();
 }
 

@@ -29,19 +29,26 @@ void OcrCommands::run_ocr() {
     // Shown at once and kept until the end, the progress blocks the window for the whole job; the
     // result goes to the tab that started it.
     const TabId tab = controller().tab_id(controller().doc_index());
+    OcrOutcome recognised;
+    bool replaced = false;
     const auto outcome = controller().jobs().run(
         "Sayfalar okunuyor…", recognise_job(controller(), *choice),
-        [this, tab](const BackgroundJobs::Outcome& done) {
-            if (done.ok)
-                _ocr_done(tab, done.result.toByteArray());
+        [&](const BackgroundJobs::Outcome& done) {
+            if (!done.ok)
+                return;
+            recognised = done.result.value<OcrOutcome>();
+            replaced = _ocr_done(tab, recognised);
         },
         "Metin tanıma bitmeden pencere kapanmaz.", BackgroundJobs::Show::AtOnce);
     if (!outcome.ok)
         _ocr_failed(outcome.error);
+    // The status bar alone would let pages left unread go unnoticed.
+    else if (replaced && recognised.pages_unread)
+        QMessageBox::information(parent(), kTitle, recognised.summary);
 }
 
-void OcrCommands::_ocr_done(TabId tab, const QByteArray& data) {
-    controller().replace_document(tab, "Metin tanıma tamamlandı", data, "Metin tanıma uygulanamadı.", 4000);
+bool OcrCommands::_ocr_done(TabId tab, const OcrOutcome& outcome) {
+    return controller().replace_document(tab, outcome.summary, outcome.document, "Metin tanıma uygulanamadı.", 4000);
 }
 
 void OcrCommands::_ocr_failed(const QString& message) { QMessageBox::warning(parent(), kTitle, message); }

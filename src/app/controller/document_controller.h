@@ -51,7 +51,8 @@ using TabId = quint64;
 
 // Whether a change lets saving keep a signed document's signatures (the change is appended to the
 // signed file) or breaks them (the whole file is written anew): deleting or reordering pages, a
-// redaction and a shrunk document leave what they remove or move inside the signed bytes.
+// redaction, removing hidden data and a shrunk document leave what they remove or move inside the
+// signed bytes.
 enum class SignatureEffect { keeps, breaks };
 
 // What the signature strip shows about a tab's document, as it was opened or last saved.
