@@ -1,5 +1,6 @@
 // velumo-cli sign FILE --cert P12 [--page N] -o OUT: a copy of FILE signed with the key and
-// certificate of a PKCS#12 file, in a signature field on page N (default 1).
+// certificate of a PKCS#12 file, in a signature field on page N (default 1), its box in the
+// page's lowest free area.
 //
 // The certificate's password comes from VELUMO_CERT_PASSWORD or, with --password-stdin, from the
 // first line of standard input; a protected FILE's own password then comes from VELUMO_PASSWORD.
@@ -60,7 +61,7 @@ int run(const Args& args) {
     }
     const QSettings settings(QString::fromUtf8(brand::ORG_NAME), QString::fromUtf8(brand::APP_NAME));
     const auto format = services::signs_in_pkcs7(settings) ? engine::SignatureFormat::pkcs7 : engine::SignatureFormat::pades;
-    write_file_atomically(target, engine::sign_pdf_bytes(input, pfx, password.text(), page, format));
+    write_file_atomically(target, engine::sign_pdf_bytes(input, pfx, password.text(), page, std::nullopt, format));
     return 0;
 }
 

@@ -45,7 +45,7 @@ TEST(BackgroundTask, TheUpdateCheckRunsWhileTheEventLoopGoesOn) {
     LocalHttpServer server({{"/v1/update", QJsonObject{{"body", R"({"version": "2.3.0"})"}, {"held", true}}}});
     const UpdateSource source{server.url(), server.url()};
     BackgroundTask task([source](const BackgroundTask::Control& control) {
-        return QVariant::fromValue(fetch_update(source, std::chrono::seconds(120), control.stop));
+        return QVariant::fromValue(fetch_update(source, std::chrono::seconds(120), control.stop).update);
     });
     bool ran_while_held = false;
     QTimer::singleShot(0, &task, [&] {
@@ -89,7 +89,7 @@ TEST(BackgroundTask, DeletingItStopsARequestInFlight) {
     const UpdateSource source{server.url(), server.url()};
     bool reported = false;
     auto task = std::make_unique<BackgroundTask>([source](const BackgroundTask::Control& control) {
-        return QVariant::fromValue(fetch_update(source, std::chrono::seconds(120), control.stop));
+        return QVariant::fromValue(fetch_update(source, std::chrono::seconds(120), control.stop).update);
     });
     QObject::connect(task.get(), &BackgroundTask::succeeded, [&] { reported = true; });
     while (server.requests().isEmpty())

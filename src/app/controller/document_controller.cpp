@@ -64,6 +64,11 @@ void DocumentController::push_tab() { docs_.push_back({++last_tab_id_, std::make
 
 DocumentController::Tab& DocumentController::current_tab() { return docs_[static_cast<std::size_t>(doc_index())]; }
 
+bool DocumentController::tab_is_dirty(int index) const {
+    const Session& session = docs_.at(static_cast<std::size_t>(index)).state->session;
+    return session.has_document() && session.dirty();
+}
+
 void DocumentController::add_tab() {
     push_tab();
     doc_index_ = doc_count() - 1;
@@ -244,6 +249,7 @@ void DocumentController::adopt(OpenedPdf pdf, const std::optional<QString>& path
     tab.session.adopt(pdf.take(), path ? std::optional<std::string>(path->toStdString()) : std::nullopt,
                       password.toStdString());
     tab.reset_view();
+    tab.file_encrypted = tab.session.saves_encrypted();
     images_->clear();
 }
 

@@ -36,13 +36,15 @@ void write_document(DocumentController& controller, const QString& path) {
     auto written_report = std::make_shared<SignatureReport>();
     // Marked saved as soon as the file is written: closing the window, which waits for the save,
     // then finds nothing left to ask about. A tab closed meanwhile is left alone.
-    auto mark_saved = [&controller, tab, path, signed_document, written_report](const BackgroundJobs::Outcome& outcome) {
+    auto mark_saved = [&controller, tab, path, signed_document, written_report,
+                       encrypted = controller.session().saves_encrypted()](const BackgroundJobs::Outcome& outcome) {
         const auto index = controller.tab_index(tab);
         if (!outcome.ok || !index)
             return;
-        Session& session = controller.doc_at(*index).session;
-        session.set_path(path.toStdString());
-        session.set_dirty(false);
+        DocState& saved = controller.doc_at(*index);
+        saved.session.set_path(path.toStdString());
+        saved.session.set_dirty(false);
+        saved.file_encrypted = encrypted;
         if (signed_document)
             controller.set_signature_report(tab, *written_report);
     };

@@ -3,6 +3,7 @@
 #include "engine/document/document_info.h"
 #include "engine/document/document_metadata.h"
 #include "engine/document/protection.h"
+#include "session/docstate.h"
 #include "session/session.h"
 
 namespace velumo::app {
@@ -28,6 +29,13 @@ bool clear_protection(DocumentController& controller) {
 }
 
 bool is_protected(DocumentController& controller) { return controller.session().saves_encrypted(); }
+
+QString protection_note(DocumentController& controller) {
+    const bool encrypted = controller.current().file_encrypted;
+    if (controller.session().saves_encrypted())
+        return encrypted ? "Parola korumalı." : "Kaydedilince parola korumalı olacak.";
+    return encrypted ? "Kaydedilince parola kalkacak." : QString();
+}
 
 std::vector<std::pair<std::string, std::string>> metadata_record(DocumentController& controller) {
     return engine::metadata_dict(controller.session().doc());

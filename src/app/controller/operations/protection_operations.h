@@ -20,6 +20,10 @@ bool clear_protection(DocumentController& controller);
 // True when saving writes the current tab's document encrypted.
 bool is_protected(DocumentController& controller);
 
+// The side panel's word on the current tab's password: "Parola korumalı.", "Kaydedilince parola
+// korumalı olacak.", "Kaydedilince parola kalkacak.", or nothing for a document without one.
+QString protection_note(DocumentController& controller);
+
 // The document information of the current tab's document: format, title, author, subject,
 // keywords, creator, producer, creationDate, modDate (UTF-8, empty when missing).
 std::vector<std::pair<std::string, std::string>> metadata_record(DocumentController& controller);
