@@ -28,6 +28,7 @@ int run(const Args& args) {
     args.require("o");  // reported before any work
     Session session;
     open_input(args, session);
+    require_change(session);
     allow_breaking_signatures(args, session);
     const std::uint64_t before = saved_bytes(session).size();
     const engine::ShrinkReport report = session.mutate_breaking_signatures(

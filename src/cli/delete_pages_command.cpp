@@ -13,7 +13,7 @@ int run(const Args& args) {
     std::string text = args.require("pages");
     return edit_file(
         args, [&](mu::Document& doc) { engine::delete_pages(doc, engine::parse_ranges(text, doc.page_count())); },
-        Signatures::broken);
+        Change::edit, Signatures::broken);
 }
 
 }  // namespace

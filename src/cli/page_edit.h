@@ -25,14 +25,15 @@ AnnotPlace place_of(pdf_page* page, int page_index, pdf_annot* annot);
 int object_number_in(const mu::Bytes& written, const Session& session, const AnnotPlace& place);
 
 template <class Op>
-int edit_page(const Args& args, Op&& op, Signatures signatures = Signatures::kept) {
+int edit_page(const Args& args, Op&& op, Change kind = Change::edit, Signatures signatures = Signatures::kept) {
     args.require("o");  // reported before any work
     Session session;
     open_input(args, session);
+    require_change(session, kind);
     if (signatures == Signatures::broken)
         allow_breaking_signatures(args, session);
     auto change = [&](auto& body) {
-        return signatures == Signatures::broken ? session.mutate_breaking_signatures(body) : session.mutate(body);
+        return signatures == Signatures::broken ? session.mutate_breaking_signatures(body) : session.mutate(body, kind);
     };
     using Result = std::invoke_result_t<Op&, mu::Document&, pdf_page*>;
     auto run = [&](mu::Document& doc) {

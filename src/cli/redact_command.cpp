@@ -12,7 +12,8 @@ namespace {
 int run(const Args& args) {
     const Rect rect = args.rect("rect");
     // What a redaction removes would stay inside a signed file's signed bytes.
-    return edit_page(args, [&](mu::Document&, pdf_page* page) { engine::redact_rect(page, rect); }, Signatures::broken);
+    return edit_page(args, [&](mu::Document&, pdf_page* page) { engine::redact_rect(page, rect); }, Change::edit,
+                     Signatures::broken);
 }
 
 }  // namespace

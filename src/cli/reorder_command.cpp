@@ -12,7 +12,8 @@ int run(const Args& args) {
     std::vector<int> order = args.integers("order");
     for (int& page : order)
         page -= 1;
-    return edit_file(args, [&](mu::Document& doc) { engine::reorder_pages(doc, order); }, Signatures::broken);
+    return edit_file(args, [&](mu::Document& doc) { engine::reorder_pages(doc, order); }, Change::edit,
+                     Signatures::broken);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ int run(const Args& args) {
     args.require("o");
     Session session;
     open_input(args, session);
+    require_change(session);
     // What it removes would stay inside a signed file's signed bytes.
     allow_breaking_signatures(args, session);
     const auto removed =

@@ -12,6 +12,7 @@ int run(const Args& args) {
     args.require("o");
     Session session;
     open_input(args, session);
+    require_owner(session);
     if (session.saves_encrypted())  // removing no password changes nothing
         allow_breaking_signatures(args, session);
     session.set_protect(std::nullopt);

@@ -17,6 +17,10 @@ const char* const kNothingToRedo = "Yinelenecek işlem yok.";
 void Session::adopt(mu::Document doc, std::optional<std::string> path, const std::string& password) {
     // Read before the first snapshot, which takes the encryption off the document.
     std::optional<mu::KeptEncryption> kept = mu::encryption_of(doc.pdf(), password);
+    // A password that opened the document gives it rights; no key's rights are none at all.
+    const engine::DocumentRights rights =
+        kept ? engine::rights_with(*kept, password).value_or(engine::DocumentRights{false, false, false, false, false})
+             : engine::DocumentRights{};
     std::shared_ptr<const mu::Bytes> signed_file;
     if (engine::has_signatures(doc) && engine::takes_updates(doc))
         signed_file = std::make_shared<const mu::Bytes>(engine::file_bytes(doc));
@@ -28,12 +32,15 @@ void Session::adopt(mu::Document doc, std::optional<std::string> path, const std
     undo_note_.clear();
     protect_.reset();
     kept_ = std::move(kept);
+    rights_ = rights;
     signed_file_ = std::move(signed_file);
     breaks_signatures_ = false;
     protection_changed_ = false;
 }
 
 void Session::set_protect(std::optional<Protection> protect) {
+    if (!rights_.owner)
+        throw Failure(kOwnerPasswordNeeded);
     // Removing the password of a file that has none leaves the file as it was.
     protection_changed_ = protection_changed_ || protect || saves_encrypted();
     protect_ = std::move(protect);
@@ -42,6 +49,16 @@ void Session::set_protect(std::optional<Protection> protect) {
 
 std::shared_ptr<const mu::Bytes> Session::signed_file() const {
     return breaks_signatures_ || protection_changed_ ? nullptr : signed_file_;
+}
+
+bool Session::grant_owner(const std::string& typed) {
+    if (rights_.owner)
+        return true;
+    const std::optional<engine::DocumentRights> given = kept_ ? engine::rights_with(*kept_, typed) : std::nullopt;
+    if (!given || !given->owner)
+        return false;
+    rights_ = *given;
+    return true;
 }
 
 std::string Session::saved_password() const {
@@ -87,6 +104,8 @@ mu::WriteOptions Session::save_options() const {
 // document and both histories as they were.
 void Session::replace_bytes(const mu::Bytes& data, bool breaks_signatures) {
     doc();
+    if (!allows(Change::edit))
+        throw Failure(kRestrictedByOwner);
     mu::Document fresh = mu::Document::open_bytes(data);
     _push_undo(snapshot());
     doc_ = std::move(fresh);
@@ -133,6 +152,7 @@ void Session::close() {
     path_.reset();
     protect_.reset();
     kept_.reset();
+    rights_ = {};
     dirty_ = false;
     undo_stack_.clear();
     redo_stack_.clear();

@@ -8,6 +8,7 @@
 #include "core/file_bytes.h"
 #include "engine/annotations/annotations_markup.h"
 #include "engine/pages/pages.h"
+#include "engine/saving/incremental_update.h"
 #include "engine/saving/object_changes.h"
 #include "engine/signing/certificate_signing.h"
 #include "engine/signing/signature_check.h"
@@ -169,13 +170,16 @@ TEST(SignedSaving, AReplacementNumberedAfreshIsAppendedWhole) {
     EXPECT_EQ(test::page_texts(reopened), test::page_texts(mu::Document::open_bytes(elsewhere)));
 }
 
-// An encrypted signed file takes an update encrypted as it is; its signature holds.
+// An encrypted signed file takes an update encrypted as it is; its signature holds. (Its owner
+// allows no changes to the session, which the update does not ask.)
 TEST(SignedSaving, AnEncryptedSignedFileTakesAnEncryptedUpdate) {
     const mu::Bytes original = shared_file("corpus/signed/acrobat-sign-aes-restricted.pdf");
-    Session session = opened(original);
+    const Session session = opened(original);
     ASSERT_TRUE(session.keeps_encryption());
-    add_note_on(session, 0);
-    const mu::Bytes saved = saved_bytes(session);
+    mu::Document changed = mu::Document::open_bytes(session.snapshot());
+    mu::PageHolder page = changed.load_page(0);
+    engine::add_note(page.get(), {100, 100}, "Not");
+    const mu::Bytes saved = engine::append_changes(original, "", mu::Document::open_bytes(test::bytes_of(changed)), true);
     EXPECT_TRUE(starts_with(saved, original));
     EXPECT_TRUE(all_valid(saved));
     const mu::Document reopened = mu::Document::open_bytes(saved);

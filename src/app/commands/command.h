@@ -29,6 +29,7 @@ protected:
     QWidget* parent() const;
     bool require_doc();
     bool run_op(const QString& success, const Operation& operation, bool structural = false);
+    bool run_fill(const QString& success, const Operation& operation);
     // run_op for a change that breaks a signed document's signatures (SignatureEffect::breaks):
     // asks first while saving keeps them; no leaves everything as it is (false).
     bool run_breaking_op(const QString& success, const Operation& operation, bool structural = false);

@@ -169,6 +169,10 @@ bool DocumentController::run_op(const QString& success, const Operation& operati
     }, structural);
 }
 
+bool DocumentController::run_fill(const QString& success, const Operation& operation) {
+    return change(current(), success, [&] { return session().mutate(operation, Change::fill); }, false);
+}
+
 bool DocumentController::replace_document(TabId tab, const QString& success, const QByteArray& data,
                                           const QString& lead, int status_ms, SignatureEffect effect) {
     const auto index = tab_index(tab);

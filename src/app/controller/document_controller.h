@@ -135,6 +135,9 @@ public:
     // changed(structural) and the status message. True when the document changed.
     bool run_op(const QString& success, const Operation& operation, bool structural = false,
                 SignatureEffect effect = SignatureEffect::keeps);
+    // run_op for filling form fields, which a document's owner may allow where other changes are
+    // not.
+    bool run_fill(const QString& success, const Operation& operation);
     // Replaces the whole document of tab `tab` by the PDF file in `data` (the result of background
     // work, which ran on a copy; called from its completion), as one undoable change reported as
     // run_op reports one, except that a failure is shown under `lead` and the success for
