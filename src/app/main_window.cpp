@@ -37,6 +37,7 @@
 #include "controller/operations/protection_operations.h"
 #include "core/brand.h"
 #include "permission_strip.h"
+#include "signature_strip.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
 #include "window_size.h"
@@ -159,6 +160,7 @@ void MainWindow::update_chrome() {
     if (present && !rights.change && modes->mode != "select" && modes->mode != "hand")
         modes->set_mode("select");
     update_title();
+    signature_strip->show_report(controller_->signature_report());
     if (!present) {
         info_label->setText("Belge açık değil.");
         page_spin->setEnabled(false);

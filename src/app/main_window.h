@@ -37,6 +37,7 @@ namespace velumo::app {
 
 class DocumentController;
 class PermissionStrip;
+class SignatureStrip;
 class ThumbnailList;
 class BookmarkCommands;
 class FileCommands;
@@ -106,6 +107,7 @@ public:
     QLabel* zoom_label = nullptr;
     ThumbnailList* thumbs = nullptr;
     QTabBar* doc_tabs = nullptr;
+    SignatureStrip* signature_strip = nullptr;
     viewer::Viewer* viewer = nullptr;
     QLabel* info_label = nullptr;
     QLabel* help_label = nullptr;

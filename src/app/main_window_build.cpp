@@ -49,6 +49,7 @@
 #include "mode_help.h"
 #include "overflow_strip.h"
 #include "permission_strip.h"
+#include "signature_strip.h"
 #include "shortcuts.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
@@ -168,6 +169,8 @@ void MainWindow::_build() {
     connect(permission_strip->button(), &QPushButton::clicked, this,
             guarded(this, [this] { protection->unlock_owner(PermissionStrip::TEXT); }));
     column->addWidget(permission_strip);
+    signature_strip = new SignatureStrip;
+    column->addWidget(signature_strip);
     column->addWidget(main_splitter, 1);
     setCentralWidget(central);
 

@@ -74,5 +74,6 @@ Command protect_command();
 Command unprotect_command();
 Command set_metadata_command();
 Command sign_command();
+Command signatures_command();
 
 }  // namespace velumo::cli

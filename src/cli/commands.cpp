@@ -17,7 +17,7 @@ const std::vector<Command>& commands() {
         move_field_command(),   delete_field_command(), open_target_command(), check_update_command(),
         watermark_command(),    header_footer_command(), protect_command(),      unprotect_command(),
         set_metadata_command(),
-        sign_command(),
+        sign_command(),         signatures_command(),
         export_png_command(),   export_png_all_command(), export_text_command(), export_docx_command(),
         print_pdf_command(),
         compress_command(),

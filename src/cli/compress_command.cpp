@@ -29,8 +29,9 @@ int run(const Args& args) {
     Session session;
     open_input(args, session);
     require_change(session);
+    allow_breaking_signatures(args, session);
     const std::uint64_t before = saved_bytes(session).size();
-    const engine::ShrinkReport report = session.mutate(
+    const engine::ShrinkReport report = session.mutate_breaking_signatures(
         [&](mu::Document& doc) { return engine::shrink_document(doc, {level.max_edge, level.quality, level.ppi}); });
     const std::uint64_t after = write_output(args, session).size();
     std::cout << engine::shrink_summary(before, after, report.images) << "\n";
@@ -42,7 +43,8 @@ int run(const Args& args) {
 }  // namespace
 
 Command compress_command() {
-    return {"compress", "compress FILE [--level hafif|orta|guclu] -o OUT", 1, {{"level", "o"}, {}}, run};
+    return {"compress", "compress FILE [--level hafif|orta|guclu] [--break-signatures] -o OUT", 1,
+            {{"level", "o"}, {"break-signatures"}}, run};
 }
 
 }  // namespace velumo::cli

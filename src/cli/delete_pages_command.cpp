@@ -11,13 +11,16 @@ namespace {
 
 int run(const Args& args) {
     std::string text = args.require("pages");
-    return edit_file(args, [&](mu::Document& doc) { engine::delete_pages(doc, engine::parse_ranges(text, doc.page_count())); });
+    return edit_file(
+        args, [&](mu::Document& doc) { engine::delete_pages(doc, engine::parse_ranges(text, doc.page_count())); },
+        Change::edit, Signatures::broken);
 }
 
 }  // namespace
 
 Command delete_pages_command() {
-    return {"delete-pages", "delete-pages FILE --pages \"1-3, 5\" -o OUT", 1, {{"pages", "o"}, {}}, run};
+    return {"delete-pages", "delete-pages FILE --pages \"1-3, 5\" [--break-signatures] -o OUT", 1,
+            {{"pages", "o"}, {"break-signatures"}}, run};
 }
 
 }  // namespace velumo::cli

@@ -7,6 +7,7 @@
 #include "core/error_text.h"
 #include "core/errors.h"
 #include "engine/document/protection.h"
+#include "engine/signing/signature_texts.h"
 #include "mupdf/error.h"
 #include "page_coordinates.h"
 #include "session/saving.h"
@@ -89,6 +90,11 @@ mu::Bytes write_output(const Args& args, const Session& session) {
     mu::Bytes bytes = saved_bytes(session);
     write_file_atomically(args.require("o"), bytes);
     return bytes;
+}
+
+void allow_breaking_signatures(const Args& args, const Session& session) {
+    if (session.signed_file() && !args.has("break-signatures"))
+        throw Failure(std::string(engine::BREAKS_SIGNATURES) + " Devam etmek için --break-signatures verin.");
 }
 
 int write_new_document(const Args& args, mu::Document doc) { return write_new_document(args, std::move(doc), Session()); }

@@ -43,18 +43,32 @@ void require_owner(const Session& session);
 mu::PageHolder open_page(const Args& args, const mu::Document& doc);
 
 // Writes the session's document with the save options to -o OUT, through a temporary file, and
-// returns the bytes written.
+// returns the bytes written. A signed FILE's signatures stay valid: the change is appended to it.
 mu::Bytes write_output(const Args& args, const Session& session);
+
+// For a change that cannot be appended to a signed FILE without leaving what it removes or moves
+// inside the signed bytes (deleting or reordering pages, redaction, removing hidden data,
+// shrinking, a new or no password): refused on such a FILE unless --break-signatures is given; OUT is then written whole
+// and FILE's signatures do not hold in it. Throws Failure.
+void allow_breaking_signatures(const Args& args, const Session& session);
+
+// Whether an editing command's change keeps a signed FILE's signatures.
+enum class Signatures { kept, broken };
 
 // The editing commands: FILE is opened, op(document) runs as the session's one change, and the
 // result is written to -o OUT with the session's save options. Returns the exit status.
 template <class Op>
-int edit_file(const Args& args, Op&& op, Change kind = Change::edit) {
+int edit_file(const Args& args, Op&& op, Change kind = Change::edit, Signatures signatures = Signatures::kept) {
     args.require("o");
     Session session;
     open_input(args, session);
     require_change(session, kind);
-    session.mutate(std::forward<Op>(op), kind);
+    if (signatures == Signatures::broken) {
+        allow_breaking_signatures(args, session);
+        session.mutate_breaking_signatures(std::forward<Op>(op));
+    } else {
+        session.mutate(std::forward<Op>(op), kind);
+    }
     write_output(args, session);
     return 0;
 }

@@ -2,7 +2,8 @@
 // The annotation and form commands: FILE is opened, op(document, page of --page N) runs as the
 // session's one change, and -o OUT is written with the session's save options. When op returns
 // an annotation or form field, its object number in OUT is printed: saving renumbers objects, so
-// the number the open document gave it would not find it in the file.
+// the number the open document gave it would not find it in the file (a signed file's changes are
+// appended with their numbers, but a file without signatures is written anew).
 
 #include <iostream>
 #include <type_traits>
@@ -24,11 +25,16 @@ AnnotPlace place_of(pdf_page* page, int page_index, pdf_annot* annot);
 int object_number_in(const mu::Bytes& written, const Session& session, const AnnotPlace& place);
 
 template <class Op>
-int edit_page(const Args& args, Op&& op, Change kind = Change::edit) {
+int edit_page(const Args& args, Op&& op, Change kind = Change::edit, Signatures signatures = Signatures::kept) {
     args.require("o");  // reported before any work
     Session session;
     open_input(args, session);
     require_change(session, kind);
+    if (signatures == Signatures::broken)
+        allow_breaking_signatures(args, session);
+    auto change = [&](auto& body) {
+        return signatures == Signatures::broken ? session.mutate_breaking_signatures(body) : session.mutate(body, kind);
+    };
     using Result = std::invoke_result_t<Op&, mu::Document&, pdf_page*>;
     auto run = [&](mu::Document& doc) {
         const int index = args.page_index(doc.page_count());
@@ -40,10 +46,10 @@ int edit_page(const Args& args, Op&& op, Change kind = Change::edit) {
             return op(doc, page.get());
     };
     if constexpr (std::is_void_v<Result>) {
-        session.mutate(run, kind);
+        change(run);
         write_output(args, session);
     } else {
-        const AnnotPlace place = session.mutate(run, kind);
+        const AnnotPlace place = change(run);
         const mu::Bytes written = write_output(args, session);
         std::cout << object_number_in(written, session, place) << "\n";
     }

@@ -62,6 +62,7 @@ int run(const Args& args) {
     Session session;
     open_input(args, session);
     require_owner(session);
+    allow_breaking_signatures(args, session);
     session.set_protect(std::move(protection));
     write_output(args, session);
     return 0;
@@ -70,7 +71,8 @@ int run(const Args& args) {
 }  // namespace
 
 Command protect_command() {
-    return {"protect", "protect FILE [--allow print,copy,edit] -o OUT", 1, {{"allow", "o"}, {}}, run};
+    return {"protect", "protect FILE [--allow print,copy,edit] [--break-signatures] -o OUT", 1,
+            {{"allow", "o"}, {"break-signatures"}}, run};
 }
 
 }  // namespace velumo::cli

@@ -11,13 +11,16 @@ namespace {
 
 int run(const Args& args) {
     const Rect rect = args.rect("rect");
-    return edit_page(args, [&](mu::Document&, pdf_page* page) { engine::redact_rect(page, rect); });
+    // What a redaction removes would stay inside a signed file's signed bytes.
+    return edit_page(args, [&](mu::Document&, pdf_page* page) { engine::redact_rect(page, rect); }, Change::edit,
+                     Signatures::broken);
 }
 
 }  // namespace
 
 Command redact_command() {
-    return {"redact", "redact FILE --page N --rect x0,y0,x1,y1 -o OUT", 1, {{"page", "rect", "o"}, {}}, run};
+    return {"redact", "redact FILE --page N --rect x0,y0,x1,y1 [--break-signatures] -o OUT", 1,
+            {{"page", "rect", "o"}, {"break-signatures"}}, run};
 }
 
 }  // namespace velumo::cli

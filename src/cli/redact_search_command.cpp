@@ -55,7 +55,9 @@ int run(const Args& args) {
             print(finding);
         return 0;
     }
-    session.mutate([&](mu::Document& doc) { engine::redact_findings(doc, findings); });
+    // What a redaction removes would stay inside a signed file's signed bytes.
+    allow_breaking_signatures(args, session);
+    session.mutate_breaking_signatures([&](mu::Document& doc) { engine::redact_findings(doc, findings); });
     write_output(args, session);
     std::cout << findings.size() << " bulgu karartıldı\n";
     return 0;
@@ -66,9 +68,9 @@ int run(const Args& args) {
 Command redact_search_command() {
     return {"redact-search",
             "redact-search FILE (--text T | --pattern tckn|iban|telefon|eposta|kart|tarih)... [--inside-words] [--list] "
-            "-o OUT",
+            "[--break-signatures] -o OUT",
             1,
-            {{"text", "pattern", "o"}, {"inside-words", "list"}},
+            {{"text", "pattern", "o"}, {"inside-words", "list", "break-signatures"}},
             run};
 }
 

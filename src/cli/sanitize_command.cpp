@@ -43,7 +43,10 @@ int run(const Args& args) {
     Session session;
     open_input(args, session);
     require_change(session);
-    const auto removed = session.mutate([&](mu::Document& doc) { return engine::remove_hidden(doc, kinds); });
+    // What it removes would stay inside a signed file's signed bytes.
+    allow_breaking_signatures(args, session);
+    const auto removed =
+        session.mutate_breaking_signatures([&](mu::Document& doc) { return engine::remove_hidden(doc, kinds); });
     write_output(args, session);
     if (removed.empty())
         std::cout << "Gizli bilgi bulunamadı.\n";
@@ -55,7 +58,8 @@ int run(const Args& args) {
 }  // namespace
 
 Command sanitize_command() {
-    return {"sanitize", "sanitize FILE [--keep comments,forms,...] -o OUT", 1, {{"keep", "o"}, {}}, run};
+    return {"sanitize", "sanitize FILE [--keep comments,forms,...] [--break-signatures] -o OUT", 1,
+            {{"keep", "o"}, {"break-signatures"}}, run};
 }
 
 }  // namespace velumo::cli

@@ -5,18 +5,23 @@
 // The certificate's password comes from VELUMO_CERT_PASSWORD or, with --password-stdin, from the
 // first line of standard input; a protected FILE's own password then comes from VELUMO_PASSWORD.
 // An unprotected FILE is signed as it is, so its bytes are the start of OUT; a protected one (or
-// one that had to be repaired) is signed as an unencrypted copy, as the editor signs.
+// one that had to be repaired) is signed as an unencrypted copy, as the editor signs. The
+// signature is PAdES unless the settings ask for the old PKCS#7 form (signature_format).
+
+#include <QSettings>
 
 #include <cstdlib>
 #include <iostream>
 
 #include "command.h"
 #include "core/atomic_write.h"
+#include "core/brand.h"
 #include "core/errors.h"
 #include "core/file_bytes.h"
 #include "core/secret_text.h"
 #include "engine/signing/certificate_signing.h"
 #include "input.h"
+#include "services/signature_settings.h"
 #include "session/saving.h"
 
 namespace velumo::cli {
@@ -55,7 +60,9 @@ int run(const Args& args) {
             std::cerr << "İmzalı kopyaya parola taşınmaz.\n";
         input = engine::serialise(signing_copy_job(session));
     }
-    write_file_atomically(target, engine::sign_pdf_bytes(input, pfx, password.text(), page));
+    const QSettings settings(QString::fromUtf8(brand::ORG_NAME), QString::fromUtf8(brand::APP_NAME));
+    const auto format = services::signs_in_pkcs7(settings) ? engine::SignatureFormat::pkcs7 : engine::SignatureFormat::pades;
+    write_file_atomically(target, engine::sign_pdf_bytes(input, pfx, password.text(), page, std::nullopt, format));
     return 0;
 }
 

@@ -13,6 +13,8 @@ int run(const Args& args) {
     Session session;
     open_input(args, session);
     require_owner(session);
+    if (session.saves_encrypted())  // removing no password changes nothing
+        allow_breaking_signatures(args, session);
     session.set_protect(std::nullopt);
     write_output(args, session);
     return 0;
@@ -20,6 +22,8 @@ int run(const Args& args) {
 
 }  // namespace
 
-Command unprotect_command() { return {"unprotect", "unprotect FILE -o OUT", 1, {{"o"}, {}}, run}; }
+Command unprotect_command() {
+    return {"unprotect", "unprotect FILE [--break-signatures] -o OUT", 1, {{"o"}, {"break-signatures"}}, run};
+}
 
 }  // namespace velumo::cli

@@ -21,7 +21,10 @@
 #if defined(Q_OS_LINUX)
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/wait.h>
+
+#include <ctime>
 
 #include <mutex>
 #endif
@@ -44,6 +47,9 @@ struct Slot {
 };
 
 Slot g_slots[kSlots];
+// Helpers being started and not yet tracked: a handler waits for them.
+std::atomic<int> g_starting{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 #if defined(Q_OS_LINUX)
 
@@ -73,8 +79,22 @@ void remove_folder_now(const char* path) noexcept {
     rmdir(path);
 }
 
+// The signals that end the process and remove the folders.
+sigset_t ending_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&set, signal_number);
+    return set;
+}
+
 void on_signal(int signal_number) {
     const int saved_errno = errno;
+    // A helper another thread is starting is tracked in a moment (that thread holds these signals
+    // back meanwhile, so this handler never runs there).
+    const timespec pause{0, 1'000'000};
+    while (g_starting.load() > 0)
+        nanosleep(&pause, nullptr);
     for (Slot& slot : g_slots) {
         if (slot.state.load() != kReady)
             continue;
@@ -174,6 +194,25 @@ ScratchFolder::~ScratchFolder() {
     folder_.remove();
     if (slot_ >= 0)
         g_slots[slot_].state.store(kFree);
+}
+
+void ScratchFolder::start(QProcess& process, const QString& program, const QStringList& arguments) {
+#if defined(Q_OS_LINUX)
+    // Held back on this thread from before the start until the helper is tracked; the helper
+    // itself starts with the signals as they were.
+    const sigset_t ending = ending_signals();
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    ++g_starting;
+    process.setChildProcessModifier([ending] { sigprocmask(SIG_UNBLOCK, &ending, nullptr); });
+    process.start(program, arguments);
+    track(process.processId());
+    --g_starting;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+#else
+    process.start(program, arguments);
+    track(process.processId());
+#endif
 }
 
 void ScratchFolder::track(long long pid) {

@@ -2,6 +2,8 @@
 // A private folder for the files of one piece of work that runs helper programs (the text
 // recognition engine's page pictures and outputs), gone however the work ends.
 
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -25,12 +27,15 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    // A helper process whose files live in the folder, to be killed before the folder is removed
-    // on a signal; untracked once it has ended.
-    void track(long long pid);
+    // Starts a helper process whose files live in the folder, to be killed before the folder is
+    // removed on a signal; untracked once it has ended. A signal that comes while the helper
+    // starts is handled once it is tracked, so it never outlives the process.
+    void start(QProcess& process, const QString& program, const QStringList& arguments);
     void untrack(long long pid);
 
 private:
+    void track(long long pid);
+
     QTemporaryDir folder_;
     std::filesystem::path path_;
     int slot_ = -1;  // in the registry the signal handler reads; -1 when not registered

@@ -6,7 +6,11 @@
 
 namespace velumo {
 
-engine::SaveJob save_job(const Session& session) { return engine::save_job(session.snapshot(), session.save_options()); }
+engine::SaveJob save_job(const Session& session) {
+    engine::SaveJob job = engine::save_job(session.snapshot(), session.save_options());
+    job.signed_file = session.signed_file();
+    return job;
+}
 
 mu::Bytes saved_bytes(const Session& session) { return engine::serialise(save_job(session)); }
 

@@ -2,6 +2,9 @@
 
 #include <numeric>
 
+#include "engine/saving/incremental_update.h"
+#include "engine/signing/signature_fields.h"
+
 namespace velumo {
 
 namespace {
@@ -18,6 +21,9 @@ void Session::adopt(mu::Document doc, std::optional<std::string> path, const std
     const engine::DocumentRights rights =
         kept ? engine::rights_with(*kept, password).value_or(engine::DocumentRights{false, false, false, false, false})
              : engine::DocumentRights{};
+    std::shared_ptr<const mu::Bytes> signed_file;
+    if (engine::has_signatures(doc) && engine::takes_updates(doc))
+        signed_file = std::make_shared<const mu::Bytes>(engine::file_bytes(doc));
     doc_ = std::move(doc);  // the previous document, if any, is closed here
     path_ = std::move(path);
     dirty_ = false;
@@ -27,13 +33,22 @@ void Session::adopt(mu::Document doc, std::optional<std::string> path, const std
     protect_.reset();
     kept_ = std::move(kept);
     rights_ = rights;
+    signed_file_ = std::move(signed_file);
+    breaks_signatures_ = false;
+    protection_changed_ = false;
 }
 
 void Session::set_protect(std::optional<Protection> protect) {
     if (!rights_.owner)
         throw Failure(kOwnerPasswordNeeded);
+    // Removing the password of a file that has none leaves the file as it was.
+    protection_changed_ = protection_changed_ || protect || saves_encrypted();
     protect_ = std::move(protect);
     kept_.reset();
+}
+
+std::shared_ptr<const mu::Bytes> Session::signed_file() const {
+    return breaks_signatures_ || protection_changed_ ? nullptr : signed_file_;
 }
 
 bool Session::grant_owner(const std::string& typed) {
@@ -66,7 +81,8 @@ const mu::Document& Session::doc() const {
 
 // Snapshots are reopened without a password, so they are never encrypted; no compression keeps
 // taking them cheap, and the kept identifier makes a restored document serialise byte for byte
-// as before.
+// as before. No garbage collection: objects keep their numbers, which a signed document's save
+// compares with the signed file's.
 mu::Bytes Session::snapshot() const {
     mu::WriteOptions options;
     options.keep_id = true;
@@ -86,7 +102,7 @@ mu::WriteOptions Session::save_options() const {
 
 // The new bytes are opened before anything is recorded, so bytes that do not open leave the
 // document and both histories as they were.
-void Session::replace_bytes(const mu::Bytes& data) {
+void Session::replace_bytes(const mu::Bytes& data, bool breaks_signatures) {
     doc();
     if (!allows(Change::edit))
         throw Failure(kRestrictedByOwner);
@@ -94,6 +110,7 @@ void Session::replace_bytes(const mu::Bytes& data) {
     _push_undo(snapshot());
     doc_ = std::move(fresh);
     dirty_ = true;
+    breaks_signatures_ = breaks_signatures_ || breaks_signatures;
 }
 
 void Session::undo() {
@@ -114,18 +131,19 @@ void Session::redo() {
 
 // Moves the current document onto `to` and opens the newest snapshot of `from`; a snapshot that
 // fails to open leaves both stacks as they were.
-void Session::step_through_history(std::vector<mu::Bytes>& from, std::vector<mu::Bytes>& to) {
-    mu::Bytes current = snapshot();
-    mu::Bytes target = std::move(from.back());
+void Session::step_through_history(std::vector<Step>& from, std::vector<Step>& to) {
+    Step current{snapshot(), breaks_signatures_};
+    Step target = std::move(from.back());
     from.pop_back();
     to.push_back(std::move(current));
     try {
-        _swap(target);
+        _swap(target.snapshot);
     } catch (...) {
         from.push_back(std::move(target));
         to.pop_back();
         throw;
     }
+    breaks_signatures_ = target.breaks_signatures;
     dirty_ = true;
 }
 
@@ -139,6 +157,9 @@ void Session::close() {
     undo_stack_.clear();
     redo_stack_.clear();
     undo_note_.clear();
+    signed_file_.reset();
+    breaks_signatures_ = false;
+    protection_changed_ = false;
 }
 
 void Session::_swap(const mu::Bytes& data) {
@@ -154,10 +175,10 @@ void Session::_push_undo(mu::Bytes snapshot) {
         return;
     }
     undo_note_.clear();
-    undo_stack_.push_back(std::move(snapshot));
+    undo_stack_.push_back({std::move(snapshot), breaks_signatures_});
     auto total = [this] {
         return std::accumulate(undo_stack_.begin(), undo_stack_.end(), std::size_t{0},
-                               [](std::size_t sum, const mu::Bytes& s) { return sum + s.size(); });
+                               [](std::size_t sum, const Step& s) { return sum + s.snapshot.size(); });
     };
     while (!undo_stack_.empty() && (undo_stack_.size() > limits_.max_count || total() > limits_.max_total_bytes))
         undo_stack_.erase(undo_stack_.begin());

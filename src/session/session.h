@@ -3,6 +3,7 @@
 // undo history of byte snapshots. Used from the user-interface thread only.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -45,8 +46,9 @@ public:
     // Takes over an opened document, opened with `password` (empty when none was asked for). An
     // encrypted document is saved with its own encryption (the same passwords, permissions and
     // method) until the user sets or removes a password; it has no protection record meanwhile.
-    // Its rights are those the password gives (engine::DocumentRights). Throws mu::Error when that
-    // encryption cannot be read.
+    // Its rights are those the password gives (engine::DocumentRights). A document that holds
+    // signatures keeps the file it was opened from: saving appends the changes to it
+    // (signed_file). Throws mu::Error when that encryption or the file cannot be read.
     void adopt(mu::Document doc, std::optional<std::string> path, const std::string& password);
 
     // Runs op(document) as one undoable change and returns its result. When op throws (Cancelled
@@ -55,9 +57,16 @@ public:
     // allow is refused with Failure(kRestrictedByOwner) before op runs.
     template <class Op>
     std::invoke_result_t<Op&, mu::Document&> mutate(Op&& op, Change kind = Change::edit);
+    // As mutate, for an edit that cannot be appended to a signed file without leaving inside the
+    // signed bytes what it removes or moves (deleting or reordering pages, redaction, removing
+    // hidden data): while the change stays in the history (until it is undone), saving rewrites
+    // the whole file, which breaks the signatures.
+    template <class Op>
+    std::invoke_result_t<Op&, mu::Document&> mutate_breaking_signatures(Op&& op);
 
-    // Replaces the whole document by a PDF file's bytes, as one undoable change (an edit).
-    void replace_bytes(const mu::Bytes& data);
+    // Replaces the whole document by a PDF file's bytes, as one undoable change (an edit); one
+    // that breaks the signatures as mutate_breaking_signatures says when `breaks_signatures`.
+    void replace_bytes(const mu::Bytes& data, bool breaks_signatures = false);
 
     // What the owner allows (everything for an unprotected document or its owner).
     const engine::DocumentRights& rights() const { return rights_; }
@@ -103,13 +112,24 @@ public:
     // kept encryption. What saving writes is engine::saved_bytes (the document passes through a
     // snapshot on its way).
     mu::WriteOptions save_options() const;
+    // The signed file as opened, which saving appends the changes to, so that its signatures
+    // stay valid; nothing for a document without signatures, and while a change in the history
+    // breaks them or a password was set or removed (the whole file is then written anew).
+    std::shared_ptr<const mu::Bytes> signed_file() const;
 
     // Internal steps, named as the session's rules name them.
     void _swap(const mu::Bytes& data);
     void _push_undo(mu::Bytes snapshot);
 
 private:
-    void step_through_history(std::vector<mu::Bytes>& from, std::vector<mu::Bytes>& to);
+    // A state of the document in the history: its snapshot, and whether a change in it breaks
+    // the signatures.
+    struct Step {
+        mu::Bytes snapshot;
+        bool breaks_signatures = false;
+    };
+
+    void step_through_history(std::vector<Step>& from, std::vector<Step>& to);
 
     SnapshotLimits limits_;
     std::optional<mu::Document> doc_;
@@ -118,10 +138,25 @@ private:
     std::optional<mu::KeptEncryption> kept_;
     engine::DocumentRights rights_;
     bool dirty_ = false;
-    std::vector<mu::Bytes> undo_stack_;
-    std::vector<mu::Bytes> redo_stack_;
+    std::vector<Step> undo_stack_;
+    std::vector<Step> redo_stack_;
     std::string undo_note_;
+    std::shared_ptr<const mu::Bytes> signed_file_;
+    bool breaks_signatures_ = false;  // the current document holds a change that breaks them
+    bool protection_changed_ = false;  // a password set or removed: the file is encrypted anew
 };
+
+template <class Op>
+std::invoke_result_t<Op&, mu::Document&> Session::mutate_breaking_signatures(Op&& op) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Op&, mu::Document&>>) {
+        mutate(std::forward<Op>(op));
+        breaks_signatures_ = true;
+    } else {
+        auto result = mutate(std::forward<Op>(op));
+        breaks_signatures_ = true;
+        return result;
+    }
+}
 
 template <class Op>
 std::invoke_result_t<Op&, mu::Document&> Session::mutate(Op&& op, Change kind) {

@@ -143,7 +143,7 @@ TEST_F(NavigationChecks, EachTabKeepsItsPlaceAndANewDocumentStartsAtPageOne) {
     expect_shown(8);
 
     window->files->new_blank();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // the fit to width that it queued
     expect_shown(0);
     window->tabs->close_current_tab();  // the 24-page tab comes back where it was
     expect_shown(8);

@@ -205,7 +205,7 @@ TEST_F(OcrWindow, PagesLeftUnreadAreNamedInABoxAsWellAsTheStatusBar) {
 TEST_F(OcrWindow, AResultThatCannotBeOpenedLeavesTheDocumentAsItWas) {
     open(test::fixture("scan-1sayfa.pdf"));
     accept_next_box();
-    window->ocr->_ocr_done({"PDF değil", "Metin tanıma tamamlandı", false});
+    window->ocr->_ocr_done(window->controller().tab_id(0), {"PDF değil", "Metin tanıma tamamlandı", false});
     EXPECT_EQ(box.title, "Velumo Pro");
     EXPECT_TRUE(box.text.startsWith("Metin tanıma uygulanamadı.\n\n")) << box.text.toStdString();
     EXPECT_EQ(undo_count(), 0u);

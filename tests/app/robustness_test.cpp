@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QListWidget>
 #include <QMenuBar>
@@ -10,6 +11,9 @@
 
 #include "common/barrier.h"
 #include "core/atomic_write.h"
+#include "controller/operations/page_operations.h"
+#include "controller/operations/protection_operations.h"
+#include "held_jobs.h"
 #include "support/hostile_files.h"
 #include "support/modal.h"
 #include "support/test_paths.h"
@@ -96,38 +100,103 @@ TEST_F(Robustness, HostileFilesLeaveTheWindowUpAndTheOtherTabsWhole) {
     }
 }
 
+// The save waits at the latch while the window's thread runs this test's code; the latch opens
+// from inside the close's wait, so the window cannot close before the file is complete.
 TEST_F(Robustness, ASaveRunsOffTheWindowsThreadAndClosingWaitsForIt) {
     const auto dir = test::scratch_dir();
-    open(test::pdf_file(dir, "uzun.pdf", 4000));
+    open(test::pdf_file(dir, "uzun.pdf", 3));
     ASSERT_TRUE(window->controller().run_op("Döndürüldü", [](mu::Document&) { return std::string(); }));
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(5);
-    // Once the save runs, the window is asked to close: it waits for the file, then closes.
-    QTimer::singleShot(20, window.get(), [this] { window->close(); });
+    test::HeldJobs held(window->controller().jobs());
+    bool open_while_closing = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        held.wait_until_held();
+        QTimer::singleShot(0, window.get(), [&] {
+            open_while_closing = window->isVisible();
+            held.release();
+        });
+        window->close();
+    });
     const auto target = dir / "kayit.pdf";
     ASSERT_TRUE(window->files->_write(QString::fromStdString(target.string())));
-    EXPECT_GT(ticks, 0);  // the event loop ran during the save
+    EXPECT_TRUE(open_while_closing);
     EXPECT_FALSE(window->isVisible());
     const mu::Document saved = mu::Document::open_file(target.string());
-    EXPECT_EQ(saved.page_count(), 4000);
-    EXPECT_EQ(test::page_text(saved, 3999), "Sayfa 4000");
+    EXPECT_EQ(saved.page_count(), 3);
+    EXPECT_EQ(test::page_text(saved, 2), "Sayfa 3");
     EXPECT_FALSE(std::filesystem::exists(dir / "kayit.pdf.melvadoc.tmp"));
 }
 
-TEST_F(Robustness, EditsWaitForARunningSave) {
-    open(test::pdf_file(test::scratch_dir(), "bekle.pdf", 400));
-    ASSERT_TRUE(window->controller().run_op("Değişti", [](mu::Document&) { return std::string(); }));
-    bool refused = false;
+// A change queued while the window's thread is busy, handled after the save's worker has ended but
+// before its result: it once reached the document there, and the save then marked the tab saved
+// with the change missing from the file. Every kind of change is refused until the save is done.
+TEST_F(Robustness, AChangeQueuedBehindAFinishingSaveIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(DocumentController&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"edit", [](DocumentController& c) { c.run_op("Sayfa eklendi", insert_blank_after(0), true); }},
+        {"undo", [](DocumentController& c) { c.undo(); }},
+        {"redo", [](DocumentController& c) { c.redo(); }},
+        {"password", [](DocumentController& c) { set_protection(c, {"gizli", "gizli", true, true, false}); }},
+    };
+    const auto dir = test::scratch_dir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentController& controller = window->controller();
+        open(test::pdf_file(dir, std::string(c.name) + ".pdf", 3));
+        ASSERT_TRUE(controller.run_op("Sayfa eklendi", insert_blank_after(0), true));
+        ASSERT_TRUE(controller.run_op("Sayfa eklendi", insert_blank_after(0), true));
+        controller.undo();  // something to redo
+        test::HeldJobs held(controller.jobs());
+        QTimer::singleShot(0, window.get(), [&] {
+            held.wait_until_held();
+            QTimer::singleShot(0, window.get(), [&] { c.change(controller); });
+            held.release();
+            held.wait_until_ended();  // the change now waits ahead of the save's result
+        });
+        QString refusal;
+        test::when_modal_a<QMessageBox>([&](QMessageBox* box) {
+            refusal = box->text();
+            box->accept();
+        });
+        const auto target = dir / (std::string(c.name) + "-kayit.pdf");
+        ASSERT_TRUE(window->files->_write(QString::fromStdString(target.string())));
+        EXPECT_EQ(refusal, "Süren iş bitmeden belge değiştirilemez.");
+        EXPECT_FALSE(controller.dirty());
+        EXPECT_EQ(mu::Document::open_file(target.string()).page_count(), controller.page_count());
+        EXPECT_EQ(controller.page_count(), 4);
+        EXPECT_FALSE(controller.session().saves_encrypted());
+        window->tabs->close_current_tab();
+    }
+}
+
+// The tab closes while its save runs and another takes its place (often in the same memory): the
+// save's result marks no tab.
+TEST_F(Robustness, ASaveWhoseTabClosedMeanwhileMarksNoOtherTab) {
+    const auto dir = test::scratch_dir();
+    DocumentController& controller = window->controller();
+    open(test::pdf_file(dir, "kapanan.pdf", 2));
+    ASSERT_TRUE(controller.run_op("Sayfa eklendi", insert_blank_after(0), true));
+    test::HeldJobs held(controller.jobs());
     QTimer::singleShot(0, window.get(), [&] {
-        when_modal([](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
-        refused = !window->controller().run_op("Araya girdi", [](mu::Document&) { return std::string(); });
+        held.wait_until_held();
+        test::when_modal_a<QMessageBox>([](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == "Kaydetme")
+                    button->click();
+        });
+        window->tabs->close_current_tab();
+        open(test::pdf_file(dir, "yeni.pdf", 1));
+        controller.set_dirty(true);  // as a document made from images is
+        held.release();
     });
-    ASSERT_TRUE(window->files->_write(QString::fromStdString((test::scratch_dir() / "bekle-kayit.pdf").string())));
-    EXPECT_TRUE(refused);
-    EXPECT_FALSE(window->controller().dirty());
-    EXPECT_EQ(window->controller().session().undo_count(), 1u);
+    const auto target = dir / "kapanan-kayit.pdf";
+    ASSERT_TRUE(window->files->_write(QString::fromStdString(target.string())));
+    EXPECT_EQ(mu::Document::open_file(target.string()).page_count(), 3);
+    ASSERT_EQ(controller.doc_count(), 1);
+    EXPECT_EQ(controller.file_name(), "yeni.pdf");
+    EXPECT_TRUE(controller.dirty());
 }
 
 TEST(PageImageMemory, TheCacheHoldsAtMost256MegabytesAndABigPageIsShrunkToFit) {

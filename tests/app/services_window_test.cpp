@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -212,8 +211,8 @@ protected:
         QSettings().setValue("update_base_url", base);
         ModalWatcher watcher("Daha sonra");
         window->updates->check_updates(quiet);
+        // The answer's box, if any, is shown and answered before the check counts as ended.
         EXPECT_TRUE(QTest::qWaitFor([this] { return !window->updates->checking(); }, 30000));
-        QTest::qWait(50);
         return watcher.texts;
     }
 };
@@ -247,24 +246,18 @@ TEST_F(UpdateWindow, AnswersAsTheCheckAndTheSkipRecordsSay) {
     EXPECT_EQ(check(nowhere, true), QStringList{});
 }
 
+// The service holds its answer until the test releases it: the window goes on meanwhile.
 TEST_F(UpdateWindow, TheWindowKeepsWorkingWhileTheServiceIsSlow) {
-    test::LocalHttpServer server(
-        {{"/v1/update", QJsonObject{{"body", R"({"version": "2.2.0"})"}, {"delay_ms", 1500}}}});
+    test::LocalHttpServer server({{"/v1/update", QJsonObject{{"body", R"({"version": "2.2.0"})"}, {"held", true}}}});
     QSettings().setValue("update_base_url", server.url());
     ModalWatcher watcher("OK");
-    QElapsedTimer clock;
-    clock.start();
     window->updates->check_updates(true);
-    EXPECT_LT(clock.elapsed(), 500);
-    int ticks = 0;
-    QTimer ticking;
-    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticking.start(50);
+    EXPECT_TRUE(window->updates->checking());
     window->updates->check_updates(false);  // asked meanwhile: the running check answers it
     EXPECT_EQ(status(), "Güncellemeler denetleniyor…");
+    EXPECT_TRUE(server.answered().isEmpty());
+    server.release();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !window->updates->checking(); }, 30000));
-    QTest::qWait(50);
-    EXPECT_GE(ticks, 10);  // the event loop ran throughout
     EXPECT_EQ(watcher.texts, QStringList{"Velumo Pro güncel (2.2.0)."});
     EXPECT_EQ(server.requests(), QStringList{"/v1/update"});
 }
@@ -284,7 +277,7 @@ TEST_F(OpenTargetWindow, AWebAddressOpensItsStagedCopy) {
 }
 
 TEST_F(OpenTargetWindow, AFailedFetchIsShownAndACancelledOneIsNot) {
-    test::LocalHttpServer server({{"/yavas.pdf", QJsonObject{{"body", "%PDF"}, {"delay_ms", 20000}}}});
+    test::LocalHttpServer server({{"/yavas.pdf", QJsonObject{{"body", "%PDF"}, {"held", true}}}});
     {
         ModalWatcher failed("OK");
         window->files->open_external_target(server.url("/yok.pdf"));
@@ -298,11 +291,9 @@ TEST_F(OpenTargetWindow, AFailedFetchIsShownAndACancelledOneIsNot) {
             progress->findChild<QPushButton*>()->click();  // "Vazgeç"
         }
     });
-    QElapsedTimer clock;
-    clock.start();
     window->files->open_external_target(server.url("/yavas.pdf"));
     EXPECT_TRUE(progress_shown);
-    EXPECT_LT(clock.elapsed(), 3000);  // shown after half a second, stopped within about one
+    EXPECT_TRUE(server.answered().isEmpty());  // stopped while the server still held it
     EXPECT_TRUE(cancelling.texts.isEmpty());
     EXPECT_FALSE(window->controller().has_document());
     EXPECT_FALSE(std::filesystem::exists(staging() / "yavas.pdf"));

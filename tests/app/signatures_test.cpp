@@ -7,12 +7,20 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <filesystem>
 
 #include "commands/mode_commands.h"
+#include "commands/page_commands.h"
 #include "commands/signature_commands.h"
+#include "controller/operations/object_operations.h"
+#include "core/atomic_write.h"
+#include "core/file_bytes.h"
+#include "engine/signing/certificate_signing.h"
+#include "engine/signing/signature_check.h"
 #include "mupdf/document.h"
+#include "signature_strip.h"
 #include "support/modal.h"
 #include "support/process.h"
 #include "support/test_paths.h"
@@ -192,6 +200,91 @@ TEST_F(CertificateSigning, AWrongPasswordOrACancelledPromptWritesNothing) {
     EXPECT_EQ(cancelled.file_dialog_titles.size(), 1);  // the copy's name was not asked for
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_EQ(undo_steps(), 0u);
+}
+
+// --- signed documents ------------------------------------------------------------------------------
+
+class SignedDocument : public test::WindowTest {
+protected:
+    void SetUp() override {
+        test::WindowTest::SetUp();
+        signed_path = test::scratch_dir() / "imzali.pdf";
+        const mu::Bytes pdf = read_file((test::shared_dir() / "fixtures-tr/lo-rapor.pdf").string());
+        const mu::Bytes pfx = read_file(certificate("imza-selfsigned-sifre123.p12"));
+        original = engine::sign_pdf_bytes(pdf, pfx, "sifre123", 0);
+        write_file_atomically(signed_path, original);
+        open(signed_path);
+    }
+    QString strip_summary() const { return window->signature_strip->isVisible() ? window->signature_strip->summary() : QString(); }
+    bool save() { return window->files->_write(QString::fromStdString(signed_path.string())); }
+    bool file_signature_valid() {
+        const auto checks = engine::check_signatures(read_file(signed_path.string()));
+        return checks.size() == 1 && checks[0].valid();
+    }
+    // Deletes the second page (the signature is on the first), answering "Sayfa 2 silinsin mi?"
+    // yes and the signature question as `go_on` says; returns that question's text.
+    QString delete_page(bool go_on) {
+        QString asked;
+        test::when_modal_a<QMessageBox>([&](QMessageBox* first) {
+            first->button(QMessageBox::Yes)->click();
+            test::when_modal_a<QMessageBox>([&](QMessageBox* second) {
+                asked = second->text();
+                second->button(go_on ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+        });
+        window->pages->delete_index(1);
+        return asked;
+    }
+
+    std::filesystem::path signed_path;
+    mu::Bytes original;
+};
+
+TEST_F(SignedDocument, TheStripUnderTheTabsTellsOfTheSignaturesOfTheCurrentTab) {
+    EXPECT_EQ(strip_summary(), "İmzalı belge: 1 imza, geçerli.");
+    const QStringList lines = window->signature_strip->lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("Test İmza, ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("sertifika kendinden imzalı")) << lines[0].toStdString();
+    open(test::pdf_file(test::scratch_dir(), "imzasiz.pdf", 1));
+    EXPECT_FALSE(window->signature_strip->isVisible());
+    window->doc_tabs->setCurrentIndex(0);
+    EXPECT_EQ(strip_summary(), "İmzalı belge: 1 imza, geçerli.");
+}
+
+// A note saved into the signed file is appended to it: the file starts with the signed bytes and
+// the signature holds, as the strip then says.
+TEST_F(SignedDocument, ANoteIsSavedWithoutBreakingTheSignature) {
+    ASSERT_TRUE(window->controller().run_op("Not eklendi", add_note(0, {100, 100}, "Bir not")));
+    ASSERT_TRUE(save());
+    const mu::Bytes saved = read_file(signed_path.string());
+    EXPECT_TRUE(std::equal(original.begin(), original.end(), saved.begin()));
+    EXPECT_GT(saved.size(), original.size());
+    EXPECT_TRUE(file_signature_valid());
+    EXPECT_EQ(strip_summary(), "İmzalı belge: 1 imza, geçerli.");
+    EXPECT_TRUE(window->signature_strip->lines().value(0).contains("yalnızca not")) << strip_summary().toStdString();
+}
+
+// Deleting a page asks first: no leaves the document as it was; yes deletes it, the save writes
+// the file anew and the signature fails; undoing the deletion brings the signed file back.
+TEST_F(SignedDocument, DeletingAPageAsksFirstAndYesBreaksTheSignatureUntilUndone) {
+    DocumentController& c = window->controller();
+    EXPECT_EQ(delete_page(false), "Bu değişiklik belgedeki imzaları geçersiz kılacak. Devam edilsin mi?");
+    EXPECT_EQ(c.page_count(), 2);
+    EXPECT_FALSE(c.dirty());
+    EXPECT_EQ(c.session().undo_count(), 0u);
+
+    delete_page(true);
+    EXPECT_EQ(c.page_count(), 1);
+    ASSERT_TRUE(save());
+    EXPECT_FALSE(file_signature_valid());
+    EXPECT_EQ(strip_summary(), "İmza geçersiz: imzadan sonra belge değiştirilmiş.");
+
+    c.undo();
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(file_signature_valid());
+    EXPECT_EQ(c.page_count(), 2);
+    EXPECT_EQ(strip_summary(), "İmzalı belge: 1 imza, geçerli.");
 }
 
 }  // namespace

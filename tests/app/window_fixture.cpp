@@ -25,7 +25,7 @@ void WindowTest::TearDown() {
 
 void WindowTest::open(const std::filesystem::path& path) {
     window->files->open_path(QString::fromStdString(path.string()));
-    QTest::qWait(20);  // the queued fit to width
+    QCoreApplication::processEvents();  // the fit to width that opening queued
 }
 
 QPointF WindowTest::on_canvas(int page, double x, double y) const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -20,35 +21,47 @@ std::string corpus(const std::string& file) { return (test::shared_dir() / "corp
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-// Every command that reads pages, on every file made to attack a reader: a Turkish line and exit 0
-// or 1, within the time a process is given, never a signal.
-TEST(HostileInput, CraftedFilesEndInAnAnswerNeverASignal) {
+// Every command that reads pages, on each file made to attack a reader: a Turkish line and exit 0
+// or 1, within the time a process is given, never a signal. One test per file, so that they run
+// side by side; the commands run on the small stack the files are made for.
+class CraftedFile : public testing::TestWithParam<test::HostileFile> {};
+
+TEST_P(CraftedFile, EndsInAnAnswerNeverASignal) {
     const auto dir = test::scratch_dir();
     const std::string out = (dir / "cikti.pdf").string();
-    auto files = test::hostile_files();
-    files.push_back(test::lying_page_count(2'147'483'647));
-    for (const test::HostileFile& file : files) {
-        const std::string path = test::write_hostile(dir, file).string();
-        const std::vector<std::vector<std::string>> commands = {
-            {"info", path},
-            {"words", path, "--page", "1"},
-            {"search", path, "Sayfa"},
-            {"rotate", path, "--delta", "90", "-o", out},
-            {"duplicate", path, "--page", "1", "-o", out},
-            {"extract", path, "--ranges", "1", "-o", out},
-            {"rect", path, "--page", "1", "--rect", "10,10,50,50", "-o", out},
-        };
-        for (const auto& args : commands) {
-            const auto r = run_cli(args);
-            SCOPED_TRACE(file.name + " " + args[0] + ": " + r.err);
-            EXPECT_FALSE(r.crashed);
-            EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
-            if (r.exit_code == 1) {
-                EXPECT_FALSE(first_line(r.err).empty());
-            }
+    const std::string path = test::write_hostile(dir, GetParam()).string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"info", path},
+        {"words", path, "--page", "1"},
+        {"search", path, "Sayfa"},
+        {"rotate", path, "--delta", "90", "-o", out},
+        {"duplicate", path, "--page", "1", "-o", out},
+        {"extract", path, "--ranges", "1", "-o", out},
+        {"rect", path, "--page", "1", "--rect", "10,10,50,50", "-o", out},
+    };
+    for (const auto& args : commands) {
+        const auto r = test::run_process(VELUMO_CLI, args, {}, {}, {}, test::kHostileStackBytes);
+        SCOPED_TRACE(args[0] + ": " + r.err);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
+        if (r.exit_code == 1) {
+            EXPECT_FALSE(first_line(r.err).empty());
         }
     }
 }
+
+std::vector<test::HostileFile> crafted_files() {
+    auto files = test::hostile_files();
+    files.push_back(test::lying_page_count(2'147'483'647));
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileInput, CraftedFile, testing::ValuesIn(crafted_files()),
+                         [](const testing::TestParamInfo<test::HostileFile>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // The user's line is Turkish; what the library said, if anything, follows on a second line.
 TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {

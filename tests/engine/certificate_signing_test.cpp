@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -12,6 +15,7 @@
 #include "core/file_bytes.h"
 #include "engine/document/page_render.h"
 #include "engine/signing/certificate_signing.h"
+#include "engine/signing/cms_verification.h"
 #include "engine/text/text_extraction.h"
 #include "engine/signing/openssl_holders.h"
 #include "engine/signing/pkcs12_signer.h"
@@ -144,6 +148,47 @@ TEST(CertificateSigning, EachKindOfCertificateFileSignsTheWholeFileAsAnUpdate) {
     }
 }
 
+std::string sub_filter(const mu::Bytes& pdf, const std::string& field_name) {
+    mu::Document doc = mu::Document::open_bytes(pdf);
+    const char* name = field_name.c_str();
+    return mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* fields = pdf_dict_getp(ctx, pdf_trailer(ctx, doc.pdf()), "Root/AcroForm/Fields");
+        return pdf_to_name(ctx, pdf_dict_getp(ctx, pdf_lookup_field(ctx, fields, name), "V/SubFilter"));
+    });
+}
+
+bool has_signed_attribute(const SignedParts& parts, int nid) {
+    Cms cms = cms_of(parts);
+    CMS_SignerInfo* si = sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms.get()), 0);
+    return CMS_signed_get_attr_by_NID(si, nid, -1) >= 0;
+}
+
+// PAdES baseline B-B by default: the signer's certificate bound by ESS signing-certificate-v2 and
+// the time only in the signature dictionary; the old form on request, with its signing time.
+TEST(CertificateSigning, SignaturesArePadesUnlessThePkcs7FormIsAskedFor) {
+    const mu::Bytes pdf = test::bytes_of(test::blank_document(1));
+    const mu::Bytes pfx = certificate_file("imza-selfsigned-sifre123.p12");
+    const struct {
+        SignatureFormat format;
+        const char* sub_filter;
+        bool signing_certificate, signing_time;
+    } cases[] = {
+        {SignatureFormat::pades, "ETSI.CAdES.detached", true, false},
+        {SignatureFormat::pkcs7, "adbe.pkcs7.detached", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sub_filter);
+        const mu::Bytes signed_pdf = sign_pdf_bytes(pdf, pfx, "sifre123", 0, std::nullopt, c.format);
+        const SignedParts parts = signed_parts(signed_pdf, "VelumoProImza1");
+        EXPECT_EQ(sub_filter(signed_pdf, "VelumoProImza1"), c.sub_filter);
+        EXPECT_TRUE(verifies(parts, fixture_certificate().get()));
+        EXPECT_EQ(has_signed_attribute(parts, NID_id_smime_aa_signingCertificateV2), c.signing_certificate);
+        EXPECT_EQ(has_signed_attribute(parts, NID_pkcs9_signingTime), c.signing_time);
+        EXPECT_EQ(certificate_names(parts), std::multiset<std::string>{"Test İmza"});
+        EXPECT_EQ(parts.range[2] + parts.range[3], static_cast<long long>(signed_pdf.size()));
+    }
+}
+
 // A key pair, a CA and a leaf it issued, packed into a PKCS#12 file that also lists the leaf
 // among its other certificates, as some exporters do.
 struct Chain {
@@ -196,6 +241,21 @@ TEST(CertificateSigning, ChainCertificatesGoIntoTheCmsOnce) {
     EXPECT_EQ(certificate_names(parts), (std::multiset<std::string>{"Deneme Kök Sertifika", "Deneme İmzacı"}));
     // The root alone is trusted: the leaf is reached through the chain the signature carries.
     EXPECT_TRUE(verifies(parts, chain.root.get()));
+    // The system trusts no such root: the verifier follows the chain and says so.
+    const CmsVerdict verdict = verify_cms(parts.cms, parts.covered);
+    EXPECT_EQ(verdict.bytes, SignedBytes::unchanged);
+    EXPECT_EQ(verdict.trust, CertificateTrust::unknown_issuer);
+    EXPECT_EQ(verdict.signer, "Deneme İmzacı");
+    // A folder of roots that holds it, as OpenSSL finds a root by its subject's hash.
+    const auto roots = test::scratch_dir();
+    char hashed[16];
+    std::snprintf(hashed, sizeof hashed, "%08lx.0", X509_subject_name_hash(chain.root.get()));
+    Bio pem(BIO_new_file((roots / hashed).c_str(), "w"));
+    PEM_write_bio_X509(pem.get(), chain.root.get());
+    pem.reset();
+    setenv("SSL_CERT_DIR", roots.c_str(), 1);
+    EXPECT_EQ(verify_cms(parts.cms, parts.covered).trust, CertificateTrust::trusted);
+    unsetenv("SSL_CERT_DIR");
 }
 
 TEST(CertificateSigning, TheFieldSitsInItsBoxOnTheChosenPageAndShowsTheSigner) {

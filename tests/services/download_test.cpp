@@ -49,7 +49,7 @@ QJsonObject routes() {
         {"/eski", QJsonObject{{"status", 302}, {"headers", QJsonObject{{"Location", "/ara"}}}}},
         {"/ara", QJsonObject{{"status", 301}, {"headers", QJsonObject{{"Location", "/belgeler/rapor.pdf"}}}}},
         {"/dosyaya", QJsonObject{{"status", 302}, {"headers", QJsonObject{{"Location", "file:///etc/hostname"}}}}},
-        {"/yavas.pdf", QJsonObject{{"body", pdf_text}, {"delay_ms", 3000}}},
+        {"/yavas.pdf", QJsonObject{{"body", pdf_text}, {"held", true}}},  // never answers in time
         {"/buyuk.pdf", QJsonObject{{"size", 300000}}},
         {"/buyuk-parcali.pdf", QJsonObject{{"size", 300000}, {"chunked", true}}},
         {"/sinirda.pdf", QJsonObject{{"size", 65536}, {"chunked", true}}},

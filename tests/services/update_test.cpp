@@ -93,9 +93,7 @@ TEST(UpdateFrom, VersionAddressNotesAndMandatory) {
     }
 }
 
-QJsonObject answer(const char* body, int delay_ms = 0) {
-    return QJsonObject{{"body", body}, {"delay_ms", delay_ms}};
-}
+QJsonObject answer(const char* body) { return QJsonObject{{"body", body}}; }
 
 std::optional<UpdateInfo> fetch_from(const LocalHttpServer& server, std::chrono::milliseconds timeout = 8s) {
     return fetch_update({server.url(), server.url()}, timeout).update;
@@ -146,8 +144,9 @@ TEST(FetchUpdate, UnusableAnswersAreSkippedSilently) {
     }
 }
 
+// The first address answers only after the test has finished with the server.
 TEST(FetchUpdate, ASlowAddressTimesOutAndTheNextIsAsked) {
-    LocalHttpServer server({{"/v1/update", answer(R"({"version": "9.0"})", 4000)},
+    LocalHttpServer server({{"/v1/update", QJsonObject{{"body", R"({"version": "9.0"})"}, {"held", true}}},
                             {"/update.json", answer(R"({"version": "2.3.0"})")}});
     EXPECT_EQ(fetch_from(server, 1000ms)->version, "2.3.0");
 }

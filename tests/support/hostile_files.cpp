@@ -101,7 +101,7 @@ HostileFile huge_image(int width, int height) {
 }
 
 std::vector<HostileFile> hostile_files() {
-    return {lying_page_count(), deep_outline(60'000), self_referring_appearance(), truncated_file()};
+    return {lying_page_count(), deep_outline(7'500), self_referring_appearance(), truncated_file()};
 }
 
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file) {

@@ -2,7 +2,9 @@
 // Small PDF files written byte by byte to attack a reader: each one once crashed or stopped the
 // editor. They are made here rather than kept, so that their shape is readable.
 
+#include <cstddef>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ struct HostileFile {
     std::string bytes;
     std::string extension = ".pdf";
 };
+
+// Tests name a file by its name.
+inline void PrintTo(const HostileFile& file, std::ostream* out) { *out << file.name; }
 
 // A one-page file whose page tree claims `claimed` pages.
 HostileFile lying_page_count(long long claimed = 5'000'000);
@@ -27,7 +32,10 @@ HostileFile truncated_file();
 // reader that decodes it before checking its size asks for width × height bytes.
 HostileFile huge_image(int width = 40'000, int height = 40'000);
 
-// The four PDF files above (the outline 60,000 levels deep).
+// The stack the hostile files are read with: against it, an outline 7,500 levels deep nests as
+// deep for each kilobyte as 60,000 levels do against the usual 8 MB, in a file an eighth the size.
+inline constexpr std::size_t kHostileStackBytes = 1024 * 1024;
+// The four PDF files above (the outline 7,500 levels deep, for kHostileStackBytes).
 std::vector<HostileFile> hostile_files();
 // Writes the file into `dir` and returns its path.
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file);

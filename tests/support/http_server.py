@@ -3,13 +3,16 @@
 
 Usage: http_server.py ROUTES.json
 ROUTES maps a request path (with its query) to an answer:
-  {"status": 200, "body": "text", "body_base64": "raw bytes", "headers": {"Name": "value"}, "delay_ms": 0,
+  {"status": 200, "body": "text", "body_base64": "raw bytes", "headers": {"Name": "value"},
    "size": N (a body of N bytes instead of "body"), "chunked": false (no Content-Length),
-   "echo_headers": false (the request's headers as a JSON object)}
-Unknown paths answer 404. Every request line is appended to ROUTES.log.
+   "echo_headers": false (the request's headers as a JSON object),
+   "held": false (no answer until the file ROUTES.release exists, or a minute has passed)}
+Unknown paths answer 404. Every request line is appended to ROUTES.log, and the path of every
+answer, before it is sent, to ROUTES.answered.
 """
 import base64
 import json
+import os
 import sys
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -32,7 +35,11 @@ class Handler(BaseHTTPRequestHandler):
         if route is None:
             self.answer(404, b"not found", {})
             return
-        time.sleep(route.get("delay_ms", 0) / 1000)
+        if route.get("held"):
+            # The test's latch; the minute only keeps a test that never releases from hanging.
+            deadline = time.monotonic() + 60
+            while not os.path.exists(ROUTES_FILE + ".release") and time.monotonic() < deadline:
+                time.sleep(0.01)
         if route.get("echo_headers"):
             body = json.dumps(dict(self.headers.items())).encode()
         elif "size" in route:
@@ -41,6 +48,8 @@ class Handler(BaseHTTPRequestHandler):
             body = base64.b64decode(route["body_base64"])
         else:
             body = route.get("body", "").encode("utf-8")
+        with open(ROUTES_FILE + ".answered", "a", encoding="utf-8") as log:
+            log.write(self.path + "\n")
         self.answer(route.get("status", 200), body, route.get("headers", {}), route.get("size"),
                     route.get("chunked", False))
 

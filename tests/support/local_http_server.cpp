@@ -16,7 +16,8 @@ LocalHttpServer::LocalHttpServer(const QJsonObject& routes) {
     static std::atomic<int> counter{0};
     routes_file_ = std::filesystem::temp_directory_path() /
                    ("velumo-http-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".json");
-    std::filesystem::remove(routes_file_.string() + ".log");
+    for (const char* log : {".log", ".answered", ".release"})
+        std::filesystem::remove(routes_file_.string() + log);
     QFile file(QString::fromStdString(routes_file_.string()));
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(routes).toJson()) < 0)
         ADD_FAILURE() << "cannot write " << routes_file_;
@@ -35,18 +36,33 @@ LocalHttpServer::~LocalHttpServer() {
     process_.kill();
     process_.waitForFinished();
     std::filesystem::remove(routes_file_);
-    std::filesystem::remove(routes_file_.string() + ".log");
+    for (const char* log : {".log", ".answered", ".release"})
+        std::filesystem::remove(routes_file_.string() + log);
 }
 
 QString LocalHttpServer::url(const QString& path) const {
     return QString("http://127.0.0.1:%1%2").arg(port_).arg(path);
 }
 
-QStringList LocalHttpServer::requests() const {
-    QFile log(QString::fromStdString(routes_file_.string() + ".log"));
+namespace {
+
+QStringList lines_of(const std::filesystem::path& path) {
+    QFile log(QString::fromStdString(path.string()));
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+QStringList LocalHttpServer::requests() const { return lines_of(routes_file_.string() + ".log"); }
+
+QStringList LocalHttpServer::answered() const { return lines_of(routes_file_.string() + ".answered"); }
+
+void LocalHttpServer::release() {
+    QFile latch(QString::fromStdString(routes_file_.string() + ".release"));
+    if (!latch.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "cannot release the held routes";
 }
 
 int closed_port() {

@@ -1,6 +1,7 @@
 #pragma once
 // A real HTTP server on 127.0.0.1 for one test (tests/support/http_server.py), with the routes the
-// test gives: path -> answer (status, body, headers, delay_ms, size, chunked, echo_headers).
+// test gives: path -> answer (status, body, headers, size, chunked, echo_headers, held).
+// A held route answers once the test calls release(): a latch for work that waits on the network.
 
 #include <QJsonObject>
 #include <QProcess>
@@ -19,6 +20,8 @@ public:
     QString url(const QString& path = {}) const;  // http://127.0.0.1:PORT + path
     int port() const { return port_; }
     QStringList requests() const;                  // the paths asked for, in order
+    QStringList answered() const;                  // the paths answered (or being answered), in order
+    void release();                                // held routes answer from now on
 
 private:
     std::filesystem::path routes_file_;

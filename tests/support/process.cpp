@@ -4,12 +4,19 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 namespace velumo::test {
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::string& stdin_text, const std::map<std::string, std::string>& env,
-                          const std::string& working_dir) {
+                          const std::string& working_dir, std::size_t stack_bytes) {
     QProcess process;
+    if (stack_bytes > 0)
+        process.setChildProcessModifier([stack_bytes] {
+            const rlimit limit{stack_bytes, stack_bytes};
+            ::setrlimit(RLIMIT_STACK, &limit);
+        });
     if (!working_dir.empty())
         process.setWorkingDirectory(QString::fromStdString(working_dir));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

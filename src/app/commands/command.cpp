@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "dialogs/input_dialogs.h"
 #include "main_window.h"
 
 namespace velumo::app {
@@ -20,6 +21,16 @@ bool Command::run_op(const QString& success, const Operation& operation, bool st
 }
 
 bool Command::run_fill(const QString& success, const Operation& operation) { return controller().run_fill(success, operation); }
+
+bool Command::run_breaking_op(const QString& success, const Operation& operation, bool structural) {
+    if (controller().refuse_while_busy() || !confirm_breaking_signatures())
+        return false;
+    return controller().run_op(success, operation, structural, SignatureEffect::breaks);
+}
+
+bool Command::confirm_breaking_signatures() {
+    return !controller().keeps_signatures() || confirm(parent(), DocumentController::breaks_signatures_question());
+}
 
 void Command::status(const QString& text, int ms) { window_.show_status(text, ms); }
 

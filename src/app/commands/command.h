@@ -30,6 +30,11 @@ protected:
     bool require_doc();
     bool run_op(const QString& success, const Operation& operation, bool structural = false);
     bool run_fill(const QString& success, const Operation& operation);
+    // run_op for a change that breaks a signed document's signatures (SignatureEffect::breaks):
+    // asks first while saving keeps them; no leaves everything as it is (false).
+    bool run_breaking_op(const QString& success, const Operation& operation, bool structural = false);
+    // The question before such a change, when the document's signatures are kept; true to go on.
+    bool confirm_breaking_signatures();
     void status(const QString& text, int ms);
     // Where save and export dialogs start: `name` in the document's own folder (the name alone for
     // a document that has no file yet), and that folder for folder dialogs.

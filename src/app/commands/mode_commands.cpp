@@ -175,7 +175,7 @@ void ModeCommands::_drag(Point p1, Point p2) {
         run_op("Dikdörtgen eklendi", add_rect(page, r));
     } else if (mode == "redact") {
         if (confirm(parent(), "Bu alandaki içerik silinir. Kaydetmeden önce geri alınabilir. Devam edilsin mi?"))
-            run_op("İçerik karartıldı", redact(page, r));
+            run_breaking_op("İçerik karartıldı", redact(page, r));
     } else if (mode == "crop") {
         if (confirm(parent(), "Sayfa bu alana kırpılsın mı?"))
             run_op("Sayfa kırpıldı", crop_page(page, r), true);

@@ -14,8 +14,9 @@ public:
     using Command::Command;
 
     void run_ocr();
-    // The job's outcome, on the window's thread.
-    void _ocr_done(const OcrOutcome& outcome);
+    // The job's outcome, on the window's thread: the recognised document replaces tab `tab`'s.
+    // True when it did.
+    bool _ocr_done(TabId tab, const OcrOutcome& outcome);
     void _ocr_failed(const QString& message);
 };
 

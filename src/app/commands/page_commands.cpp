@@ -45,7 +45,7 @@ void PageCommands::delete_current() { delete_index(controller().view().page_inde
 void PageCommands::delete_index(int index) {
     if (!require_doc() || !confirm(parent(), QString("Sayfa %1 silinsin mi?").arg(index + 1)))
         return;
-    run_op("Sayfa silindi", delete_pages({index}), true);
+    run_breaking_op("Sayfa silindi", delete_pages({index}), true);
 }
 
 void PageCommands::duplicate_current() { duplicate_index(controller().view().page_index); }
@@ -67,7 +67,7 @@ void PageCommands::add_blank_at(int index) {
 bool PageCommands::_apply_order(const std::vector<int>& order, int new_page, int old_page, const QString& success) {
     QScopedValueRollback sorting(_sorting_pages, true);
     controller().view().page_index = new_page;
-    const bool done = run_op(success, app::reorder_pages(order), true);
+    const bool done = run_breaking_op(success, app::reorder_pages(order), true);
     if (!done) {
         controller().view().page_index = old_page;
         window().refresh_view(true);

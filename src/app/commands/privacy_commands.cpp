@@ -43,7 +43,8 @@ void PrivacyCommands::redact_search() {
         window().render->render_page();
         return;
     }
-    run_op(QString("%1 bulgu karartıldı").arg(hits.size()), redact_hits(hits), false);
+    if (!run_breaking_op(QString("%1 bulgu karartıldı").arg(hits.size()), redact_hits(hits), false))
+        window().render->render_page();
 }
 
 void PrivacyCommands::remove_hidden() {
@@ -61,7 +62,7 @@ void PrivacyCommands::remove_hidden() {
     for (const HiddenItems& item : items)
         if (std::find(kinds->begin(), kinds->end(), item.kind) != kinds->end())
             count += item.count;
-    run_op(QString("Gizli bilgiler kaldırıldı (%1 öğe)").arg(count), remove_hidden_items(*kinds), true);
+    run_breaking_op(QString("Gizli bilgiler kaldırıldı (%1 öğe)").arg(count), remove_hidden_items(*kinds), true);
 }
 
 }  // namespace velumo::app

@@ -39,9 +39,10 @@ void ProtectionCommands::set_password() {
     if (!owner_rights(controller()).owner && !unlock_owner(kOwnerForPassword))
         return;
     const auto settings = ask_password_settings(parent());
-    if (!settings)
+    if (!settings || !confirm_breaking_signatures())
         return;
-    set_protection(controller(), *settings);
+    if (!set_protection(controller(), *settings))
+        return;
     show_unsaved();
     status("Parola kaydedilince uygulanır.", 4000);
     if (confirm(parent(), "Belge şimdi kaydedilsin mi?"))
@@ -53,7 +54,8 @@ void ProtectionCommands::clear_password() {
         return;
     if (!owner_rights(controller()).owner && !unlock_owner(kOwnerForPassword))
         return;
-    clear_protection(controller());
+    if ((is_protected(controller()) && !confirm_breaking_signatures()) || !clear_protection(controller()))
+        return;
     show_unsaved();
     status("Parola bir sonraki kayıtta kalkar.", 4000);
 }

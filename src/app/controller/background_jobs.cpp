@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "common/function_thread.h"
 #include "mupdf/context.h"
@@ -31,19 +32,48 @@ protected:
 
 }  // namespace
 
+// Counts a job as busy from the start of run() until its completion has returned (or run() ends
+// without a result).
+class BackgroundJobs::Busy {
+public:
+    explicit Busy(BackgroundJobs& jobs) : jobs_(&jobs) { ++jobs.started_; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    ~Busy() { release(); }
+    void release() {
+        if (BackgroundJobs* jobs = std::exchange(jobs_, nullptr)) {
+            --jobs->started_;
+            if (jobs->accepts_changes())
+                emit jobs->settled();
+        }
+    }
+
+private:
+    BackgroundJobs* jobs_;
+};
+
+// While a completion runs, its own changes to the document are let through.
+class BackgroundJobs::Finishing {
+public:
+    explicit Finishing(BackgroundJobs& jobs) : jobs_(jobs) { ++jobs_.finishing_; }
+    Finishing(const Finishing&) = delete;
+    Finishing& operator=(const Finishing&) = delete;
+    ~Finishing() { --jobs_.finishing_; }
+
+private:
+    BackgroundJobs& jobs_;
+};
+
 BackgroundJobs::~BackgroundJobs() {
     if (worker_)
         worker_->wait();
 }
 
-bool BackgroundJobs::busy() const { return worker_ && worker_->isRunning(); }
-
 void BackgroundJobs::wait() {
-    while (busy()) {
+    while (!accepts_changes()) {
         QEventLoop loop;
-        connect(worker_, &QThread::finished, &loop, &QEventLoop::quit);
-        if (busy())
-            loop.exec();
+        connect(this, &BackgroundJobs::settled, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 }
 
@@ -54,17 +84,26 @@ std::optional<QString> BackgroundJobs::closing_refusal() const {
 BackgroundJobs::Outcome BackgroundJobs::run(const QString& label, Job job, const Finish& finish,
                                             const QString& closing_refusal, Show show) {
     wait();
+    Busy busy(*this);
     closing_refusal_ = closing_refusal;
     std::shared_ptr<mu::Context> context = mu::Context::current().clone();
-    auto thread = std::make_unique<FunctionThread>([context, job = std::move(job)](const FunctionThread::Reporter& report) {
-        context->make_current();
-        return job(report);
-    });
+    auto thread = std::make_unique<FunctionThread>(
+        [context, hold = hold_, job = std::move(job)](const FunctionThread::Reporter& report) {
+            if (hold)
+                hold();
+            context->make_current();
+            return job(report);
+        });
+    // The result may arrive in an event loop further down (a box shown meanwhile, another
+    // command's wait): the completion runs there, and only then is the job no longer busy.
     Outcome outcome;
     auto arrived = [&](Outcome result) {
         outcome = std::move(result);
-        if (finish)
+        if (finish) {
+            const Finishing finishing(*this);
             finish(outcome);
+        }
+        busy.release();
     };
     connect(thread.get(), &FunctionThread::succeeded, this, [&](const QVariant& result) { arrived({true, result, {}}); });
     connect(thread.get(), &FunctionThread::failed, this, [&](const QString& error) { arrived({false, {}, error}); });

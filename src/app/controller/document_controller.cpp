@@ -12,9 +12,11 @@
 #include "controller/background_jobs.h"
 #include "controller/opened_pdf.h"
 #include "controller/page_images.h"
+#include "controller/signature_reports.h"
 #include "core/brand.h"
 #include "core/error_text.h"
 #include "engine/document/document_info.h"
+#include "engine/signing/signature_texts.h"
 #include "mupdf/context.h"
 #include "mupdf/document.h"
 #include "session/docstate.h"
@@ -23,7 +25,7 @@ namespace velumo::app {
 
 DocumentController::DocumentController(QWidget* window)
     : window_(window), images_(std::make_unique<PageImages>(*this)), jobs_(std::make_unique<BackgroundJobs>(window)) {
-    docs_.push_back(std::make_unique<DocState>());
+    push_tab();
 }
 
 DocumentController::~DocumentController() = default;
@@ -37,35 +39,48 @@ int DocumentController::doc_index() {
 
 void DocumentController::set_doc_index(int index) { doc_index_ = std::clamp(index, 0, doc_count() - 1); }
 
-DocState& DocumentController::current() { return *docs_[static_cast<std::size_t>(doc_index())]; }
-DocState& DocumentController::doc_at(int index) { return *docs_.at(static_cast<std::size_t>(index)); }
+DocState& DocumentController::current() { return *docs_[static_cast<std::size_t>(doc_index())].state; }
+DocState& DocumentController::doc_at(int index) { return *docs_.at(static_cast<std::size_t>(index)).state; }
 Session& DocumentController::session() { return current().session; }
 TabView& DocumentController::view() { return current(); }
 TabView& DocumentController::view_at(int index) { return doc_at(index); }
 
-QString DocumentController::tab_title(int index) const {
-    return QString::fromStdString(docs_.at(static_cast<std::size_t>(index))->title());
+TabId DocumentController::tab_id(int index) const { return docs_.at(static_cast<std::size_t>(index)).id; }
+
+std::optional<int> DocumentController::tab_index(TabId id) const {
+    const auto found = std::find_if(docs_.begin(), docs_.end(), [id](const Tab& tab) { return tab.id == id; });
+    return found == docs_.end() ? std::nullopt : std::optional<int>(int(found - docs_.begin()));
 }
 
-bool DocumentController::tab_is_empty(int index) const { return docs_.at(static_cast<std::size_t>(index))->is_empty(); }
+QString DocumentController::tab_title(int index) const {
+    return QString::fromStdString(docs_.at(static_cast<std::size_t>(index)).state->title());
+}
+
+bool DocumentController::tab_is_empty(int index) const {
+    return docs_.at(static_cast<std::size_t>(index)).state->is_empty();
+}
+
+void DocumentController::push_tab() { docs_.push_back({++last_tab_id_, std::make_unique<DocState>(), {}}); }
+
+DocumentController::Tab& DocumentController::current_tab() { return docs_[static_cast<std::size_t>(doc_index())]; }
 
 bool DocumentController::tab_is_dirty(int index) const {
-    const Session& session = docs_.at(static_cast<std::size_t>(index))->session;
+    const Session& session = docs_.at(static_cast<std::size_t>(index)).state->session;
     return session.has_document() && session.dirty();
 }
 
 void DocumentController::add_tab() {
-    docs_.push_back(std::make_unique<DocState>());
+    push_tab();
     doc_index_ = doc_count() - 1;
 }
 
 void DocumentController::remove_tab(int index) {
     if (index < 0 || index >= doc_count())
         return;
-    docs_[static_cast<std::size_t>(index)]->session.close();
+    docs_[static_cast<std::size_t>(index)].state->session.close();
     docs_.erase(docs_.begin() + index);
     if (docs_.empty())
-        docs_.push_back(std::make_unique<DocState>());
+        push_tab();
     doc_index_ = std::min(index, doc_count() - 1);
 }
 
@@ -80,7 +95,7 @@ void DocumentController::move_tab(int from, int to) {
 std::optional<int> DocumentController::tab_with_file(const QString& path) {
     const QString wanted = canonical(path);
     for (int i = 0; i < doc_count(); ++i) {
-        const auto& other = docs_[static_cast<std::size_t>(i)]->session.path();
+        const auto& other = docs_[static_cast<std::size_t>(i)].state->session.path();
         if (other && canonical(QString::fromStdString(*other)) == wanted)
             return i;
     }
@@ -122,6 +137,21 @@ void DocumentController::set_dirty(bool dirty) { session().set_dirty(dirty); }
 QString DocumentController::undo_note() { return QString::fromStdString(session().undo_note()); }
 quint64 DocumentController::document_id() { return has_document() ? session().doc().id() : 0; }
 
+const SignatureReport& DocumentController::signature_report() const {
+    return docs_[static_cast<std::size_t>(std::clamp(doc_index_, 0, doc_count() - 1))].signatures;
+}
+
+void DocumentController::set_signature_report(TabId tab, SignatureReport report) {
+    if (const auto index = tab_index(tab))
+        docs_[static_cast<std::size_t>(*index)].signatures = std::move(report);
+}
+
+bool DocumentController::keeps_signatures() { return has_document() && session().signed_file() != nullptr; }
+
+QString DocumentController::breaks_signatures_question() {
+    return QString::fromUtf8(engine::BREAKS_SIGNATURES) + " Devam edilsin mi?";
+}
+
 // --- the operation contract ---------------------------------------------------------------------------
 
 bool DocumentController::require_doc() {
@@ -131,24 +161,32 @@ bool DocumentController::require_doc() {
     return false;
 }
 
-bool DocumentController::run_op(const QString& success, const Operation& operation, bool structural) {
-    return change(success, [&] { return session().mutate(operation); }, structural);
+bool DocumentController::run_op(const QString& success, const Operation& operation, bool structural,
+                                SignatureEffect effect) {
+    return change(current(), success, [&] {
+        return effect == SignatureEffect::breaks ? session().mutate_breaking_signatures(operation)
+                                                 : session().mutate(operation);
+    }, structural);
 }
 
 bool DocumentController::run_fill(const QString& success, const Operation& operation) {
-    return change(success, [&] { return session().mutate(operation, Change::fill); }, false);
+    return change(current(), success, [&] { return session().mutate(operation, Change::fill); }, false);
 }
 
-bool DocumentController::replace_document(const QString& success, const QByteArray& data, const QString& lead,
-                                          int status_ms) {
-    return change(success, [&] {
-        session().replace_bytes(mu::Bytes(data.begin(), data.end()));
+bool DocumentController::replace_document(TabId tab, const QString& success, const QByteArray& data,
+                                          const QString& lead, int status_ms, SignatureEffect effect) {
+    const auto index = tab_index(tab);
+    if (!index)
+        return false;
+    Session& target = doc_at(*index).session;
+    return change(doc_at(*index), success, [&] {
+        target.replace_bytes(mu::Bytes(data.begin(), data.end()), effect == SignatureEffect::breaks);
         return std::string();
     }, true, lead, status_ms);
 }
 
-bool DocumentController::change(const QString& success, const std::function<std::string()>& apply, bool structural,
-                                const QString& lead, int status_ms) {
+bool DocumentController::change(DocState& tab, const QString& success, const std::function<std::string()>& apply,
+                                bool structural, const QString& lead, int status_ms) {
     if (refuse_while_busy())
         return false;
     std::string result;
@@ -161,21 +199,24 @@ bool DocumentController::change(const QString& success, const std::function<std:
         QMessageBox::warning(window_, brand::APP_NAME, lead + "\n\n" + message_of(e, lead));
         return false;
     }
-    TabView& tab = view();
     tab.hits.clear();
     tab.hit_index = -1;
     tab.query.clear();
-    images_->clear();
-    emit edited();
-    emit changed(structural);
+    // A tab in the background (work that ended after the user switched tabs) is drawn afresh
+    // when it is shown.
+    if (&tab == &current()) {
+        images_->clear();
+        emit edited();
+        emit changed(structural);
+    }
 
     QString message = success;
     if (result == "overflow")
         message += " Paragraf sonraki bloğun üstüne taştı.";
     else if (result == "squeezed")
         message += " Satır aralığı sonraki bloğa sığacak şekilde sıkıştırıldı.";
-    if (!session().undo_note().empty())
-        message += " " + undo_note();
+    if (!tab.session.undo_note().empty())
+        message += " " + QString::fromStdString(tab.session.undo_note());
     emit status(message, status_ms);
     return true;
 }
@@ -195,10 +236,8 @@ void DocumentController::step_history(bool back) {
     emit changed(true);
 }
 
-// The work runs on a copy taken before it started: a change meanwhile would be missing from what it
-// writes, and a save would then clear the unsaved mark over it.
 bool DocumentController::refuse_while_busy() {
-    if (!jobs_->busy())
+    if (jobs_->accepts_changes())
         return false;
     QMessageBox::information(window_, brand::APP_NAME, "Süren iş bitmeden belge değiştirilemez.");
     return true;
@@ -209,6 +248,7 @@ bool DocumentController::refuse_while_busy() {
 void DocumentController::adopt(OpenedPdf pdf, const std::optional<QString>& path, const QString& password) {
     opened_repaired_ = pdf.repaired();
     opened_warnings_ = pdf.warnings();
+    current_tab().signatures = report_signatures(pdf.document(), password.toStdString());
     DocState& tab = current();
     tab.session.adopt(pdf.take(), path ? std::optional<std::string>(path->toStdString()) : std::nullopt,
                       password.toStdString());

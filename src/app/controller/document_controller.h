@@ -45,6 +45,29 @@ using Operation = std::function<std::string(mu::Document&)>;
 // How long the status bar shows what an editing operation did.
 inline constexpr int kEditStatusMs = 7000;
 
+// A tab's identity for the run: never reused, so work that finishes after its tab was closed
+// finds no tab rather than another one.
+using TabId = quint64;
+
+// Whether a change lets saving keep a signed document's signatures (the change is appended to the
+// signed file) or breaks them (the whole file is written anew): deleting or reordering pages, a
+// redaction, removing hidden data and a shrunk document leave what they remove or move inside the
+// signed bytes.
+enum class SignatureEffect { keeps, breaks };
+
+// What the signature strip shows about a tab's document, as it was opened or last saved.
+struct SignatureReport {
+    enum class Tone {
+        none,     // no signatures
+        valid,    // every signature valid, nothing but notes after them, certificates trusted
+        warning,  // valid, but the pages changed after signing or a certificate is not trusted
+        invalid,  // a signature does not hold
+    };
+    Tone tone = Tone::none;
+    QString summary;    // "İmzalı belge: 2 imza, ikisi de geçerli."
+    QStringList lines;  // one per signature
+};
+
 // A page's displayed size in points (its rotation and crop box applied).
 struct PageSize {
     double width = 0;
@@ -66,6 +89,9 @@ public:
     // The current tab's view: page, zoom, search hits, selection, line edit, scroll position.
     TabView& view();
     TabView& view_at(int index);
+    TabId tab_id(int index) const;
+    // The tab's index now, or nothing once it has been closed.
+    std::optional<int> tab_index(TabId id) const;
     QString tab_title(int index) const;
     bool tab_is_empty(int index) const;
     // The tab holds a document with unsaved changes.
@@ -91,28 +117,41 @@ public:
     QString undo_note();
     // The document object's identity: never reused during the run, changed by undo and redo.
     quint64 document_id();
+    // The signatures of the current tab's document.
+    const SignatureReport& signature_report() const;
+    void set_signature_report(TabId tab, SignatureReport report);
+    // True when saving keeps the current document's signatures: a change with
+    // SignatureEffect::breaks asks first, with breaks_signatures_question().
+    bool keeps_signatures();
+    static QString breaks_signatures_question();
 
     // --- the operation contract ----------------------------------------------------------------
     // True when the current tab holds a document; else the notice "Önce bir PDF açın.".
     bool require_doc();
     // Runs `operation` on the current document as one undoable change (see the window's rules);
-    // refused with a notice while background work (a save) runs:
+    // refused with a notice while background work (a save) is busy (refuse_while_busy):
     // a failure is shown as "İşlem tamamlanamadı.\n\n{error}" with the document restored, a
     // cancellation says nothing; success clears the tab's search, drops the page images, emits
     // changed(structural) and the status message. True when the document changed.
-    bool run_op(const QString& success, const Operation& operation, bool structural = false);
+    bool run_op(const QString& success, const Operation& operation, bool structural = false,
+                SignatureEffect effect = SignatureEffect::keeps);
     // run_op for filling form fields, which a document's owner may allow where other changes are
     // not.
     bool run_fill(const QString& success, const Operation& operation);
-    // Replaces the whole document by the PDF file in `data` (the result of background work, which
-    // ran on a copy), as one undoable change reported as run_op reports one, except that a
-    // failure is shown under `lead` and the success for `status_ms`.
-    bool replace_document(const QString& success, const QByteArray& data, const QString& lead = kFailedLead,
-                          int status_ms = kEditStatusMs);
+    // Replaces the whole document of tab `tab` by the PDF file in `data` (the result of background
+    // work, which ran on a copy; called from its completion), as one undoable change reported as
+    // run_op reports one, except that a failure is shown under `lead` and the success for
+    // `status_ms`. False, and nothing shown, when the tab has been closed.
+    bool replace_document(TabId tab, const QString& success, const QByteArray& data, const QString& lead = kFailedLead,
+                          int status_ms = kEditStatusMs, SignatureEffect effect = SignatureEffect::keeps);
     // Nothing to undo (or redo) shows the session's message in the status bar; refused as run_op
-    // is while background work runs.
+    // is while background work is busy.
     void undo();
     void redo();
+    // True, with the notice "Süren iş bitmeden belge değiştirilemez.", while background work is
+    // busy: it works on a copy taken when it started, and a save would then mark the tab saved
+    // with the change missing. Every change of a document or of what saving writes asks first.
+    bool refuse_while_busy();
 
     // --- opening and creating -----------------------------------------------------------------------
     // Puts the opened document into the current tab (which should be empty) with a fresh view.
@@ -141,13 +180,21 @@ signals:
     void status(const QString& text, int ms);
 
 private:
+    struct Tab {
+        TabId id;
+        std::unique_ptr<DocState> state;
+        SignatureReport signatures;
+    };
+
     void step_history(bool back);
-    bool change(const QString& success, const std::function<std::string()>& apply, bool structural,
+    bool change(DocState& tab, const QString& success, const std::function<std::string()>& apply, bool structural,
                 const QString& lead = kFailedLead, int status_ms = kEditStatusMs);
-    bool refuse_while_busy();
+    void push_tab();
+    Tab& current_tab();
 
     QWidget* window_;
-    std::vector<std::unique_ptr<DocState>> docs_;
+    std::vector<Tab> docs_;
+    TabId last_tab_id_ = 0;
     bool opened_repaired_ = false;
     QStringList opened_warnings_;
     int doc_index_ = 0;

@@ -3,6 +3,7 @@
 #include "common/file_names.h"
 #include "controller/background_jobs.h"
 #include "controller/document_controller.h"
+#include "controller/signature_reports.h"
 #include "core/atomic_write.h"
 #include "core/errors.h"
 #include "mupdf/document.h"
@@ -10,6 +11,7 @@
 #include "session/saving.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace velumo::app {
 
@@ -25,25 +27,34 @@ void run_or_throw(DocumentController& controller, const QString& label, Backgrou
 }  // namespace
 
 void write_document(DocumentController& controller, const QString& path) {
-    DocState& tab = controller.current();
-    engine::SaveJob job = save_job(tab.session);
+    const TabId tab = controller.tab_id(controller.doc_index());
+    engine::SaveJob job = save_job(controller.session());
     const std::string target = local_name(path);
+    // A signed document's strip then tells of the file as written: still signed, or not.
+    const bool signed_document = controller.signature_report().tone != SignatureReport::Tone::none;
+    const std::string password = controller.session().saved_password();
+    auto written_report = std::make_shared<SignatureReport>();
     // Marked saved as soon as the file is written: closing the window, which waits for the save,
-    // then finds nothing left to ask about. The tab is looked for: it may have been closed meanwhile.
-    auto mark_saved = [&controller, &tab, path, encrypted = tab.session.saves_encrypted()](
-                          const BackgroundJobs::Outcome& outcome) {
-        for (int i = 0; outcome.ok && i < controller.doc_count(); ++i) {
-            if (&controller.doc_at(i) == &tab) {
-                tab.session.set_path(path.toStdString());
-                tab.session.set_dirty(false);
-                tab.file_encrypted = encrypted;
-            }
-        }
+    // then finds nothing left to ask about. A tab closed meanwhile is left alone.
+    auto mark_saved = [&controller, tab, path, signed_document, written_report,
+                       encrypted = controller.session().saves_encrypted()](const BackgroundJobs::Outcome& outcome) {
+        const auto index = controller.tab_index(tab);
+        if (!outcome.ok || !index)
+            return;
+        DocState& saved = controller.doc_at(*index);
+        saved.session.set_path(path.toStdString());
+        saved.session.set_dirty(false);
+        saved.file_encrypted = encrypted;
+        if (signed_document)
+            controller.set_signature_report(tab, *written_report);
     };
     run_or_throw(
         controller, "Kaydediliyor…",
-        [job = std::move(job), target](const auto&) {
-            write_file_atomically(target, engine::serialise(job));
+        [job = std::move(job), target, signed_document, password, written_report](const auto&) {
+            const mu::Bytes bytes = engine::serialise(job);
+            write_file_atomically(target, bytes);
+            if (signed_document)
+                *written_report = report_signatures(bytes, password);
             return QVariant();
         },
         mark_saved);

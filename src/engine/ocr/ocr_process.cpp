@@ -45,10 +45,10 @@ PageRecognition::PageRecognition(ScratchFolder& folder, const fs::path& engine, 
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(qt_path(messages_));
-    process_.start(qt_path(engine), {qt_path(image), qt_path(output_base), "-l", QString::fromStdString(language),
-                                     "--dpi", QString::number(dpi), "-c", "textonly_pdf=1", "pdf"});
+    folder_.start(process_, qt_path(engine),
+                  {qt_path(image), qt_path(output_base), "-l", QString::fromStdString(language), "--dpi",
+                   QString::number(dpi), "-c", "textonly_pdf=1", "pdf"});
     pid_ = process_.processId();
-    folder_.track(pid_);
 }
 
 PageRecognition::~PageRecognition() {

@@ -5,6 +5,7 @@
 #include "engine/fonts/font_subset.h"
 #include "engine/fonts/program_font.h"
 #include "engine/pages/new_documents.h"
+#include "incremental_update.h"
 
 namespace velumo::engine {
 
@@ -31,7 +32,7 @@ mu::Bytes write_saved(mu::Document doc, mu::WriteOptions options) {
 }  // namespace
 
 SaveJob save_job(mu::Bytes snapshot, const mu::WriteOptions& options) {
-    return {std::move(snapshot), with_prepared_passwords(options)};
+    return {std::move(snapshot), with_prepared_passwords(options), nullptr};
 }
 
 mu::Bytes serialise(const SaveJob& job) {
@@ -39,7 +40,11 @@ mu::Bytes serialise(const SaveJob& job) {
     // A file without pages is no document a reader can show: nothing is written.
     if (doc.page_count() == 0)
         throw Failure("Belgede sayfa yok.");
-    return write_saved(std::move(doc), job.options);
+    if (!job.signed_file)
+        return write_saved(std::move(doc), job.options);
+    cut_program_fonts(doc);
+    return append_changes(*job.signed_file, job.options.kept ? job.options.kept->password : std::string(), doc,
+                          job.options.compress);
 }
 
 mu::Bytes saved_bytes(mu::Document doc, const mu::WriteOptions& options) {
@@ -49,7 +54,7 @@ mu::Bytes saved_bytes(mu::Document doc, const mu::WriteOptions& options) {
 SaveJob pages_job(const SaveJob& job, const mu::Document& source, const std::vector<int>& pages) {
     mu::WriteOptions plain;
     plain.keep_id = true;
-    return {extract_pages(source, pages).write(plain), job.options};
+    return {extract_pages(source, pages).write(plain), job.options, nullptr};
 }
 
 }  // namespace velumo::engine

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/errors.h"
+#include "certificate_names.h"
 #include "mupdf/memory_output.h"
 #include "pdf_signer.h"
 #include "signature_appearance.h"
@@ -48,11 +49,28 @@ mu::AnnotHolder create_signature_field(pdf_page* page, const std::string& name, 
     return widget;
 }
 
-std::string display_name(const SubjectName& subject) {
-    for (const std::string* part : {&subject.common_name, &subject.organization, &subject.email})
-        if (!part->empty())
-            return *part;
-    return "?";
+// While it lives, changes stay in the document's newest revision. After signing, MuPDF puts any
+// change into a revision of its own after the signature; the sub-filter belongs to the signature.
+class SameRevision {
+public:
+    explicit SameRevision(pdf_document* doc) : doc_(doc) { doc_->disallow_new_increments = 1; }
+    SameRevision(const SameRevision&) = delete;
+    SameRevision& operator=(const SameRevision&) = delete;
+    ~SameRevision() { doc_->disallow_new_increments = 0; }
+
+private:
+    pdf_document* doc_;
+};
+
+// MuPDF names the PKCS#7 sub-filter; the signature is made as the signer's format says.
+void name_sub_filter(pdf_document* doc, pdf_annot* widget, SignatureFormat format) {
+    if (format != SignatureFormat::pades)
+        return;
+    const SameRevision same(doc);
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* value = pdf_dict_get(ctx, pdf_annot_obj(ctx, widget), PDF_NAME(V));
+        pdf_dict_put_drop(ctx, value, PDF_NAME(SubFilter), pdf_new_name(ctx, "ETSI.CAdES.detached"));
+    });
 }
 
 mu::Bytes write_incremental(const mu::Document& doc) {
@@ -75,14 +93,17 @@ bool signable_as_is(const mu::Document& doc) {
 }
 
 SaveJob signing_copy_job(SaveJob job) {
+    // An encrypted signed file cannot take an unencrypted update: the copy is written whole.
+    if (job.options.kept)
+        job.signed_file.reset();
     job.options.aes256.reset();
     job.options.kept.reset();
     return job;
 }
 
 mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::string& password, int page_index,
-                         const std::optional<Rect>& box) {
-    std::unique_ptr<Pkcs12Signer> loaded = Pkcs12Signer::load(pfx, password);
+                         const std::optional<Rect>& box, SignatureFormat format) {
+    std::unique_ptr<Pkcs12Signer> loaded = Pkcs12Signer::load(pfx, password, format);
     const std::string signer = display_name(loaded->subject());
     PdfSignerHolder pdf_signer = pdf_signer_of(std::move(loaded));
 
@@ -102,6 +123,7 @@ mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::
     mu::call([&](fz_context* ctx) noexcept {
         pdf_sign_signature_with_appearance(ctx, widget.get(), pdf_signer.get(), now, nullptr);
     });
+    name_sub_filter(doc.pdf(), widget.get(), format);
     return write_incremental(doc);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/saving/saving.h"
 #include "mupdf/bytes.h"
 #include "mupdf/document.h"
+#include "pkcs12_signer.h"
 
 namespace velumo::engine {
 
@@ -28,11 +29,13 @@ SaveJob signing_copy_job(SaveJob job);
 // The bytes of `pdf` followed by a revision that adds the field signature_field_name(page_index)
 // (with a suffix "_2", "_3", ... when the document already has a field of that name) on page
 // page_index (from 0), in `box` (page space) or, without one, in free_signature_box, and signs
-// the whole file with the key of `pfx`, opened with `password` (UTF-8). Throws
+// the whole file with the key of `pfx`, opened with `password` (UTF-8), in `format`; the signing
+// time is the signature dictionary's /M. Throws
 // Failure(CERTIFICATE_UNREADABLE) for a PKCS#12 file that the password does not open or that is
 // damaged, Failure for a page outside the document or a pdf that is not signable_as_is, mu::Error
 // when MuPDF fails.
 mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::string& password, int page_index,
-                         const std::optional<Rect>& box = std::nullopt);
+                         const std::optional<Rect>& box = std::nullopt,
+                         SignatureFormat format = SignatureFormat::pades);
 
 }  // namespace velumo::engine

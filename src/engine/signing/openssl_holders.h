@@ -27,5 +27,6 @@ using Certificate = Owned<X509, X509_free>;
 using Certificates = Owned<STACK_OF(X509), free_certificates>;
 using Cms = Owned<CMS_ContentInfo, CMS_ContentInfo_free>;
 using Store = Owned<X509_STORE, X509_STORE_free>;
+using DigestContext = Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
 
 }  // namespace velumo::engine::ossl

@@ -3,9 +3,12 @@
 #include <openssl/err.h>
 #include <openssl/provider.h>
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "core/errors.h"
+#include "certificate_names.h"
 #include "openssl_holders.h"
 
 namespace velumo::engine {
@@ -17,6 +20,7 @@ using ossl::Certificate;
 using ossl::Certificates;
 using ossl::Cms;
 using ossl::Key;
+using ossl::DigestContext;
 using ossl::Pkcs12;
 
 // OpenSSL's library context of one signer, with its own providers: the default one, and the
@@ -79,26 +83,63 @@ Bio memory_bio(const void* data, std::size_t size) {
     return bio;
 }
 
-std::string subject_entry(X509_NAME* name, int nid) {
-    const int index = X509_NAME_get_index_by_NID(name, nid, -1);
-    if (index < 0)
-        return {};
-    unsigned char* utf8 = nullptr;
-    const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index)));
-    if (length < 0) {
-        ERR_clear_error();
-        return {};
-    }
-    std::string text(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
-    OPENSSL_free(utf8);
-    return text;
+// The DER of a length, as ASN.1 writes it before contents.
+std::string der_length(std::size_t length) {
+    if (length < 0x80)
+        return std::string(1, char(length));
+    std::string bytes;
+    for (; length > 0; length >>= 8)
+        bytes.insert(bytes.begin(), char(length & 0xff));
+    return char(0x80 | bytes.size()) + bytes;
 }
 
-SubjectName subject_of(X509* cert) {
-    X509_NAME* name = X509_get_subject_name(cert);
-    return {subject_entry(name, NID_commonName), subject_entry(name, NID_organizationName),
-            subject_entry(name, NID_organizationalUnitName), subject_entry(name, NID_pkcs9_emailAddress),
-            subject_entry(name, NID_countryName)};
+// The signed attributes as they are signed: a DER SET, its members in ascending order of their
+// encodings.
+std::string signed_attributes_der(CMS_SignerInfo* si) {
+    std::vector<std::string> members;
+    for (int i = 0; i < CMS_signed_get_attr_count(si); ++i) {
+        X509_ATTRIBUTE* attribute = CMS_signed_get_attr(si, i);
+        const int length = i2d_X509_ATTRIBUTE(attribute, nullptr);
+        if (length <= 0)
+            throw Failure("İmza oluşturulamadı: " + openssl_reason());
+        std::string der(std::size_t(length), '\0');
+        auto* out = reinterpret_cast<unsigned char*>(der.data());
+        i2d_X509_ATTRIBUTE(attribute, &out);
+        members.push_back(std::move(der));
+    }
+    std::sort(members.begin(), members.end());
+    std::string contents;
+    for (const std::string& member : members)
+        contents += member;
+    return '\x31' + der_length(contents.size()) + contents;
+}
+
+// OpenSSL 3.0 always adds a signing-time attribute (later versions have CMS_NO_SIGNING_TIME). A
+// PAdES signature carries its time in the signature dictionary only, so the attribute is taken
+// out and the remaining ones are signed again, with the digest the signer info names.
+void drop_signing_time(CMS_SignerInfo* si, EVP_PKEY* key, OSSL_LIB_CTX* library) {
+    const int at = CMS_signed_get_attr_by_NID(si, NID_pkcs9_signingTime, -1);
+    if (at < 0)
+        return;
+    X509_ATTRIBUTE_free(CMS_signed_delete_attr(si, at));
+    const std::string attributes = signed_attributes_der(si);
+    X509_ALGOR* digest_algorithm = nullptr;
+    CMS_SignerInfo_get0_algs(si, nullptr, nullptr, &digest_algorithm, nullptr);
+    char digest_name[80] = {};
+    OBJ_obj2txt(digest_name, sizeof digest_name, digest_algorithm->algorithm, 0);
+    // Edwards keys sign the data themselves, with no digest named.
+    const bool edwards = EVP_PKEY_is_a(key, "ED25519") || EVP_PKEY_is_a(key, "ED448");
+    DigestContext digest(EVP_MD_CTX_new());
+    std::size_t length = 0;
+    const auto* data = reinterpret_cast<const unsigned char*>(attributes.data());
+    if (!digest ||
+        EVP_DigestSignInit_ex(digest.get(), nullptr, edwards ? nullptr : digest_name, library, nullptr, key, nullptr) != 1 ||
+        EVP_DigestSign(digest.get(), nullptr, &length, data, attributes.size()) != 1)
+        throw Failure("İmza oluşturulamadı: " + openssl_reason());
+    std::vector<unsigned char> signature(length);
+    if (EVP_DigestSign(digest.get(), signature.data(), &length, data, attributes.size()) != 1 ||
+        ASN1_STRING_set(CMS_SignerInfo_get0_signature(si), signature.data(), int(length)) != 1)
+        throw Failure("İmza oluşturulamadı: " + openssl_reason());
 }
 
 // Some files list the signer certificate among the others too; CMS takes each certificate once.
@@ -116,14 +157,17 @@ struct Pkcs12Signer::Keys {
     Certificate cert;
     Certificates chain;
     SubjectName subject;
+    SignatureFormat format = SignatureFormat::pades;
     std::size_t max_size = 0;
 };
 
 Pkcs12Signer::Pkcs12Signer(std::unique_ptr<Keys> keys) : keys_(std::move(keys)) {}
 Pkcs12Signer::~Pkcs12Signer() = default;
 
-std::unique_ptr<Pkcs12Signer> Pkcs12Signer::load(const mu::Bytes& pfx, const std::string& password) {
+std::unique_ptr<Pkcs12Signer> Pkcs12Signer::load(const mu::Bytes& pfx, const std::string& password,
+                                                 SignatureFormat format) {
     auto keys = std::make_unique<Keys>();
+    keys->format = format;
     {
         const DefaultContext within(keys->library.get());
         Bio in = memory_bio(pfx.data(), pfx.size());
@@ -152,15 +196,23 @@ std::unique_ptr<Pkcs12Signer> Pkcs12Signer::load(const mu::Bytes& pfx, const std
 
 const SubjectName& Pkcs12Signer::subject() const { return keys_->subject; }
 
+SignatureFormat Pkcs12Signer::format() const { return keys_->format; }
+
 std::size_t Pkcs12Signer::max_signature_size() const { return keys_->max_size; }
 
 mu::Bytes Pkcs12Signer::sign(const unsigned char* data, std::size_t size) const {
     static const unsigned char nothing = 0;
     Bio in = memory_bio(size ? data : &nothing, size);
-    Cms cms(CMS_sign_ex(keys_->cert.get(), keys_->key.get(), keys_->chain.get(), in.get(),
-                        CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP, keys_->library.get(), nullptr));
+    const bool pades = keys_->format == SignatureFormat::pades;
+    // CMS_CADES adds the ESS signing-certificate-v2 attribute, binding the signer's certificate.
+    const unsigned int flags = CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP | (pades ? CMS_CADES : 0);
+    Cms cms(CMS_sign_ex(keys_->cert.get(), keys_->key.get(), keys_->chain.get(), in.get(), flags,
+                        keys_->library.get(), nullptr));
     if (!cms)
         throw Failure("İmza oluşturulamadı: " + openssl_reason());
+    if (pades)
+        drop_signing_time(sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms.get()), 0), keys_->key.get(),
+                          keys_->library.get());
     const int length = i2d_CMS_ContentInfo(cms.get(), nullptr);
     if (length <= 0)
         throw Failure("İmza oluşturulamadı: " + openssl_reason());

@@ -40,7 +40,7 @@ BackgroundJobs::Job shrink_job(DocumentController& controller, const ShrinkLevel
         const engine::ShrinkReport shrinking = engine::shrink_document(doc, target);
         mu::WriteOptions plain;  // as the session keeps its snapshots
         plain.keep_id = true;
-        engine::SaveJob shrunk{doc.write(plain), job.options};
+        engine::SaveJob shrunk{doc.write(plain), job.options, nullptr};
         report(MEASURE_AFTER, STEPS);
         try {
             result.after = engine::serialise(shrunk).size();

@@ -8,19 +8,27 @@
 
 namespace velumo::app {
 
-void set_protection(DocumentController& controller, const PasswordSettings& settings) {
+bool set_protection(DocumentController& controller, const PasswordSettings& settings) {
+    if (controller.refuse_while_busy())
+        return false;
     Session& session = controller.session();
     session.set_protect(Protection{"aes-256", settings.user_pw.toStdString(), settings.owner_pw.toStdString(),
                                    engine::build_permissions(settings.allow_print, settings.allow_copy,
                                                              settings.allow_edit)});
     session.set_dirty(true);
+    return true;
 }
 
-void clear_protection(DocumentController& controller) {
+bool clear_protection(DocumentController& controller) {
+    if (controller.refuse_while_busy())
+        return false;
     Session& session = controller.session();
     session.set_protect(std::nullopt);
     session.set_dirty(true);
+    return true;
 }
+
+bool is_protected(DocumentController& controller) { return controller.session().saves_encrypted(); }
 
 QString protection_note(DocumentController& controller) {
     const bool encrypted = controller.current().file_encrypted;

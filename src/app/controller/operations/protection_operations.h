@@ -12,9 +12,13 @@ namespace velumo::app {
 
 // The current tab's document is saved with AES-256 and these passwords and permissions from now
 // on; it is marked changed. A property of the tab, not a change of the document: no undo step.
-void set_protection(DocumentController& controller, const PasswordSettings& settings);
+// Refused as an edit is while background work is busy (false).
+bool set_protection(DocumentController& controller, const PasswordSettings& settings);
 // The next save writes the current tab's document without a password; it is marked changed.
-void clear_protection(DocumentController& controller);
+// Refused as set_protection is.
+bool clear_protection(DocumentController& controller);
+// True when saving writes the current tab's document encrypted.
+bool is_protected(DocumentController& controller);
 
 // The side panel's word on the current tab's password: "Parola korumalı.", "Kaydedilince parola
 // korumalı olacak.", "Kaydedilince parola kalkacak.", or nothing for a document without one.

@@ -1,5 +1,7 @@
 #include "signature_operations.h"
 
+#include <QSettings>
+
 #include "common/file_names.h"
 #include "core/atomic_write.h"
 #include "core/file_bytes.h"
@@ -7,6 +9,7 @@
 #include "engine/signing/certificate_signing.h"
 #include "engine/signing/pkcs12_signer.h"
 #include "mupdf/document.h"
+#include "services/signature_settings.h"
 #include "session/saving.h"
 #include "session/session.h"
 
@@ -28,12 +31,14 @@ void check_certificate(const QString& certificate, const SecretText& password) {
 bool signing_drops_protection(DocumentController& controller) { return controller.session().saves_encrypted(); }
 
 BackgroundJobs::Job sign_copy_job(DocumentController& controller, SigningRequest request) {
+    const auto format = services::signs_in_pkcs7(QSettings()) ? engine::SignatureFormat::pkcs7
+                                                              : engine::SignatureFormat::pades;
     return [job = signing_copy_job(controller.session()), certificate = local_name(request.certificate),
             password = std::move(request.password), page = request.page, box = request.box,
-            target = local_name(request.target)](const auto&) {
+            target = local_name(request.target), format](const auto&) {
         const mu::Bytes pdf = engine::serialise(job);
         const mu::Bytes pfx = read_file(certificate);
-        write_file_atomically(target, engine::sign_pdf_bytes(pdf, pfx, password->text(), page, box));
+        write_file_atomically(target, engine::sign_pdf_bytes(pdf, pfx, password->text(), page, box, format));
         return QVariant();
     };
 }
