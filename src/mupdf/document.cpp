@@ -19,7 +19,7 @@ namespace {
 
 // Every update appended to a snapshot is one more cross-reference section for MuPDF to search;
 // past this many, a snapshot is written whole again.
-constexpr int kMaxSections = 32;
+constexpr int kMaxSections = 256;
 
 std::uint64_t next_document_id() {
     static std::atomic<std::uint64_t> counter{0};

@@ -67,6 +67,9 @@ public:
     bool page_tree_mended() const noexcept { return page_tree_mended_; }
     int page_count() const;
     PageHolder load_page(int index) const;
+    // The bytes the document reads from, when it was opened from memory (every file within
+    // kMaxFileInMemory, bytes, snapshots).
+    const std::optional<PdfBytes>& source() const noexcept { return source_; }
     // The document as it reads now, as bytes open_snapshot reopens: the bytes it was opened from
     // while nothing has changed, those bytes with the changes appended as an update (sharing their
     // pieces), or a plain full rewrite where no update can be appended (a document made here,

@@ -62,6 +62,31 @@ TEST_F(Keyboard, UndoRightAfterAnInlineEditAndRedoByEitherKey) {
     EXPECT_EQ(undo_count(), 1u);
 }
 
+// The history keeps more than the few steps it once kept: twenty rewrites of one paragraph are all
+// undone, back to the text the file had.
+TEST_F(Keyboard, TwentySuccessiveEditsCanAllBeUndone) {
+    const std::string original = page_text();
+    window->modes->mode_buttons.value("text").front()->click();
+    for (int edit = 1; edit <= 20; ++edit) {
+        const QPointF at = on_canvas(0, 300, 165);
+        test::press(canvas(), at);
+        test::release(canvas(), at);
+        auto* editor = canvas()->findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(editor && editor->isVisible()) << edit;
+        editor->setFocus();
+        editor->selectAll();
+        editor->insertPlainText(QString("Metin %1 ").arg(edit).repeated(6).trimmed());
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    ASSERT_EQ(undo_count(), 20u);
+    EXPECT_NE(page_text().find("Metin 20"), std::string::npos);
+    for (int step = 0; step < 20; ++step)
+        type(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page_text(), original);
+    type(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(status(), "Geri alınacak işlem yok.");
+}
+
 TEST_F(Keyboard, ControlShiftSOpensSaveAs) {
     QString title;
     test::when_modal([&](QWidget* dialog) {

@@ -46,8 +46,8 @@ Outcome change_wholly_or_not(const std::filesystem::path& file, const std::funct
     outcome.pages_before = outcome.pages_after = session.doc().page_count();
     if (outcome.pages_before == 0)
         return outcome;  // the window refuses to open it ("Bu PDF boş.")
-    // A repaired file serialises differently once; the session restores that form.
-    const mu::Bytes before = bytes_of(mu::Document::open_bytes(bytes_of(session.doc())));
+    // A repaired file serialises differently once; the session restores the form its snapshot has.
+    const mu::Bytes before = bytes_of(mu::Document::open_bytes(session.snapshot()));
     try {
         session.mutate(op);
     } catch (const std::exception& e) {

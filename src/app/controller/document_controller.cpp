@@ -167,6 +167,8 @@ bool DocumentController::change(const QString& success, const std::function<std:
         message += " Satır aralığı sonraki bloğa sığacak şekilde sıkıştırıldı.";
     if (!session().undo_note().empty())
         message += " " + undo_note();
+    else if (session().take_first_drop())
+        message += " En eski değişiklik artık geri alınamaz.";
     emit status(message, status_ms);
     return true;
 }
