@@ -5,12 +5,14 @@
 
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 
 #include <string>
 #include <vector>
 
+#include "controller/background_search.h"
 #include "core/atomic_write.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
@@ -95,7 +97,9 @@ TEST_F(NavigationChecks, ThumbnailsSearchAndScrollingSetTheCurrentPage) {
     expect_shown(6);
 
     window->search_edit->setText("Sayfa 3");  // pages 3 and 30-39
+    QSignalSpy ended(&window->controller().search(), &BackgroundSearch::ended);
     QTest::keyClick(window->search_edit, Qt::Key_Return);
+    ASSERT_TRUE(ended.wait(10'000));  // the search runs off the window's thread
     expect_shown(2);
     QTest::keyClick(window->search_edit, Qt::Key_Return);
     expect_shown(29);

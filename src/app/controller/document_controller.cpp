@@ -10,6 +10,7 @@
 #include "common/file_names.h"
 #include "common/wait_cursor.h"
 #include "controller/background_jobs.h"
+#include "controller/background_search.h"
 #include "controller/opened_pdf.h"
 #include "controller/page_images.h"
 #include "core/brand.h"
@@ -22,7 +23,10 @@
 namespace velumo::app {
 
 DocumentController::DocumentController(QWidget* window)
-    : window_(window), images_(std::make_unique<PageImages>(*this)), jobs_(std::make_unique<BackgroundJobs>(window)) {
+    : window_(window),
+      images_(std::make_unique<PageImages>(*this)),
+      jobs_(std::make_unique<BackgroundJobs>(window)),
+      search_(std::make_unique<BackgroundSearch>()) {
     docs_.push_back(std::make_unique<DocState>());
 }
 
@@ -57,6 +61,8 @@ void DocumentController::add_tab() {
 void DocumentController::remove_tab(int index) {
     if (index < 0 || index >= doc_count())
         return;
+    if (search_->owner() == docs_[static_cast<std::size_t>(index)].get())
+        search_->stop();
     docs_[static_cast<std::size_t>(index)]->session.close();
     docs_.erase(docs_.begin() + index);
     if (docs_.empty())
@@ -70,6 +76,13 @@ void DocumentController::move_tab(int from, int to) {
     auto moved = std::move(docs_[static_cast<std::size_t>(from)]);
     docs_.erase(docs_.begin() + from);
     docs_.insert(docs_.begin() + std::clamp(to, 0, doc_count()), std::move(moved));
+}
+
+TabView* DocumentController::view_of(const void* owner) {
+    for (const auto& doc : docs_)
+        if (doc.get() == owner)
+            return doc.get();
+    return nullptr;
 }
 
 std::optional<int> DocumentController::tab_with_file(const QString& path) {
@@ -152,6 +165,8 @@ bool DocumentController::change(const QString& success, const std::function<std:
         QMessageBox::warning(window_, brand::APP_NAME, lead + "\n\n" + message_of(e, lead));
         return false;
     }
+    if (is_current(search_->owner()))
+        search_->stop();
     TabView& tab = view();
     tab.hits.clear();
     tab.hit_index = -1;
@@ -185,6 +200,8 @@ void DocumentController::step_history(bool back) {
         emit status(QString::fromStdString(user_message(e)), 3000);
         return;
     }
+    if (is_current(search_->owner()))
+        search_->stop();
     emit changed(true);
 }
 
@@ -203,6 +220,8 @@ void DocumentController::adopt(OpenedPdf pdf, const std::optional<QString>& path
     opened_repaired_ = pdf.repaired();
     opened_warnings_ = pdf.warnings();
     DocState& tab = current();
+    if (is_current(search_->owner()))
+        search_->stop();
     tab.session.adopt(pdf.take(), path ? std::optional<std::string>(path->toStdString()) : std::nullopt,
                       password.toStdString());
     tab.reset_view();

@@ -102,9 +102,9 @@ mu::Document extract_pages(const mu::Document& doc, const std::vector<int>& inde
     if (indexes.empty())
         throw Failure("Geçerli sayfa seçilmedi.");
 
-    // A copy of the whole document, cut down to the pages: MuPDF then keeps the outline entries,
-    // links and fields that lead to kept pages and drops the rest.
-    mu::Document result = mu::Document::open_bytes(doc.write(mu::WriteOptions{}));
+    // A copy of the whole document, cut down to the pages: the outline entries, links and fields
+    // that lead to kept pages stay and the rest goes. The copy reads the document's own bytes.
+    mu::Document result = mu::Document::open_snapshot(doc.snapshot());
     std::vector<int> order;
     std::set<int> seen;
     for (int index : indexes) {

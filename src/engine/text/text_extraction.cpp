@@ -109,11 +109,14 @@ std::vector<TextSpan> _text_spans(pdf_page* page) {
     return spans;
 }
 
-std::vector<PageWord> page_words(pdf_page* page) {
-    auto text = extract(page, TEXT_FLAGS);
+PageText::PageText(pdf_page* page) : text_(extract(page, TEXT_FLAGS)) {}
+
+std::vector<PageWord> page_words(pdf_page* page) { return PageText(page).words(); }
+
+std::vector<PageWord> PageText::words() const {
     std::vector<PageWord> words;
     int line_number = 0;
-    for_each_text_line(text.get(), [&](const fz_stext_line* line) {
+    for_each_text_line(text_.get(), [&](const fz_stext_line* line) {
         PageWord word;
         word.line = line_number;
         auto finish = [&] {
