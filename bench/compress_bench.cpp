@@ -88,7 +88,7 @@ Result ghostscript(const std::string& file, const std::string& out, int runs) {
 
 int main(int argc, char** argv) {
     mu::Context mupdf;
-    engine::images::ImageLibrary images(argv[0]);
+    engine::images::start_library();
     const ShrinkLevel* level = &DEFAULT_SHRINK_LEVEL;
     int runs = 3;
     std::vector<std::string> files;

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
-    app::EngineRuntime engine(argv[0]);
+    app::EngineRuntime engine;
     int pages = 1000;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--pages") == 0)

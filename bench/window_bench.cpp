@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
     mu::Context mupdf;
-    engine::images::ImageLibrary images(argv[0]);
+    engine::images::start_library();
     int runs = 5;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--runs") == 0)

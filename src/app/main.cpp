@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     app::VelumoApp application(argc, argv);
     // Qt has just set the numeric locale to the user's; PDF syntax needs decimal points.
     std::setlocale(LC_NUMERIC, "C");
-    app::EngineRuntime engine(argv[0]);
+    app::EngineRuntime engine;
 
     application.setApplicationName(brand::APP_NAME);
     application.setApplicationVersion(brand::VERSION);

@@ -1,7 +1,12 @@
 #include "document.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -90,27 +95,49 @@ Document Document::open_from(fz_stream* stream, std::optional<PdfBytes> source) 
     return doc;
 }
 
+namespace {
+
+// A regular file within the size kept in memory, read whole in large pieces; nothing for anything
+// else (a pipe, a folder, a file that cannot be opened, or larger), which MuPDF then opens itself.
+std::optional<Bytes> whole_file(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > Document::kMaxFileInMemory)
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    Bytes data(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw Error("cannot read file '" + path + "': " + std::strerror(error), FZ_ERROR_SYSTEM);
+        }
+        if (n == 0)
+            break;  // it shrank meanwhile
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data.resize(done);
+    return data;
+}
+
+}  // namespace
+
 // Read whole, the file is read once: MuPDF need not go back to it for every object and stream,
 // and a file changed on disk meanwhile cannot change the open document.
 Document Document::open_file(const std::string& path) {
+    if (std::optional<Bytes> whole = whole_file(path)) {
+        const PdfBytes bytes(std::move(*whole));
+        return open_from(bytes.open_stream().get(), bytes);
+    }
     const char* name = path.c_str();
     auto file = StreamHolder::adopt(call([&](fz_context* ctx) noexcept { return fz_open_file(ctx, name); }));
-    fz_stream* stm = file.get();
-    const std::int64_t size = call([&](fz_context* ctx) noexcept {
-        fz_seek(ctx, stm, 0, SEEK_END);
-        const std::int64_t end = fz_tell(ctx, stm);
-        fz_seek(ctx, stm, 0, SEEK_SET);
-        return end;
-    });
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileInMemory)
-        return open_from(stm, std::nullopt);
-    Bytes whole(static_cast<std::size_t>(size));
-    unsigned char* data = whole.data();
-    const std::size_t read = call([&](fz_context* ctx) noexcept { return fz_read(ctx, stm, data, whole.size()); });
-    whole.resize(read);
-    file.reset();
-    const PdfBytes bytes(std::move(whole));
-    return open_from(bytes.open_stream().get(), bytes);
+    return open_from(file.get(), std::nullopt);
 }
 
 Document Document::open_bytes(const Bytes& data) {
