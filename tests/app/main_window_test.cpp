@@ -174,6 +174,39 @@ TEST_F(Window, ManyPagesRenderOnlyWhatIsInView) {
     EXPECT_LT(with_icons, 40);
 }
 
+// Thumbnails scrolled past are let go once their pixels pass the budget, and drawn again when
+// they come back into view.
+TEST_F(Window, ThumbnailsFarFromViewAreReleased) {
+    open(pdf_file(test::scratch_dir(), "uzun.pdf", 120));
+    QListWidget* thumbs = window->thumbs;
+    const auto icons = [&] {
+        std::vector<int> rows;
+        for (int i = 0; i < thumbs->count(); ++i)
+            if (!thumbs->item(i)->icon().isNull())
+                rows.push_back(i);
+        return rows;
+    };
+    const std::size_t shown_at_start = icons().size();
+    ASSERT_GT(shown_at_start, 0u);
+    // Room for the rows in view and a few more.
+    window->render->_thumb_budget = qsizetype(shown_at_start + 4) * 96 * 136 * 4;
+    QScrollBar* bar = thumbs->verticalScrollBar();
+    const auto scroll_to = [&](int value) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();  // as a user's scroll: the list lays out, then draws
+    };
+    ASSERT_GT(bar->maximum(), 0);
+    for (int value = 0; value <= bar->maximum(); value += bar->pageStep())
+        scroll_to(value);
+    scroll_to(bar->maximum());
+    const std::vector<int> at_the_end = icons();
+    EXPECT_LE(at_the_end.size(), shown_at_start + 8) << ::testing::PrintToString(at_the_end);
+    EXPECT_FALSE(thumbs->item(119)->icon().isNull());
+    EXPECT_TRUE(thumbs->item(6)->icon().isNull());  // the current page and its neighbours stay drawn
+    scroll_to(0);
+    EXPECT_FALSE(thumbs->item(6)->icon().isNull());
+}
+
 TEST_F(Window, RunOpReportsOverflowAndFailure) {
     open(pdf_file(test::scratch_dir(), "x.pdf", 1));
     EXPECT_TRUE(window->controller().run_op("Metin güncellendi", [](mu::Document&) { return std::string("overflow"); }));
