@@ -1,5 +1,6 @@
 #include "export_png.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/atomic_write.h"
@@ -12,6 +13,10 @@ namespace velumo::engine {
 namespace {
 
 constexpr int EXPORT_DPI = 144;
+// Each worker holds a page image and its own document's objects and fonts (about 20 MB over a
+// thousand pages), while the glyph cache they share keeps them waiting on each other: past four,
+// a worker adds more memory than speed.
+constexpr int kMostWorkers = 4;
 
 }  // namespace
 
@@ -56,7 +61,8 @@ void export_png_all(const mu::Document& doc, const std::filesystem::path& folder
     // The workers read the document's own bytes, unsaved changes included.
     bool completed = false;
     try {
-        completed = mu::for_each_page(doc.snapshot(), total, workers > 0 ? workers : usable_processors(), job);
+        completed = mu::for_each_page(doc.snapshot(), total, workers > 0 ? workers : std::min(usable_processors(), kMostWorkers),
+                                      job);
     } catch (...) {
         sync_written_folder(folder);  // the pages written stay, on disk
         throw;
