@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "core/child_environment.h"
 #include "share_error.h"
 
 namespace velumo::services {
@@ -51,7 +52,7 @@ $mail.Display()
 )";
 
 void start(QProcess& process, const Handoff& handoff) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = child_environment();
     for (auto it = handoff.environment.begin(); it != handoff.environment.end(); ++it)
         environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);

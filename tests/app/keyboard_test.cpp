@@ -68,7 +68,7 @@ TEST_F(Keyboard, TwentySuccessiveEditsCanAllBeUndone) {
     const std::string original = page_text();
     window->modes->mode_buttons.value("text").front()->click();
     for (int edit = 1; edit <= 20; ++edit) {
-        const QPointF at = on_canvas(0, 300, 165);
+        const QPointF at = on_canvas(0, 110, 160);  // on the paragraph's first line, however short it gets
         test::press(canvas(), at);
         test::release(canvas(), at);
         auto* editor = canvas()->findChild<QPlainTextEdit*>();

@@ -5,9 +5,11 @@
 #include <vips/vips8>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -275,6 +277,22 @@ std::vector<unsigned char> resize_lanczos(const std::vector<unsigned char>& samp
         vips::VImage sink = vips::VImage::new_from_memory(out.data(), out.size(), to_width, to_height, bands, VIPS_FORMAT_UCHAR);
         resized.cast(VIPS_FORMAT_UCHAR).write(sink);
         return out;
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+double psnr(const Picture& a, const Picture& b) {
+    const vips::VImage& x = a.impl_->image;
+    const vips::VImage& y = b.impl_->image;
+    if (x.width() != y.width() || x.height() != y.height() || x.bands() != y.bands())
+        throw Failure("Resimler karşılaştırılamadı.", "psnr: pictures of different shapes");
+    try {
+        const vips::VImage difference = x.cast(VIPS_FORMAT_FLOAT) - y.cast(VIPS_FORMAT_FLOAT);
+        const double mean_square = (difference * difference).avg();
+        if (mean_square <= 0)
+            return std::numeric_limits<double>::infinity();
+        return 10 * std::log10(255.0 * 255.0 / mean_square);
     } catch (const vips::VError&) {
         throw library_failure();
     }

@@ -68,6 +68,7 @@ public:
     void write_samples(unsigned char* target, std::size_t size) const;
 
 private:
+    friend double psnr(const Picture& a, const Picture& b);
     struct Impl;
     explicit Picture(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
@@ -77,6 +78,10 @@ private:
 // Lanczos-3, in the same layout. Throws Failure with the library's message.
 std::vector<unsigned char> resize_lanczos(const std::vector<unsigned char>& samples, int width, int height, int bands,
                                           int to_width, int to_height);
+
+// How close two pictures of the same size and bands are: the peak signal-to-noise ratio of their
+// 8-bit samples in dB (infinity when equal). Throws Failure when their shapes differ.
+double psnr(const Picture& a, const Picture& b);
 
 // 8-bit grey or RGB samples (layout as above) as a PNG file's bytes. Throws Failure.
 std::vector<unsigned char> png_bytes(const std::vector<unsigned char>& samples, int width, int height, int bands);

@@ -51,7 +51,7 @@ private:
     std::vector<Rect> recorded_;
 };
 
-void exact_pass(const PageText& page, const std::string& needle, PageHits& hits) {
+void exact_pass(const ExtractedText& page, const std::string& needle, PageHits& hits) {
     std::vector<fz_quad> quads(kMaxQuadsPerPage);
     fz_quad* buffer = quads.data();
     const char* text = needle.c_str();
@@ -82,7 +82,7 @@ Rect token_box(const PageWord& word) {
     return box;
 }
 
-void word_pass(const PageText& page, const std::vector<std::string>& tokens, PageHits& hits) {
+void word_pass(const ExtractedText& page, const std::vector<std::string>& tokens, PageHits& hits) {
     if (tokens.empty())
         return;
     // Lines in order of their first word; words keep their order inside a line, each with its
@@ -119,7 +119,7 @@ std::vector<SearchHit> hits_on_page(const mu::Document& doc, int index, const st
     PageHits hits(index, found);
     try {
         mu::PageHolder page = doc.load_page(index);
-        const PageText text(page.get());
+        const ExtractedText text(page.get());
         exact_pass(text, needle, hits);
         word_pass(text, tokens, hits);
     } catch (const mu::Error&) {
