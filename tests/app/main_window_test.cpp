@@ -35,6 +35,7 @@
 #include "support/test_pdf.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
+#include "window_size.h"
 
 namespace velumo::app {
 namespace {
@@ -56,6 +57,39 @@ TEST(PageCacheTest, KeepsTheNewest24AndKeysOnEverythingThatChangesPixels) {
     EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 2.0, false, false)));
     EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 1.0, true, false)));
     EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 1.0, false, true)));
+}
+
+// The window, its frame included, stays within the screen's available area.
+TEST(WindowSize, FitsTheScreenWithItsFrame) {
+    struct Case {
+        QSize available, size, minimum;
+        bool maximized;
+    };
+    const Case cases[] = {
+        {{1920, 1050}, {1280, 820}, {960, 640}, false},
+        {{1440, 870}, {1280, 820}, {960, 640}, false},
+        {{1280, 800}, {1264, 752}, {960, 640}, true},
+        {{1366, 728}, {1280, 680}, {960, 640}, true},
+        {{1024, 600}, {1008, 552}, {960, 552}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(first_window_size(c.available), c.size) << c.available.width() << "x" << c.available.height();
+        EXPECT_EQ(minimum_window_size(c.available), c.minimum) << c.available.width() << "x" << c.available.height();
+        EXPECT_EQ(opens_maximized(c.available), c.maximized) << c.available.width() << "x" << c.available.height();
+    }
+}
+
+TEST_F(Window, LeavingFullScreenGivesBackAMaximizedWindow) {
+    window->showMaximized();
+    window->views->toggle_fullscreen();
+    EXPECT_TRUE(window->isFullScreen());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_TRUE(window->isMaximized());
+    window->views->toggle_fullscreen();
+    window->views->toggle_fullscreen();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(status(), "Tam ekrandan çıkıldı");
 }
 
 TEST_F(Window, StartsEmptyWithDocumentCommandsDisabled) {
@@ -108,16 +142,19 @@ TEST_F(Window, TheQuickBarShowsEveryCommandWholeOrInItsOverflowMenu) {
     }
     window->resize(1280, 800);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "1280 needs the menu";
+    EXPECT_TRUE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "all fit at 1280";
+    window->resize(kPreferredMinimumSize);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "narrower needs the menu";
     QTest::mouseClick(window->more_button, Qt::LeftButton);
     EXPECT_TRUE(window->ribbon->isVisible());
 }
 
-// At the window's narrowest every ribbon command shows whole; were the text larger, the tab's
+// At the window's narrowest (on a screen with room) every ribbon command shows whole; were the text larger, the tab's
 // "»" menu would take the rest, as on the quick bar: a tab never scrolls.
 TEST_F(Window, RibbonTabsShowEveryCommandWholeAndNeverScroll) {
     window->more_button->click();
-    for (int width : {1600, 1280, window->minimumWidth()}) {
+    for (int width : {1600, 1280, kPreferredMinimumSize.width()}) {
         window->resize(width, 800);
         for (int tab = 0; tab < window->ribbon->count(); ++tab) {
             window->ribbon->setCurrentIndex(tab);
@@ -236,6 +273,15 @@ TEST_F(Window, SaveFailureKeepsTheOldFileAndNoTemporary) {
     EXPECT_FALSE(std::filesystem::exists(dir / "klasor.melvadoc.tmp"));
     EXPECT_TRUE(window->controller().session().dirty());
 
+    QString warning;
+    when_modal([&warning](QWidget* box) {
+        warning = static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    EXPECT_FALSE(window->files->_write(QString::fromStdString((dir / "yok" / "belge.pdf").string())));
+    EXPECT_EQ(warning.toStdString(),
+              "Kaydedilemedi.\n\nKlasöre yazılamıyor: " + (dir / "yok").string() + " (klasör yok)");
+
     EXPECT_TRUE(window->files->_write(QString::fromStdString((dir / "yeni.pdf").string())));
     EXPECT_EQ(window->windowTitle(), "yeni.pdf — Velumo Pro 2.2.0");
     EXPECT_EQ(window->doc_tabs->tabText(0), "yeni.pdf");
@@ -335,20 +381,9 @@ TEST_F(Window, ReadingModeHidesPanelsUntilItEnds) {
     EXPECT_EQ(status(), "Okuma modu kapalı");
 }
 
-// A new query is searched off the window's thread; this waits for the end of it.
-void search_for(MainWindow& window, const QString& query, bool forward = true) {
-    BackgroundSearch& search = window.controller().search();
-    QSignalSpy ended(&search, &BackgroundSearch::ended);
-    window.search_edit->setText(query);
-    window.search->run_search(forward);
-    while (search.owner() && ended.wait(10'000)) {
-    }
-    ASSERT_EQ(search.owner(), nullptr);
-}
-
 TEST_F(Window, SearchStepsThroughHitsWithWrapAround) {
     open(fixture("lo-rapor.pdf"));
-    search_for(*window, "İSTANBUL", false);  // backwards from a new query: the last hit
+    search_for("İSTANBUL", false);  // backwards from a new query: the last hit
     EXPECT_EQ(window->search_label->text(), "3 / 3");
     window->search->run_search(true);
     EXPECT_EQ(window->search_label->text(), "1 / 3");
@@ -365,7 +400,7 @@ TEST_F(Window, SearchStepsThroughHitsWithWrapAround) {
     EXPECT_TRUE(window->controller().view().hits.empty());
     EXPECT_EQ(window->search_label->text(), "");
 
-    search_for(*window, "bulunmayan");
+    search_for("bulunmayan");
     EXPECT_EQ(window->search_label->text(), "Sonuç yok");
     window->search_edit->clear();
     EXPECT_EQ(window->search_label->text(), "Sonuç yok");  // nothing to clear
@@ -403,7 +438,7 @@ TEST_F(Window, HitsArriveWhileTheDocumentIsStillSearched) {
     EXPECT_EQ(window->controller().view().page_index, 1);
 
     search.hold_after_each_page({});
-    search_for(*window, "Sayfa 5");
+    search_for("Sayfa 5");
     release.open();
     EXPECT_EQ(window->search_label->text(), "1 / 1");
     ASSERT_EQ(window->controller().view().hits.size(), 1u);

@@ -100,6 +100,24 @@ void SearchCommands::search_ended(const void* owner, bool complete) {
     }
 }
 
+void SearchCommands::show_tab_search() {
+    const TabView& tab = controller().view();
+    {
+        QSignalBlocker block(window().search_edit);
+        window().search_edit->setText(QString::fromStdString(tab.query));
+    }
+    if (tab.query.empty())
+        window().search_label->clear();
+    else if (tab.hit_index >= 0)
+        show_position();
+    else if (controller().is_current(controller().search().owner()))
+        window().search_label->setText("Aranıyor…");
+    else if (tab.hits.empty())
+        window().search_label->setText("Sonuç yok");
+    else
+        window().search_label->clear();
+}
+
 void SearchCommands::_search_cleared() {
     TabView& tab = controller().view();
     if (!window().search_edit->text().trimmed().isEmpty())

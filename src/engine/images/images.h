@@ -31,9 +31,11 @@ void check_pixel_count(long long width, long long height, const std::string& nam
 class Picture {
 public:
     // Opens an image file of one of the formats above, recognised by its content; only its header
-    // is read. Throws Failure (in Turkish, with the library's message as its detail) when the file
-    // is missing or cannot be read, when it holds more than kMaxPixels pixels, and for other kinds
-    // of file the library could open too (PDF, SVG, ...), which the program does not take as images.
+    // is read. A photo the camera stored turned or mirrored (its EXIF orientation) comes upright,
+    // as it was taken: width, height and samples are those of the upright picture. Throws Failure
+    // (in Turkish, with the library's message as its detail) when the file is missing or cannot
+    // be read, when it holds more than kMaxPixels pixels, and for other kinds of file the library
+    // could open too (PDF, SVG, ...), which the program does not take as images.
     static Picture open_file(const std::string& path);
     // The same for an image file's content held in memory (kept alive by the picture and every
     // picture made from it).
@@ -51,6 +53,9 @@ public:
     int bands() const;
     bool has_alpha() const;  // the last band is alpha (not premultiplied)
     Format format() const;   // of the file it came from
+    // False when the file's own pixels had to be turned or mirrored to stand upright: its encoded
+    // data then does not show the picture as this one does.
+    bool stored_upright() const;
 
     // The picture as 8-bit gray or sRGB (1 or 3 bands), plus its alpha band when it has one.
     Picture to_8bit() const;
