@@ -6,9 +6,13 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <semaphore>
 
 #include "common/barrier.h"
+#include "controller/background_jobs.h"
 #include "core/atomic_write.h"
 #include "support/hostile_files.h"
 #include "support/modal.h"
@@ -116,13 +120,17 @@ TEST_F(Robustness, ASaveRunsOffTheWindowsThreadAndClosingWaitsForIt) {
     EXPECT_FALSE(std::filesystem::exists(dir / "kayit.pdf.melvadoc.tmp"));
 }
 
+// The save is held on its worker until the edit has been tried (ten seconds at most).
 TEST_F(Robustness, EditsWaitForARunningSave) {
-    open(test::pdf_file(test::scratch_dir(), "bekle.pdf", 400));
+    open(test::pdf_file(test::scratch_dir(), "bekle.pdf", 4));
     ASSERT_TRUE(window->controller().run_op("Değişti", [](mu::Document&) { return std::string(); }));
+    auto tried = std::make_shared<std::binary_semaphore>(0);
+    window->controller().jobs().hold_each_job([tried] { (void)tried->try_acquire_for(std::chrono::seconds(10)); });
     bool refused = false;
     QTimer::singleShot(0, window.get(), [&] {
         when_modal([](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
         refused = !window->controller().run_op("Araya girdi", [](mu::Document&) { return std::string(); });
+        tried->release();
     });
     ASSERT_TRUE(window->files->_write(QString::fromStdString((test::scratch_dir() / "bekle-kayit.pdf").string())));
     EXPECT_TRUE(refused);

@@ -56,8 +56,11 @@ BackgroundJobs::Outcome BackgroundJobs::run(const QString& label, Job job, const
     wait();
     closing_refusal_ = closing_refusal;
     std::shared_ptr<mu::Context> context = mu::Context::current().clone();
-    auto thread = std::make_unique<FunctionThread>([context, job = std::move(job)](const FunctionThread::Reporter& report) {
+    auto thread = std::make_unique<FunctionThread>([context, job = std::move(job),
+                                                    hold = hold_](const FunctionThread::Reporter& report) {
         context->make_current();
+        if (hold)
+            hold();
         return job(report);
     });
     Outcome outcome;

@@ -54,8 +54,13 @@ public:
     // Returns once no job runs (the event loop runs meanwhile).
     void wait();
 
+    // For tests: runs on the worker before each job, so that a test can hold a job and act on the
+    // window while it runs.
+    void hold_each_job(std::function<void()> hold) { hold_ = std::move(hold); }
+
 private:
     QWidget* window_;
+    std::function<void()> hold_;
     QPointer<FunctionThread> worker_;
     QString closing_refusal_;
 };
