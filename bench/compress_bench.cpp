@@ -136,7 +136,7 @@ void print_row(const char* name, std::uintmax_t input, const Result& r) {
 
 int main(int argc, char** argv) {
     mu::Context mupdf;
-    engine::images::ImageLibrary images(argv[0]);
+    engine::images::start_library();
     const ShrinkLevel* level = &DEFAULT_SHRINK_LEVEL;
     int runs = 3;
     std::vector<std::string> files;

@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
     mu::Context mupdf;
-    engine::images::ImageLibrary images(argv[0]);
+    engine::images::start_library();
     const QString engine = QStandardPaths::findExecutable("tesseract");
     if (engine.isEmpty()) {
         std::fprintf(stderr, "tesseract is not on the search path\n");

@@ -1,9 +1,9 @@
 // Resident memory while scrolling a long document through the window, from the first page to the
-// last at zoom 2 (target: below 600 MB):
+// last at zoom 2 (target: below 400 MB):
 //
-//   velumo_scroll_bench [--pages N]
+//   velumo_scroll_bench [--pages N | --pdf FILE]
 //
-// The document has N one-line A4 pages (default 1,000). The window (offscreen, 1280 x 820) is
+// The document is FILE, or N one-line A4 pages (default 1,000). The window (offscreen, 1280 x 820) is
 // scrolled by one viewport height at a time, each step rendering what comes into view as it does
 // for a user. Printed: resident memory after opening, at its highest during the scroll, and at the
 // end, from /proc/self/status.
@@ -16,11 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "app/commands/file_commands.h"
 #include "app/commands/view_commands.h"
+#include "app/controller/document_controller.h"
 #include "app/controller/engine_runtime.h"
 #include "app/main_window.h"
 #include "one_line_pages.h"
@@ -44,12 +46,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
-    app::EngineRuntime engine(argv[0]);
+    app::EngineRuntime engine;
     int pages = 1000;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string pdf;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--pages") == 0)
             pages = std::max(1, std::atoi(argv[i + 1]));
-    const auto file = bench::one_line_pages(pages, false);
+        else if (std::strcmp(argv[i], "--pdf") == 0)
+            pdf = argv[i + 1];
+    }
+    const std::filesystem::path file = pdf.empty() ? bench::one_line_pages(pages, false) : std::filesystem::path(pdf);
 
     app::MainWindow window;
     window.resize(1280, 820);
@@ -72,11 +78,11 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     highest = std::max(highest, resident_mb());
 
-    std::printf("document: %s (%d pages), zoom 2, %d scroll steps\n", file.c_str(), pages, steps);
+    std::printf("document: %s (%d pages), zoom 2, %d scroll steps\n", file.c_str(), window.controller().page_count(), steps);
     std::printf("%-36s %10s\n", "", "MB");
     std::printf("%-36s %10.1f\n", "resident after opening", opened);
     std::printf("%-36s %10.1f\n", "resident at most while scrolling", highest);
     std::printf("%-36s %10.1f\n", "resident at the last page", resident_mb());
-    std::printf("%-36s %10.1f\n", "target: below", 600.0);
+    std::printf("%-36s %10.1f\n", "target: below", 400.0);
     return 0;
 }

@@ -18,15 +18,18 @@ using namespace velumo;
 
 const char* const kQuery = "culture";
 
-mu::Document& long_document() {
-    static mu::Document doc = [] {
-        mu::Document book = mu::Document::open_file(std::string(VELUMO_SHARED_DIR) + "/corpus/large/freeculture-352p.pdf");
-        mu::Document target = mu::Document::create();
-        for (int i = 0; i < 3; ++i)
-            engine::insert_document_pages(target, book, target.page_count(), "");
-        return mu::Document::open_bytes(target.write({}));
-    }();
-    return doc;
+// Made in main, after the context and before the benchmarks, and dropped before the context: a
+// document must never outlive its context (a static one was dropped after it, at exit).
+mu::Document* document = nullptr;
+
+mu::Document& long_document() { return *document; }
+
+mu::Document make_long_document() {
+    mu::Document book = mu::Document::open_file(std::string(VELUMO_SHARED_DIR) + "/corpus/large/freeculture-352p.pdf");
+    mu::Document target = mu::Document::create();
+    for (int i = 0; i < 3; ++i)
+        engine::insert_document_pages(target, book, target.page_count(), "");
+    return mu::Document::open_bytes(target.write({}));
 }
 
 void search_document(benchmark::State& state) {
@@ -55,8 +58,11 @@ BENCHMARK(mupdf_page_search)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     mu::Context mupdf;
+    mu::Document doc = make_long_document();
+    document = &doc;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    document = nullptr;
     return 0;
 }

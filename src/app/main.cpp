@@ -13,6 +13,7 @@
 #include "commands/file_commands.h"
 #include "commands/update_commands.h"
 #include "common/barrier.h"
+#include "common/wait_cursor.h"
 #include "controller/engine_runtime.h"
 #include "core/brand.h"
 #include "core/paths.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     turkish_locale.restore();
     // Qt has just set the numeric locale to the user's; PDF syntax needs decimal points.
     std::setlocale(LC_NUMERIC, "C");
-    app::EngineRuntime engine(argv[0]);
+    app::EngineRuntime engine;
 
     application.setApplicationName(brand::APP_NAME);
     application.setApplicationVersion(brand::VERSION);
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     if (!app::ask_terms_acceptance(&window))
         return 0;
     window.show_fitted();
+    app::WaitCursor::prepare();
     QTimer::singleShot(1200, &window, app::guarded(&window, [&window] { window.updates->check_updates(true); }));
     for (const QString& target : app::file_arguments(application.arguments()))
         app::barrier(&window, [&] { window.files->open_external_target(target); });  // each in a tab of its own

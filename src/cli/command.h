@@ -2,6 +2,7 @@
 // One velumo-cli command: its name, usage line, options and handler. Commands are listed in
 // commands.cpp; each lives in its own file.
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,15 @@ struct Command {
     bool more_positionals = false; // positionals is the least number
 };
 
+// The commands this program takes: all of them in velumo-cli-all (commands.cpp); in velumo-cli
+// (light_commands.cpp) those that need neither the image library nor printing, the network or
+// signing, so that it starts without loading them.
 const std::vector<Command>& commands();
+// velumo-cli hands a command line it does not take (or a call for help) to velumo-cli-all and
+// returns its status when that cannot be started; nothing otherwise, and always in velumo-cli-all.
+std::optional<int> run_elsewhere(int argc, char** argv);
+// The commands velumo-cli takes itself.
+const std::vector<Command>& light_command_list();
 
 // Declared here, defined in each command's file.
 Command info_command();

@@ -2,28 +2,20 @@
 
 namespace velumo::cli {
 
+// The light ones first, then those that need the image library, printing, the network or signing.
 const std::vector<Command>& commands() {
-    static const std::vector<Command> all = {
-        info_command(),         paragraph_command(), replace_paragraph_command(), words_command(), search_command(),
-        rotate_command(),       delete_pages_command(), insert_blank_command(),  duplicate_command(),
-        reorder_command(),      crop_command(),         extract_command(),       merge_command(),
-        from_images_command(),
-        new_blank_command(),    highlight_command(),    underline_command(),     strike_command(),
-        note_command(),         text_box_command(),     update_text_box_command(), image_command(),
-        rect_command(),         ink_command(),          redact_command(),        redact_search_command(),
-        sanitize_command(),     move_annot_command(),
-        delete_annot_command(), add_field_command(),    add_checkbox_command(),  add_radio_command(),
-        add_combo_command(),    fields_command(),       set_field_command(),
-        move_field_command(),   delete_field_command(), open_target_command(), check_update_command(),
-        watermark_command(),    header_footer_command(), protect_command(),      unprotect_command(),
-        set_metadata_command(),
-        sign_command(),         signatures_command(),
-        export_png_command(),   export_png_all_command(), export_text_command(), export_docx_command(),
-        print_pdf_command(),
-        compress_command(),
-        ocr_command(),          compare_command(),
-    };
+    static const std::vector<Command> all = [] {
+        std::vector<Command> list = light_command_list();
+        for (Command command : {from_images_command(), image_command(), redact_search_command(), sanitize_command(),
+                                open_target_command(), check_update_command(),
+                                sign_command(), signatures_command(), export_docx_command(), print_pdf_command(), compress_command(),
+                                ocr_command(), compare_command()})
+            list.push_back(std::move(command));
+        return list;
+    }();
     return all;
 }
+
+std::optional<int> run_elsewhere(int, char**) { return std::nullopt; }
 
 }  // namespace velumo::cli

@@ -1,13 +1,12 @@
-// velumo-cli export-png, export-png-all, export-text and export-docx: the document handed out as
-// PNG images, plain text or a Word file, named as the editor names them (".png" and ".docx" are
-// appended when missing; a text file keeps the name given).
+// velumo-cli export-png, export-png-all and export-text: the document handed out as PNG images or
+// plain text, named as the editor names them (".png" is appended when missing; a text file keeps
+// the name given). export-docx is in its own file.
 
 #include <filesystem>
 
 #include "command.h"
 #include "core/errors.h"
 #include "engine/base/file_kinds.h"
-#include "engine/export/export_docx.h"
 #include "engine/export/export_png.h"
 #include "engine/export/export_text.h"
 #include "input.h"
@@ -46,15 +45,6 @@ int export_text(const Args& args) {
     return 0;
 }
 
-int export_docx(const Args& args) {
-    const std::string out = engine::with_extension(args.require("o"), ".docx");
-    Session session;
-    open_input(args, session);
-    require_copying(session);
-    engine::export_docx(session.doc(), out);
-    return 0;
-}
-
 }  // namespace
 
 Command export_png_command() {
@@ -64,8 +54,5 @@ Command export_png_all_command() {
     return {"export-png-all", "export-png-all FILE -o DIR", 1, {{"o"}, {}}, export_png_all};
 }
 Command export_text_command() { return {"export-text", "export-text FILE -o OUT", 1, {{"o"}, {}}, export_text}; }
-Command export_docx_command() {
-    return {"export-docx", "export-docx FILE -o OUT.docx", 1, {{"o"}, {}}, export_docx};
-}
 
 }  // namespace velumo::cli

@@ -5,13 +5,13 @@
 #include <clocale>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command.h"
 #include "core/error_text.h"
 #include "core/errors.h"
-#include "engine/images/images.h"
 #include "mupdf/context.h"
 #include "mupdf/error.h"
 
@@ -50,6 +50,8 @@ const Command* find_command(const std::string& name) {
 }
 
 int run(int argc, char** argv) {
+    if (const std::optional<int> status = velumo::cli::run_elsewhere(argc, argv))
+        return *status;
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         print_usage(argc < 2 ? std::cerr : std::cout);
         return argc < 2 ? 2 : 0;
@@ -66,7 +68,6 @@ int run(int argc, char** argv) {
         velumo::cli::Args args(std::vector<std::string>(argv + 2, argv + argc), options, command->positionals,
                                command->more_positionals);
         velumo::mu::Context context;
-        velumo::engine::images::ImageLibrary images(argv[0]);
         return command->run(args);
     } catch (const velumo::cli::UsageError& e) {
         std::cerr << e.what() << "\nKullanım: velumo-cli " << command->usage << "\n";

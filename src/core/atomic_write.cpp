@@ -180,7 +180,17 @@ void sync_folder(const fs::path& folder) {
 
 }  // namespace
 
-void write_file_atomically(const std::filesystem::path& target, const mu::Bytes& data) {
+void sync_written_folder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // One pass over the file system instead of one for every file written.
+    if (::syncfs(fd) != 0)
+        (void)::fsync(fd);
+    ::close(fd);
+}
+
+void write_file_atomically(const std::filesystem::path& target, const mu::Bytes& data, Durability durability) {
     const fs::path path = final_target(target);
     std::optional<struct stat> existing;
     struct stat st;
@@ -198,11 +208,12 @@ void write_file_atomically(const std::filesystem::path& target, const mu::Bytes&
     write_all(file, data);
     if (existing)
         take_over_attributes(file, *existing);
-    if (::fsync(file.fd()) != 0)
+    if (durability == Durability::synced && ::fsync(file.fd()) != 0)
         file.fail_writing("Dosya diske yazılamadı: ", errno);
     file.close();
     file.rename_to(path);
-    sync_folder(path.parent_path());
+    if (durability == Durability::synced)
+        sync_folder(path.parent_path());
 }
 
 }  // namespace velumo

@@ -13,8 +13,17 @@
 
 namespace velumo {
 
+// When the written file is on disk: before write_file_atomically returns, or once the caller has
+// written a batch of files into one folder and synced it (sync_written_folder), as an export of
+// many pages does instead of waiting for the disk twice a page.
+enum class Durability { synced, batched };
+
 // Throws Failure with a Turkish message naming the cause; a target that exists and is not a
 // regular file (a folder, a device, a pipe) is refused before anything is written.
-void write_file_atomically(const std::filesystem::path& target, const mu::Bytes& data);
+void write_file_atomically(const std::filesystem::path& target, const mu::Bytes& data,
+                           Durability durability = Durability::synced);
+
+// Puts what was written into `folder` with Durability::batched on disk, files and names.
+void sync_written_folder(const std::filesystem::path& folder);
 
 }  // namespace velumo

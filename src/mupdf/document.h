@@ -2,6 +2,7 @@
 // An open PDF document. Owns its pdf_document reference; has a program-wide identity that is
 // never reused during a run, so caches can key on it instead of on an address.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "bytes.h"
 #include "encryption.h"
 #include "holders.h"
+#include "pdf_bytes.h"
 
 namespace velumo::mu {
 
@@ -34,12 +36,19 @@ struct WriteOptions {
 
 class Document {
 public:
-    // All of these throw mu::Error when MuPDF cannot open or make the document. Opening reads every
-    // object once, making those MuPDF cannot parse null (unreadable_objects.h), and mends the page
-    // tree in memory (page_tree.h) before any page is read, or once the password is given.
+    // All of these throw mu::Error when MuPDF cannot open or make the document. A file or bytes
+    // from elsewhere are settled before any page is read, or once the password is given: objects
+    // whose damage would make MuPDF rebuild the cross-reference table later are read or made null
+    // (object_headers.h), a file MuPDF had to rebuild at open has every object read once with the
+    // unreadable ones made null (unreadable_objects.h), and the page tree is mended in memory
+    // (page_tree.h). A file is read into memory whole unless it is larger than kMaxFileInMemory.
     static Document open_file(const std::string& path);
     static Document open_bytes(const Bytes& data);
+    // Bytes this program wrote itself (a snapshot): nothing to settle, and they are read in place.
+    static Document open_snapshot(const PdfBytes& data);
     static Document create();
+
+    static constexpr std::size_t kMaxFileInMemory = 512u << 20;
 
     Document(Document&& other) noexcept;
     Document& operator=(Document&& other) noexcept;
@@ -58,8 +67,18 @@ public:
     bool page_tree_mended() const noexcept { return page_tree_mended_; }
     int page_count() const;
     PageHolder load_page(int index) const;
+    // The bytes the document reads from, when it was opened from memory (every file within
+    // kMaxFileInMemory, bytes, snapshots).
+    const std::optional<PdfBytes>& source() const noexcept { return source_; }
+    // The document as it reads now, as bytes open_snapshot reopens: the bytes it was opened from
+    // while nothing has changed, those bytes with the changes appended as an update (sharing their
+    // pieces), or a plain full rewrite where no update can be appended (a document made here,
+    // opened from a file larger than kMaxFileInMemory, rebuilt by MuPDF, encrypted, or carrying
+    // many updates already). Never encrypted. Throws mu::Error.
+    PdfBytes snapshot() const;
     // Writes a full rewrite of the document. Throws mu::Error, and std::invalid_argument for a
-    // password that does not fit MuPDF's 127-byte limit. Garbage collection renumbers and merges
+    // password that does not fit MuPDF's 127-byte limit. Objects MuPDF cannot parse are written
+    // as null. Garbage collection renumbers and merges
     // the objects of this document as it writes it (MuPDF's own collection changes the document it
     // writes too); what the document reads as stays the same. Writing with kept encryption first
     // reads the whole document into memory and leaves it encrypted (see install_encryption): write
@@ -67,13 +86,19 @@ public:
     Bytes write(const WriteOptions& options) const;
 
 private:
-    explicit Document(pdf_document* doc);
+    Document(pdf_document* doc, std::optional<PdfBytes> source);
+    static Document open_from(fz_stream* stream, std::optional<PdfBytes> source);
     void settle();
+    bool takes_update() const;
     void drop() noexcept;
     fz_context* ctx_ = nullptr;
     pdf_document* doc_ = nullptr;
     std::uint64_t id_ = 0;
     bool page_tree_mended_ = false;
+    // The bytes the document reads from, when it was opened from memory.
+    std::optional<PdfBytes> source_;
+    // Every object was read once, those MuPDF cannot parse made null: a full write can copy them.
+    mutable bool objects_read_ = false;
 };
 
 }  // namespace velumo::mu

@@ -13,5 +13,11 @@ namespace velumo::mu {
 // Raises the document's version to the one its header names when MuPDF took a lower one; the
 // version is what writing the document puts in its header. Throws mu::Error.
 void keep_header_version(pdf_document* doc);
+// The same for the version the catalog names: an update appended to a file raises the file's
+// version there, its header staying as it was. Throws mu::Error.
+void keep_catalog_version(pdf_document* doc);
+// Raises the document's version to `version` (17 for 1.7, 20 for 2.0) when it is lower, in its
+// catalog too, so that an update appended to the file says so. Throws mu::Error.
+void raise_version(pdf_document* doc, int version);
 
 }  // namespace velumo::mu

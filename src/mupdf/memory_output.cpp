@@ -1,5 +1,6 @@
 #include "memory_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@ namespace velumo::mu {
 struct MemoryOutput::State {
     Bytes data;
     std::size_t position = 0;
+    std::size_t skipped = 0;  // the first bytes written, counted but not kept
 };
 
 namespace {
@@ -25,9 +27,19 @@ State& state_of(void* state) { return *static_cast<State*>(state); }
 void write(fz_context* ctx, void* state, const void* data, std::size_t size) {
     const CallbackFailure failure = run_callback([&] {
         State& s = state_of(state);
-        if (s.position + size > s.data.size())
-            s.data.resize(s.position + size);
-        std::memcpy(s.data.data() + s.position, data, size);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        if (s.position < s.skipped) {
+            const std::size_t dropped = std::min(size, s.skipped - s.position);
+            s.position += dropped;
+            bytes += dropped;
+            size -= dropped;
+        }
+        if (size == 0)
+            return;
+        const std::size_t at = s.position - s.skipped;
+        if (at + size > s.data.size())
+            s.data.resize(at + size);
+        std::memcpy(s.data.data() + at, bytes, size);
         s.position += size;
     });
     if (failure.failed)
@@ -79,6 +91,17 @@ MemoryOutput::MemoryOutput() : state_(std::make_unique<State>()) {
         out->tell = tell;
         out->truncate = truncate;
         out->as_stream = as_stream;
+        return out;
+    }));
+}
+
+MemoryOutput::MemoryOutput(std::size_t skipped) : state_(std::make_unique<State>()) {
+    state_->skipped = skipped;
+    State* state = state_.get();
+    // Unbuffered: the skipped bytes are not copied on their way to being dropped.
+    out_ = OutputHolder::adopt(call([&](fz_context* ctx) noexcept {
+        fz_output* out = fz_new_output(ctx, 0, state, write, nullptr, nullptr);
+        out->tell = tell;
         return out;
     }));
 }

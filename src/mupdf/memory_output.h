@@ -4,6 +4,7 @@
 // appends the update, reads the signed byte ranges back and writes the signature into the gap.
 // MuPDF's own buffer output can do none of them.
 
+#include <cstddef>
 #include <memory>
 
 #include "bytes.h"
@@ -15,6 +16,10 @@ class MemoryOutput {
 public:
     // Throws mu::Error.
     MemoryOutput();
+    // An output that keeps only what is written after its first `skipped` bytes, which are
+    // counted, not kept: an update appended to a file that is already in memory. It can neither
+    // seek nor be read back. Throws mu::Error.
+    explicit MemoryOutput(std::size_t skipped);
     ~MemoryOutput();
     MemoryOutput(const MemoryOutput&) = delete;
     MemoryOutput& operator=(const MemoryOutput&) = delete;

@@ -9,23 +9,32 @@ namespace velumo::mu {
 
 namespace {
 
+bool readable(pdf_document* doc, int num) {
+    try {
+        call([&](fz_context* ctx) noexcept {
+            const char type = pdf_get_xref_entry_no_null(ctx, doc, num)->type;
+            if (type == 'n' || type == 'o')
+                pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num));
+        });
+        return true;
+    } catch (const Error& error) {
+        if (error.code() == FZ_ERROR_SYSTEM)
+            throw;
+        return false;
+    }
+}
+
 std::unordered_set<int> null_pass(pdf_document* doc) {
     std::unordered_set<int> nulled;
     // Reading a broken object can make MuPDF rebuild the cross-reference table: its length is
     // read again on every step.
     for (int num = 1; num < call([&](fz_context* ctx) noexcept { return pdf_xref_len(ctx, doc); }); ++num) {
-        try {
-            call([&](fz_context* ctx) noexcept {
-                const char type = pdf_get_xref_entry_no_null(ctx, doc, num)->type;
-                if (type == 'n' || type == 'o')
-                    pdf_drop_obj(ctx, pdf_load_object(ctx, doc, num));
-            });
-        } catch (const Error& error) {
-            if (error.code() == FZ_ERROR_SYSTEM)
-                throw;
-            call([&](fz_context* ctx) noexcept { pdf_update_object(ctx, doc, num, PDF_NULL); });
-            nulled.insert(num);
-        }
+        // An object stream that breaks after filling in the object fails its first reading only:
+        // the document reads the object from then on, and so is it written.
+        if (readable(doc, num) || readable(doc, num))
+            continue;
+        call([&](fz_context* ctx) noexcept { pdf_update_object(ctx, doc, num, PDF_NULL); });
+        nulled.insert(num);
     }
     return nulled;
 }

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "engine/signing/certificate_signing.h"
-
 namespace velumo {
 
 engine::SaveJob save_job(const Session& session) {
@@ -17,7 +15,5 @@ mu::Bytes saved_bytes(const Session& session) { return engine::serialise(save_jo
 mu::Bytes saved_bytes(mu::Document doc, const Session& session) {
     return engine::saved_bytes(std::move(doc), session.save_options());
 }
-
-engine::SaveJob signing_copy_job(const Session& session) { return engine::signing_copy_job(save_job(session)); }
 
 }  // namespace velumo

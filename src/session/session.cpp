@@ -1,6 +1,6 @@
 #include "session.h"
 
-#include <numeric>
+#include <unordered_set>
 
 #include "engine/saving/incremental_update.h"
 #include "engine/signing/signature_fields.h"
@@ -12,6 +12,11 @@ const char* const kNoDocument = "Açık belge yok.";
 const char* const kUndoOff = "Belge çok büyük olduğu için geri alma kapatıldı.";
 const char* const kNothingToUndo = "Geri alınacak işlem yok.";
 const char* const kNothingToRedo = "Yinelenecek işlem yok.";
+
+// A snapshot holding the bytes `source` (and maybe more after them).
+bool reads_on_from(const mu::PdfBytes& snapshot, const std::optional<mu::PdfBytes>& source) {
+    return source && snapshot.starts_with(*source);
+}
 }  // namespace
 
 void Session::adopt(mu::Document doc, std::optional<std::string> path, const std::string& password) {
@@ -30,6 +35,7 @@ void Session::adopt(mu::Document doc, std::optional<std::string> path, const std
     undo_stack_.clear();
     redo_stack_.clear();
     undo_note_.clear();
+    dropped_ = drop_untold_ = false;
     protect_.reset();
     kept_ = std::move(kept);
     rights_ = rights;
@@ -81,12 +87,27 @@ const mu::Document& Session::doc() const {
 
 // Snapshots are reopened without a password, so they are never encrypted; no compression keeps
 // taking them cheap, and the kept identifier makes a restored document serialise byte for byte
-// as before. No garbage collection: objects keep their numbers, which a signed document's save
+// as before (mu::Document::snapshot). Objects keep their numbers, which a signed document's save
 // compares with the signed file's.
-mu::Bytes Session::snapshot() const {
-    mu::WriteOptions options;
-    options.keep_id = true;
-    return doc().write(options);
+mu::PdfBytes Session::current_pdf() const { return doc().snapshot(); }
+
+mu::Bytes Session::snapshot() const { return current_pdf().flattened(); }
+
+bool Session::take_first_drop() { return std::exchange(drop_untold_, false); }
+
+// The snapshot a change starts from. When it had to be written whole (a document made here,
+// rebuilt or encrypted, or with many updates), the document is reopened from it first, so that
+// the change is appended to these bytes instead of being written whole once more.
+mu::PdfBytes Session::snapshot_to_change() {
+    mu::PdfBytes before = doc().snapshot();
+    if (!reads_on_from(before, doc_->source()))
+        _swap(before);
+    return before;
+}
+
+void Session::reopen_changed() {
+    mu::Document fresh = mu::Document::open_snapshot(doc_->snapshot());
+    doc_ = std::move(fresh);
 }
 
 mu::WriteOptions Session::save_options() const {
@@ -107,8 +128,9 @@ void Session::replace_bytes(const mu::Bytes& data, bool breaks_signatures) {
     if (!allows(Change::edit))
         throw Failure(kRestrictedByOwner);
     mu::Document fresh = mu::Document::open_bytes(data);
-    _push_undo(snapshot());
+    mu::PdfBytes before = current_pdf();
     doc_ = std::move(fresh);
+    _push_undo(std::move(before));
     dirty_ = true;
     breaks_signatures_ = breaks_signatures_ || breaks_signatures;
 }
@@ -132,7 +154,7 @@ void Session::redo() {
 // Moves the current document onto `to` and opens the newest snapshot of `from`; a snapshot that
 // fails to open leaves both stacks as they were.
 void Session::step_through_history(std::vector<Step>& from, std::vector<Step>& to) {
-    Step current{snapshot(), breaks_signatures_};
+    Step current{current_pdf(), breaks_signatures_};
     Step target = std::move(from.back());
     from.pop_back();
     to.push_back(std::move(current));
@@ -160,28 +182,51 @@ void Session::close() {
     signed_file_.reset();
     breaks_signatures_ = false;
     protection_changed_ = false;
+    dropped_ = drop_untold_ = false;
 }
 
-void Session::_swap(const mu::Bytes& data) {
-    mu::Document fresh = mu::Document::open_bytes(data);
+void Session::_swap(const mu::PdfBytes& data) {
+    mu::Document fresh = mu::Document::open_snapshot(data);
     doc_ = std::move(fresh);
 }
 
-void Session::_push_undo(mu::Bytes snapshot) {
+// What snapshots cost: the bytes of their pieces that the open document does not read from, each
+// piece counted once however many snapshots share it.
+std::size_t Session::kept_beyond_document(const std::vector<const mu::PdfBytes*>& snapshots) const {
+    std::unordered_set<const mu::Bytes*> counted;
+    if (doc_ && doc_->source())
+        for (const mu::PdfBytes::Piece& piece : doc_->source()->pieces())
+            counted.insert(piece.get());
+    std::size_t total = 0;
+    for (const mu::PdfBytes* snapshot : snapshots)
+        for (const mu::PdfBytes::Piece& piece : snapshot->pieces())
+            if (counted.insert(piece.get()).second)
+                total += piece->size();
+    return total;
+}
+
+std::size_t Session::history_bytes() const {
+    std::vector<const mu::PdfBytes*> all;
+    for (const auto* stack : {&undo_stack_, &redo_stack_})
+        for (const Step& step : *stack)
+            all.push_back(&step.snapshot);
+    return kept_beyond_document(all);
+}
+
+void Session::_push_undo(mu::PdfBytes snapshot) {
     redo_stack_.clear();
-    if (snapshot.size() > limits_.max_single_bytes) {
+    if (kept_beyond_document({&snapshot}) > limits_.max_single_bytes) {
         undo_stack_.clear();
         undo_note_ = kUndoOff;
         return;
     }
     undo_note_.clear();
     undo_stack_.push_back({std::move(snapshot), breaks_signatures_});
-    auto total = [this] {
-        return std::accumulate(undo_stack_.begin(), undo_stack_.end(), std::size_t{0},
-                               [](std::size_t sum, const Step& s) { return sum + s.snapshot.size(); });
-    };
-    while (!undo_stack_.empty() && (undo_stack_.size() > limits_.max_count || total() > limits_.max_total_bytes))
+    while (!undo_stack_.empty() && (undo_stack_.size() > limits_.max_count || history_bytes() > limits_.max_total_bytes)) {
         undo_stack_.erase(undo_stack_.begin());
+        if (!dropped_)
+            dropped_ = drop_untold_ = true;
+    }
 }
 
 }  // namespace velumo

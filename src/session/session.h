@@ -1,8 +1,14 @@
 #pragma once
 // One open document with its path, protection record, unsaved-changes mark and whole-document
 // undo history of byte snapshots. Used from the user-interface thread only.
+//
+// A snapshot is the document's bytes as mu::Document::snapshot gives them: after a change, the
+// bytes it was opened from with the change appended as an update, sharing their pieces. The
+// document is reopened from that snapshot after every change, so the next change starts from bytes
+// already taken, an undo step costs what its change wrote, and undo and redo only reopen.
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +20,7 @@
 #include "engine/document/protection.h"
 #include "mupdf/bytes.h"
 #include "mupdf/document.h"
+#include "mupdf/pdf_bytes.h"
 
 namespace velumo {
 
@@ -33,10 +40,12 @@ inline constexpr const char* kRestrictedByOwner =
     "Belge sahibinin izinleri değişikliği kısıtlıyor. Düzenlemek için sahip parolasını girin.";
 inline constexpr const char* kOwnerPasswordNeeded = "Parolayı değiştirmek için belgenin sahip parolası gerekir.";
 
+// What the history may hold, counted in the bytes its snapshots keep that the open document does
+// not read from anyway. No step limit by default: memory decides how far undo reaches.
 struct SnapshotLimits {
-    std::size_t max_count = 8;
+    std::size_t max_count = std::numeric_limits<std::size_t>::max();
     std::size_t max_total_bytes = 200'000'000;
-    std::size_t max_single_bytes = 80'000'000;
+    std::size_t max_single_bytes = 80'000'000;  // a step keeping more switches undo off
 };
 
 class Session {
@@ -51,10 +60,12 @@ public:
     // (signed_file). Throws mu::Error when that encryption or the file cannot be read.
     void adopt(mu::Document doc, std::optional<std::string> path, const std::string& password);
 
-    // Runs op(document) as one undoable change and returns its result. When op throws (Cancelled
-    // included), the document is restored from the snapshot, the histories and the mark stay as
-    // they were, and the same exception reaches the caller. A change the document's rights do not
-    // allow is refused with Failure(kRestrictedByOwner) before op runs.
+    // Runs op(document) as one undoable change and returns its result; the document is then a
+    // new object reopened from the changed bytes (pages and annotations of the old one are
+    // stale). When op throws (Cancelled included), the document is restored from the snapshot,
+    // the histories and the mark stay as they were, and the same exception reaches the caller. A
+    // change the document's rights do not allow is refused with Failure(kRestrictedByOwner)
+    // before op runs.
     template <class Op>
     std::invoke_result_t<Op&, mu::Document&> mutate(Op&& op, Change kind = Change::edit);
     // As mutate, for an edit that cannot be appended to a signed file without leaving inside the
@@ -77,9 +88,12 @@ public:
     bool grant_owner(const std::string& typed);
     void undo();
     void redo();
-    // The document serialised plainly: no encryption, no compression. What undo keeps, and what
-    // work on a copy of the document (another thread, a second open copy) receives.
+    // The document serialised plainly: no encryption, no compression, in one piece. What a save
+    // job or a second open copy receives.
     mu::Bytes snapshot() const;
+    // The same bytes as undo keeps them, shared, for work on another thread: reopen them with
+    // mu::Document::open_snapshot.
+    mu::PdfBytes current_pdf() const;
     void close();
 
     bool has_document() const { return doc_.has_value(); }
@@ -107,6 +121,9 @@ public:
     const std::string& undo_note() const { return undo_note_; }
     std::size_t undo_count() const { return undo_stack_.size(); }
     std::size_t redo_count() const { return redo_stack_.size(); }
+    // True once after the change that first made the history let go of its oldest step, so that
+    // the user is told once that it can no longer be undone.
+    bool take_first_drop();
 
     // The save options: garbage collection 4, compressed streams, AES-256 with the record or the
     // kept encryption. What saving writes is engine::saved_bytes (the document passes through a
@@ -118,18 +135,22 @@ public:
     std::shared_ptr<const mu::Bytes> signed_file() const;
 
     // Internal steps, named as the session's rules name them.
-    void _swap(const mu::Bytes& data);
-    void _push_undo(mu::Bytes snapshot);
+    void _swap(const mu::PdfBytes& data);
+    void _push_undo(mu::PdfBytes snapshot);
 
 private:
     // A state of the document in the history: its snapshot, and whether a change in it breaks
     // the signatures.
     struct Step {
-        mu::Bytes snapshot;
+        mu::PdfBytes snapshot;
         bool breaks_signatures = false;
     };
 
+    mu::PdfBytes snapshot_to_change();
+    void reopen_changed();
     void step_through_history(std::vector<Step>& from, std::vector<Step>& to);
+    std::size_t kept_beyond_document(const std::vector<const mu::PdfBytes*>& snapshots) const;
+    std::size_t history_bytes() const;
 
     SnapshotLimits limits_;
     std::optional<mu::Document> doc_;
@@ -144,6 +165,8 @@ private:
     std::shared_ptr<const mu::Bytes> signed_file_;
     bool breaks_signatures_ = false;  // the current document holds a change that breaks them
     bool protection_changed_ = false;  // a password set or removed: the file is encrypted anew
+    bool dropped_ = false;       // the history has let go of a step since the document was adopted
+    bool drop_untold_ = false;   // ... and nobody has been told yet
 };
 
 template <class Op>
@@ -160,17 +183,19 @@ std::invoke_result_t<Op&, mu::Document&> Session::mutate_breaking_signatures(Op&
 
 template <class Op>
 std::invoke_result_t<Op&, mu::Document&> Session::mutate(Op&& op, Change kind) {
-    mu::Document& document = doc();
+    doc();
     if (!allows(kind))
         throw Failure(kRestrictedByOwner);
-    mu::Bytes before = snapshot();
+    mu::PdfBytes before = snapshot_to_change();
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<Op&, mu::Document&>>) {
-            op(document);
+            op(*doc_);
+            reopen_changed();
             _push_undo(std::move(before));
             dirty_ = true;
         } else {
-            auto result = op(document);
+            auto result = op(*doc_);
+            reopen_changed();
             _push_undo(std::move(before));
             dirty_ = true;
             return result;

@@ -44,7 +44,7 @@ protected:
     // The inline editor on the first paragraph of page 1, with the focus; null when it did not open.
     QPlainTextEdit* open_inline_editor() {
         window->modes->mode_buttons.value("text").front()->click();
-        const QPointF at = on_canvas(0, 300, 165);
+        const QPointF at = on_canvas(0, 110, 160);  // its first line, which a short rewrite still covers
         test::press(canvas(), at);
         test::release(canvas(), at);
         auto* editor = canvas()->findChild<QPlainTextEdit*>();
@@ -71,6 +71,26 @@ TEST_F(Keyboard, UndoRightAfterAnInlineEditAndRedoByEitherKey) {
     type(Qt::Key_Z, Qt::ControlModifier);
     type(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(undo_count(), 1u);
+}
+
+// The history keeps more than the few steps it once kept: twenty rewrites of one paragraph are all
+// undone, back to the text the file had.
+TEST_F(Keyboard, TwentySuccessiveEditsCanAllBeUndone) {
+    const std::string original = page_text();
+    for (int edit = 1; edit <= 20; ++edit) {
+        QPlainTextEdit* editor = open_inline_editor();
+        ASSERT_TRUE(editor) << edit;
+        editor->selectAll();
+        editor->insertPlainText(QString("Metin %1 ").arg(edit).repeated(6).trimmed());
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    ASSERT_EQ(undo_count(), 20u);
+    EXPECT_NE(page_text().find("Metin 20"), std::string::npos);
+    for (int step = 0; step < 20; ++step)
+        type(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page_text(), original);
+    type(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(status(), "Geri alınacak işlem yok.");
 }
 
 TEST_F(Keyboard, HomeAndEndAloneGoToTheFirstAndLastPageFromThePage) {

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
@@ -19,7 +20,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <memory>
 
+#include "controller/background_search.h"
 #include "core/atomic_write.h"
 #include "controller/page_cache.h"
 #include "core/file_size.h"
@@ -207,6 +211,39 @@ TEST_F(Window, ManyPagesRenderOnlyWhatIsInView) {
     EXPECT_LT(with_icons, 40);
 }
 
+// Thumbnails scrolled past are let go once their pixels pass the budget, and drawn again when
+// they come back into view.
+TEST_F(Window, ThumbnailsFarFromViewAreReleased) {
+    open(pdf_file(test::scratch_dir(), "uzun.pdf", 120));
+    QListWidget* thumbs = window->thumbs;
+    const auto icons = [&] {
+        std::vector<int> rows;
+        for (int i = 0; i < thumbs->count(); ++i)
+            if (!thumbs->item(i)->icon().isNull())
+                rows.push_back(i);
+        return rows;
+    };
+    const std::size_t shown_at_start = icons().size();
+    ASSERT_GT(shown_at_start, 0u);
+    // Room for the rows in view and a few more.
+    window->render->_thumb_budget = qsizetype(shown_at_start + 4) * 96 * 136 * 4;
+    QScrollBar* bar = thumbs->verticalScrollBar();
+    const auto scroll_to = [&](int value) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();  // as a user's scroll: the list lays out, then draws
+    };
+    ASSERT_GT(bar->maximum(), 0);
+    for (int value = 0; value <= bar->maximum(); value += bar->pageStep())
+        scroll_to(value);
+    scroll_to(bar->maximum());
+    const std::vector<int> at_the_end = icons();
+    EXPECT_LE(at_the_end.size(), shown_at_start + 8) << ::testing::PrintToString(at_the_end);
+    EXPECT_FALSE(thumbs->item(119)->icon().isNull());
+    EXPECT_TRUE(thumbs->item(6)->icon().isNull());  // the current page and its neighbours stay drawn
+    scroll_to(0);
+    EXPECT_FALSE(thumbs->item(6)->icon().isNull());
+}
+
 TEST_F(Window, RunOpReportsOverflowAndFailure) {
     open(pdf_file(test::scratch_dir(), "x.pdf", 1));
     EXPECT_TRUE(window->controller().run_op("Metin güncellendi", [](mu::Document&) { return std::string("overflow"); }));
@@ -346,8 +383,7 @@ TEST_F(Window, ReadingModeHidesPanelsUntilItEnds) {
 
 TEST_F(Window, SearchStepsThroughHitsWithWrapAround) {
     open(fixture("lo-rapor.pdf"));
-    window->search_edit->setText("İSTANBUL");
-    window->search->run_search(false);  // backwards from a new query: the last hit
+    search_for("İSTANBUL", false);  // backwards from a new query: the last hit
     EXPECT_EQ(window->search_label->text(), "3 / 3");
     window->search->run_search(true);
     EXPECT_EQ(window->search_label->text(), "1 / 3");
@@ -364,11 +400,65 @@ TEST_F(Window, SearchStepsThroughHitsWithWrapAround) {
     EXPECT_TRUE(window->controller().view().hits.empty());
     EXPECT_EQ(window->search_label->text(), "");
 
-    window->search_edit->setText("bulunmayan");
-    window->search->run_search();
+    search_for("bulunmayan");
     EXPECT_EQ(window->search_label->text(), "Sonuç yok");
     window->search_edit->clear();
     EXPECT_EQ(window->search_label->text(), "Sonuç yok");  // nothing to clear
+}
+
+// Holds a search's worker until opened; the worker's copy keeps it alive after the test is done,
+// and it opens by itself then.
+struct Latch {
+    std::shared_ptr<std::latch> latch = std::make_shared<std::latch>(1);
+    void open() const {
+        if (latch->try_wait())
+            return;
+        latch->count_down();
+    }
+    ~Latch() { open(); }
+};
+
+// The search is held after its first page: the first hit is shown and the window goes on while
+// the rest of the document waits; a new query ends the old search, whose later pages never come.
+TEST_F(Window, HitsArriveWhileTheDocumentIsStillSearched) {
+    open(test::pdf_file(test::scratch_dir(), "uzun.pdf", 6));
+    BackgroundSearch& search = window->controller().search();
+    const Latch release;
+    search.hold_after_each_page([held = release.latch](int page) {
+        if (page == 0)
+            held->wait();
+    });
+    QSignalSpy found(&search, &BackgroundSearch::found);
+    window->search_edit->setText("Sayfa");
+    window->search->run_search();
+    ASSERT_TRUE(found.wait(10'000));
+    EXPECT_EQ(window->search_label->text(), "1 / 1");
+    EXPECT_EQ(window->controller().view().page_index, 0);
+    window->render->step_page(1);  // the window takes input meanwhile
+    EXPECT_EQ(window->controller().view().page_index, 1);
+
+    search.hold_after_each_page({});
+    search_for("Sayfa 5");
+    release.open();
+    EXPECT_EQ(window->search_label->text(), "1 / 1");
+    ASSERT_EQ(window->controller().view().hits.size(), 1u);
+    EXPECT_EQ(window->controller().view().hits[0].page, 4);
+    EXPECT_EQ(window->controller().view().page_index, 4);
+}
+
+// Closing the tab of a running search ends it, and its hits go nowhere.
+TEST_F(Window, ClosingATabEndsItsSearch) {
+    open(test::pdf_file(test::scratch_dir(), "uzun.pdf", 3));
+    BackgroundSearch& search = window->controller().search();
+    const Latch release;
+    search.hold_after_each_page([held = release.latch](int) { held->wait(); });
+    QSignalSpy ended(&search, &BackgroundSearch::ended);
+    window->search_edit->setText("Sayfa");
+    window->search->run_search();
+    window->tabs->close_current_tab();
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_FALSE(ended.takeFirst().at(0).toBool());
+    EXPECT_EQ(search.owner(), nullptr);
 }
 
 }  // namespace

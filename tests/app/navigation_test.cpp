@@ -98,8 +98,7 @@ TEST_F(NavigationChecks, ThumbnailsSearchAndScrollingSetTheCurrentPage) {
     QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, {}, thumbs->visualItemRect(thumbs->item(6)).center());
     expect_shown(6);
 
-    window->search_edit->setText("Sayfa 3");  // pages 3 and 30-39
-    QTest::keyClick(window->search_edit, Qt::Key_Return);
+    search_for("Sayfa 3");  // pages 3 and 30-39
     expect_shown(2);
     QTest::keyClick(window->search_edit, Qt::Key_Return);
     expect_shown(29);
@@ -160,15 +159,13 @@ TEST_F(NavigationChecks, EachTabKeepsItsPlaceAndANewDocumentStartsAtPageOne) {
 TEST_F(NavigationChecks, EachTabShowsItsOwnSearch) {
     const auto dir = test::scratch_dir();
     open(pdf_file(dir, "aranan.pdf", 5));
-    window->search_edit->setText("Sayfa");
-    QTest::keyClick(window->search_edit, Qt::Key_Return);
+    search_for("Sayfa");
     QTest::keyClick(window->search_edit, Qt::Key_Return);
     EXPECT_EQ(window->search_label->text(), "2 / 5");
     open(pdf_file(dir, "diger.pdf", 2));
     EXPECT_EQ(window->search_label->text(), "");
     EXPECT_EQ(window->search_edit->text(), "");
-    window->search_edit->setText("yok böyle");
-    QTest::keyClick(window->search_edit, Qt::Key_Return);
+    search_for("yok böyle");
     EXPECT_EQ(window->search_label->text(), "Sonuç yok");
 
     window->doc_tabs->setCurrentIndex(0);

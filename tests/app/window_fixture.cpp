@@ -1,7 +1,10 @@
 #include "window_fixture.h"
 
+#include <QLineEdit>
 #include <QSettings>
+#include <QSignalSpy>
 
+#include "controller/background_search.h"
 #include "core/atomic_write.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
@@ -26,6 +29,16 @@ void WindowTest::TearDown() {
 void WindowTest::open(const std::filesystem::path& path) {
     window->files->open_path(QString::fromStdString(path.string()));
     QCoreApplication::processEvents();  // the fit to width that opening queued
+}
+
+void WindowTest::search_for(const QString& query, bool forward) {
+    app::BackgroundSearch& search = window->controller().search();
+    QSignalSpy ended(&search, &app::BackgroundSearch::ended);
+    window->search_edit->setText(query);
+    window->search->run_search(forward);
+    while (search.owner() && ended.wait(10'000)) {
+    }
+    EXPECT_EQ(search.owner(), nullptr) << "the search of " << query.toStdString() << " ended";
 }
 
 QPointF WindowTest::on_canvas(int page, double x, double y) const {

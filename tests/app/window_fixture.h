@@ -33,6 +33,9 @@ protected:
     // Where a page point (PDF points) is on the canvas, in logical pixels.
     QPointF on_canvas(int page, double x, double y) const;
     QWidget* canvas() const { return window->viewer->canvas(); }
+    // Searches for `query` as Return (or, backwards, Shift+Return) in the search field does; a new
+    // query is searched off the window's thread, and this waits for the end of it.
+    void search_for(const QString& query, bool forward = true);
 
     std::unique_ptr<app::MainWindow> window;
 };

@@ -106,6 +106,23 @@ TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
     }
 }
 
+// Other readers count all twenty pages of the file with one damaged object header; so do info and
+// what rotate writes.
+TEST(HostileInput, AFileWithADamagedObjectHeaderKeepsEveryPage) {
+    const auto dir = test::scratch_dir();
+    const std::string path = test::write_hostile(dir, test::damaged_object_header()).string();
+    const std::string out = (dir / "cikti.pdf").string();
+    const auto info = run_cli({"info", path});
+    ASSERT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_EQ(first_line(info.out), "Sayfa sayısı: 20");
+    const auto rotated = run_cli({"rotate", path, "--delta", "90", "-o", out});
+    ASSERT_EQ(rotated.exit_code, 0) << rotated.err;
+    EXPECT_EQ(test::run_process("qpdf", {"--show-npages", out}).out, "20\n");
+    const std::string text = test::run_process("pdftotext", {out, "-"}).out;
+    for (int number = 1; number <= 20; ++number)
+        EXPECT_NE(text.find("Sayfa " + std::to_string(number) + "\n"), std::string::npos) << number;
+}
+
 // Coordinates far off the page are a slip on the command line; a rectangle partly off it is
 // written as the part on it, so that no reader meets numbers it cannot hold.
 TEST(HostileInput, RectanglesFarOffThePageAreRefusedAndOthersKeptOnIt) {

@@ -344,8 +344,8 @@ TEST(ImageStamp, DataThatIsNoImageLeavesTheDocumentAsItWas) {
     Session session;
     session.adopt(two_lines(), std::nullopt, "");
     for (const char* data : {"", "bu bir resim değil", "%PDF-1.4\n"}) {
-        // The session restores the document from its serialised form.
-        const mu::Bytes before = test::bytes_of(test::reopened(session.doc()));
+        // The session restores the document from its snapshot.
+        const mu::Bytes before = test::bytes_of(mu::Document::open_bytes(session.snapshot()));
         EXPECT_THROW(session.mutate([&](mu::Document& doc) {
                          auto page = doc.load_page(0);
                          add_image_stamp(page.get(), {100, 100, 200, 200}, mu::Bytes(data, data + std::strlen(data)));

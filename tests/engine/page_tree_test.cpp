@@ -8,6 +8,7 @@
 #include "mupdf/guard.h"
 #include "mupdf/page_tree.h"
 #include "support/crafted_pdfs.h"
+#include "support/hostile_files.h"
 #include "support/test_pdf.h"
 
 namespace velumo {
@@ -211,6 +212,43 @@ TEST(PageTree, TheDocumentShownIsTheDocumentSaved) {
     for (const std::string& damaged : {broken_object_stream, wrong_header}) {
         mu::Document doc = mu::Document::open_bytes(mu::Bytes(damaged.begin(), damaged.end()));
         EXPECT_EQ(mu::Document::open_bytes(test::bytes_of(doc)).page_count(), doc.page_count());
+    }
+}
+
+// One changed byte in an object's header makes MuPDF rebuild the cross-reference table when it
+// reads the object, and the rebuilt table lacks the object: a page tree node loses every page
+// below it (found by mutating real files: 15 of 20 pages were left). Read from behind its header,
+// the object keeps its pages; one whose header names another object is left as a blank page.
+TEST(PageTree, AnObjectWithADamagedHeaderIsReadFromBehindIt) {
+    const test::HostileFile damaged = test::damaged_object_header();
+    std::vector<std::string> all;
+    for (int number = 1; number <= 20; ++number)
+        all.push_back("Sayfa " + std::to_string(number));
+    std::vector<std::string> third_blank = all;
+    third_blank[2] = "";
+    const auto retouched = [&](const std::string& from, const std::string& to) {
+        std::string bytes = damaged.bytes;
+        bytes.replace(bytes.find("13 0 \xa9" "bj"), 8, "13 0 obj");
+        bytes.replace(bytes.find(from), from.size(), to);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {"an inner node's keyword", damaged.bytes, all},
+        {"a content stream's keyword", retouched("\n27 0 obj", "\n27 0 obk"), all},
+        {"a node without its keyword", retouched("\n13 0 obj\n", "\n13 0    \n"), all},
+        {"a page naming another object", retouched("\n5 0 obj", "\n6 0 obj"), third_blank},
+    };
+    for (const Case& c : cases) {
+        mu::Document doc = mu::Document::open_bytes(mu::Bytes(c.bytes.begin(), c.bytes.end()));
+        EXPECT_EQ(test::page_texts(doc), c.texts) << c.name;
+        EXPECT_FALSE(mu::call([&](fz_context* ctx) noexcept { return pdf_was_repaired(ctx, doc.pdf()); })) << c.name;
+        EXPECT_EQ(test::page_texts(mu::Document::open_bytes(test::bytes_of(doc))), c.texts) << c.name;
+        EXPECT_EQ(test::page_texts(mu::Document::open_snapshot(doc.snapshot())), c.texts) << c.name;
     }
 }
 

@@ -185,6 +185,33 @@ TEST(DeletePages, NothingOfADeletedPageSurvivesASave) {
     EXPECT_EQ(page_objects_in(reopened), 2);
 }
 
+// A bookmark that is its own child and successor, and a field that is its own parent, once made
+// MuPDF's rearranging recurse without end or spin; the walk is cut where it comes back.
+TEST(DeletePages, LoopsInTheOutlineAndTheFieldTreeEndTheWalk) {
+    auto page = [](const std::string& extra) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300]" + extra + " >>";
+    };
+    const mu::Bytes bytes = test::raw_pdf({
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /AcroForm << /Fields [8 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        page(""),
+        page(" /Annots [8 0 R]"),
+        page(""),
+        "<< /Type /Outlines /First 7 0 R /Last 7 0 R /Count 1 >>",
+        "<< /Title (Dongu) /Parent 6 0 R /First 7 0 R /Next 7 0 R /Dest [3 0 R /Fit] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (alan) /Rect [10 10 90 30] /P 4 0 R /Parent 8 0 R /Kids [8 0 R] >>",
+    });
+    for (const bool extract : {false, true}) {
+        mu::Document doc = mu::Document::open_bytes(bytes);
+        mu::Document result = extract ? extract_pages(doc, {0, 2}) : std::move(doc);
+        if (!extract)
+            delete_pages(result, {1});
+        EXPECT_EQ(result.page_count(), 2) << extract;
+        EXPECT_EQ(read_outline(result), (std::vector<OutlineEntry>{{1, "Dongu", 1}})) << extract;
+        EXPECT_EQ(length_of(catalog_value(result, "Root/AcroForm/Fields")), 0) << extract;
+    }
+}
+
 // The full names of the form's top-level fields.
 std::vector<std::string> field_names(const mu::Document& doc) {
     pdf_obj* fields = catalog_value(doc, "Root/AcroForm/Fields");

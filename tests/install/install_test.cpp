@@ -36,7 +36,7 @@ std::string read(const fs::path& path) {
 
 TEST(Install, ProgramsResourcesDesktopEntryAndIcons) {
     const fs::path& prefix = installed();
-    for (const char* file : {"bin/velumo", "bin/velumo-cli", "share/velumo-pro/KOSULLAR.txt",
+    for (const char* file : {"bin/velumo", "bin/velumo-cli", "libexec/velumo-pro/velumo-cli-all", "share/velumo-pro/KOSULLAR.txt",
                              "share/velumo-pro/LISANS.txt", "share/velumo-pro/assets/fonts/NotoSans-Regular.ttf",
                              "share/velumo-pro/assets/icon.png", "share/velumo-pro/src/app/main.cpp"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
@@ -57,6 +57,14 @@ TEST(Install, ProgramsResourcesDesktopEntryAndIcons) {
         const QImage image(QString::fromStdString(icon.string()));
         EXPECT_EQ(image.size(), QSize(size, size)) << icon;
     }
+}
+
+// velumo-cli hands what it does not take itself (help, the commands that read images, print,
+// sign or go online) to the program installed beside it.
+TEST(Install, TheCommandLineFindsTheProgramItHandsCommandsTo) {
+    auto r = test::run_process((installed() / "bin/velumo-cli").string(), {"--help"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("velumo-cli from-images"), std::string::npos) << r.out;
 }
 
 TEST(Install, TheInstalledProgramFindsItsFontFromAnotherFolder) {

@@ -58,17 +58,39 @@ TEST(Session, EveryOperationNeedsADocument) {
     EXPECT_EQ(message_of([&] { saved_bytes(session); }), "Açık belge yok.");
 }
 
-TEST(Session, NineOperationsLeaveEightUndoSteps) {
-    Session session = session_with_pages(1);
-    for (int i = 0; i < 9; ++i)
+// Each step keeps only what its change appended to the document's bytes: a hundred changes of a
+// document fit a history ten times its size, and all of them can be undone.
+TEST(Session, AHundredChangesCanAllBeUndone) {
+    const std::size_t size = test::bytes_of(blank_document(20)).size();
+    Session session = session_with_pages(20, {.max_total_bytes = 10 * size});
+    for (int i = 0; i < 100; ++i)
         session.mutate(add_page);
-    EXPECT_EQ(session.doc().page_count(), 10);
+    EXPECT_EQ(session.undo_count(), 100u);
+    EXPECT_FALSE(session.take_first_drop());
+    for (int i = 0; i < 100; ++i)
+        session.undo();
+    EXPECT_EQ(session.doc().page_count(), 20);
+    EXPECT_EQ(message_of([&] { session.undo(); }), "Geri alınacak işlem yok.");
+    for (int i = 0; i < 100; ++i)
+        session.redo();
+    EXPECT_EQ(session.doc().page_count(), 120);
+}
+
+TEST(Session, TheFirstStepToGoIsToldOnce) {
+    Session session = session_with_pages(1, {.max_count = 8});
+    for (int i = 0; i < 8; ++i)
+        session.mutate(add_page);
+    EXPECT_FALSE(session.take_first_drop());
+    session.mutate(add_page);
     EXPECT_EQ(session.undo_count(), 8u);
+    EXPECT_TRUE(session.take_first_drop());
+    EXPECT_FALSE(session.take_first_drop());
+    session.mutate(add_page);  // another step goes, and nobody is told again
+    EXPECT_FALSE(session.take_first_drop());
     for (int i = 0; i < 8; ++i)
         session.undo();
-    EXPECT_EQ(session.doc().page_count(), 2);  // the first change can no longer be undone
+    EXPECT_EQ(session.doc().page_count(), 3);  // the first two changes can no longer be undone
     EXPECT_EQ(message_of([&] { session.undo(); }), "Geri alınacak işlem yok.");
-    EXPECT_EQ(session.redo_count(), 8u);
 }
 
 TEST(Session, MutateReturnsTheOperationsResultAndMarksChanged) {
@@ -86,7 +108,7 @@ TEST(Session, FailedOperationRestoresDocumentAndKeepsHistories) {
     session.mutate(add_page);
     session.undo();  // one undo step and one redo step
     session.set_dirty(false);
-    const mu::Bytes before = test::bytes_of(session.doc());
+    const mu::Bytes before = session.snapshot();
     const std::uint64_t id_before = session.doc().id();
 
     EXPECT_THROW(session.mutate([](mu::Document& doc) {
@@ -151,16 +173,6 @@ TEST(Session, RedoBypassesTheLimitsAndKeepsTheRestOfTheRedoStack) {
     EXPECT_EQ(session.undo_count(), 1u);
 }
 
-TEST(Session, OldestSnapshotsGoWhenTheirTotalSizeIsTooLarge) {
-    std::size_t one = test::bytes_of(blank_document(1)).size();
-    Session session = session_with_pages(1, {.max_total_bytes = 3 * one + one / 2});
-    for (int i = 0; i < 5; ++i)
-        session.mutate(add_page);
-    // The snapshots grow with every page, so fewer than five fit the total.
-    EXPECT_LT(session.undo_count(), 3u);
-    EXPECT_GE(session.undo_count(), 1u);
-}
-
 // A single-page document whose content stream is `bytes` long, uncompressed.
 mu::Document document_of_size(std::size_t bytes) {
     mu::Document doc = blank_document(1);
@@ -176,19 +188,30 @@ mu::Document document_of_size(std::size_t bytes) {
     return doc;
 }
 
+// Changes that replace the whole document leave snapshots that share nothing with it.
+TEST(Session, OldestSnapshotsGoWhenTheirTotalSizeIsTooLarge) {
+    const std::size_t one = 100'000;
+    Session session(SnapshotLimits{.max_total_bytes = 3 * one + one / 2});
+    session.adopt(document_of_size(one), std::string("a.pdf"), "");
+    for (int i = 0; i < 5; ++i)
+        session.mutate([&](mu::Document& doc) { doc = document_of_size(one); });
+    EXPECT_EQ(session.undo_count(), 3u);
+    EXPECT_TRUE(session.take_first_drop());
+}
+
 TEST(Session, OversizedSnapshotSwitchesUndoOffUntilTheNextSmallerChange) {
     Session session;
-    session.adopt(document_of_size(1000), std::string("a.pdf"), "");
-    session.mutate(add_page);
     session.adopt(document_of_size(80'000'001), std::string("b.pdf"), "");
+    // An edit of a large document keeps only the edit.
     session.mutate(add_page);
+    EXPECT_EQ(session.undo_count(), 1u);
+    EXPECT_EQ(session.undo_note(), "");
+
+    // Replaced by a small one, the large document would be kept whole.
+    session.mutate([](mu::Document& doc) { doc = document_of_size(10); });
     EXPECT_EQ(session.undo_count(), 0u);
     EXPECT_EQ(session.undo_note(), "Belge çok büyük olduğu için geri alma kapatıldı.");
     EXPECT_EQ(message_of([&] { session.undo(); }), "Belge çok büyük olduğu için geri alma kapatıldı.");
-
-    // Shrink the document in an unrecorded change, then change it again.
-    session.mutate([](mu::Document& doc) { doc = document_of_size(10); });
-    EXPECT_EQ(session.undo_note(), "Belge çok büyük olduğu için geri alma kapatıldı.");
     session.mutate(add_page);
     EXPECT_EQ(session.undo_note(), "");
     EXPECT_EQ(session.undo_count(), 1u);

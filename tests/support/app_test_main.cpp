@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     app.setOrganizationName(velumo::brand::ORG_NAME);
     QSettings().clear();
     velumo::mu::Context mupdf;
-    velumo::engine::images::ImageLibrary images(argv[0]);
+    velumo::engine::images::start_library();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -20,7 +20,8 @@ std::vector<std::filesystem::path> openable_damaged_files() {
     // Made ones too; an outline deep enough to be refused is deep enough here.
     const auto dir = scratch_dir() / "hostile";
     std::filesystem::create_directories(dir);
-    for (const auto& file : {lying_page_count(), lying_page_count(2'147'483'647), deep_outline(2'000), self_referring_appearance(), truncated_file()})
+    for (const auto& file : {lying_page_count(), lying_page_count(2'147'483'647), deep_outline(2'000), self_referring_appearance(), truncated_file(),
+                             damaged_object_header()})
         candidates.push_back(write_hostile(dir, file));
 
     std::vector<std::filesystem::path> files;
@@ -45,8 +46,8 @@ Outcome change_wholly_or_not(const std::filesystem::path& file, const std::funct
     outcome.pages_before = outcome.pages_after = session.doc().page_count();
     if (outcome.pages_before == 0)
         return outcome;  // the window refuses to open it ("Bu PDF boş.")
-    // A repaired file serialises differently once; the session restores that form.
-    const mu::Bytes before = bytes_of(mu::Document::open_bytes(bytes_of(session.doc())));
+    // A repaired file serialises differently once; the session restores the form its snapshot has.
+    const mu::Bytes before = bytes_of(mu::Document::open_bytes(session.snapshot()));
     try {
         session.mutate(op);
     } catch (const std::exception& e) {

@@ -78,6 +78,29 @@ HostileFile truncated_file() {
     return {"kesik", whole.substr(0, whole.size() * 8 / 10)};
 }
 
+HostileFile damaged_object_header() {
+    auto page = [](int parent, int number) {
+        return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /MediaBox [0 0 595 842] /Contents " +
+               std::to_string(24 + number) + " 0 R /Resources << /Font << /F1 24 0 R >> >> >>";
+    };
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R"
+                                        " 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R 18 0 R] /Count 20 >>"};
+    for (int number = 1; number <= 10; ++number)
+        objects.push_back(page(2, number));
+    objects.push_back("<< /Type /Pages /Parent 2 0 R /Kids [19 0 R 20 0 R 21 0 R 22 0 R 23 0 R] /Count 5 >>");
+    for (int number = 16; number <= 20; ++number)
+        objects.push_back(page(2, number));
+    for (int number = 11; number <= 15; ++number)
+        objects.push_back(page(13, number));
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (int number = 1; number <= 20; ++number)
+        objects.push_back(stream_object("BT /F1 24 Tf 72 700 Td (Sayfa " + std::to_string(number) + ") Tj ET"));
+    std::string whole = pdf_of(objects);
+    whole.replace(whole.find("\n13 0 obj") + 1, 8, "13 0 \xa9" "bj");
+    return {"bozuk-nesne-basligi", whole};
+}
+
 HostileFile huge_image(int width, int height) {
     std::string header;
     put_be32(header, static_cast<std::uint32_t>(width));
@@ -101,7 +124,8 @@ HostileFile huge_image(int width, int height) {
 }
 
 std::vector<HostileFile> hostile_files() {
-    return {lying_page_count(), deep_outline(7'500), self_referring_appearance(), truncated_file()};
+    return {lying_page_count(), deep_outline(7'500), self_referring_appearance(), truncated_file(),
+            damaged_object_header()};
 }
 
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file) {

@@ -27,6 +27,10 @@ HostileFile deep_outline(int levels);
 HostileFile self_referring_appearance();
 // A three-page file cut off after 80 % of its bytes: no cross-reference table, no trailer.
 HostileFile truncated_file();
+// Twenty pages, each with the text "Sayfa N", pages 11-15 below an inner node of the page tree
+// whose header has one changed byte ("13 0 obj" reads "13 0 \xa9bj"): MuPDF rebuilds the whole
+// cross-reference table when it reads that node, and its search for objects cannot find it.
+HostileFile damaged_object_header();
 
 // A PNG file of width × height gray pixels of which only the header and a few rows exist: a
 // reader that decodes it before checking its size asks for width × height bytes.
@@ -35,7 +39,7 @@ HostileFile huge_image(int width = 40'000, int height = 40'000);
 // The stack the hostile files are read with: against it, an outline 7,500 levels deep nests as
 // deep for each kilobyte as 60,000 levels do against the usual 8 MB, in a file an eighth the size.
 inline constexpr std::size_t kHostileStackBytes = 1024 * 1024;
-// The four PDF files above (the outline 7,500 levels deep, for kHostileStackBytes).
+// The PDF files above (the outline 7,500 levels deep, for kHostileStackBytes).
 std::vector<HostileFile> hostile_files();
 // Writes the file into `dir` and returns its path.
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file);

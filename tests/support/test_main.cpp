@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     testing::InitGoogleTest(&argc, argv);
     velumo::mu::Context context;
-    velumo::engine::images::ImageLibrary images(argv[0]);
+    velumo::engine::images::start_library();
     return RUN_ALL_TESTS();
 }

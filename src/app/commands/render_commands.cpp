@@ -148,6 +148,8 @@ void RenderCommands::_thumb_changed(int row) {
 
 void RenderCommands::refresh_thumbs() {
     _thumb_ready.clear();
+    _thumb_icons.clear();
+    _thumb_bytes = 0;
     ThumbnailList* thumbs = window().thumbs;
     {
         QSignalBlocker block(thumbs);
@@ -172,10 +174,12 @@ std::pair<int, int> RenderCommands::_visible_thumb_range() {
     if (count == 0)
         return {0, 0};
     const QRect viewport = thumbs->viewport()->rect();
-    // Probe inside the items: the list's spacing leaves an empty margin at its left edge.
+    // Probe inside the items: the list's spacing leaves an empty margin around each, and an item
+    // scrolled to the top starts below it.
+    const int margin = thumbs->spacing() + 1;
     const int probe_x = thumbs->spacing() + 8;
-    QListWidgetItem* top = thumbs->itemAt(probe_x, viewport.top() + 1);
-    QListWidgetItem* bottom = thumbs->itemAt(probe_x, viewport.bottom() - 1);
+    QListWidgetItem* top = thumbs->itemAt(probe_x, viewport.top() + margin);
+    QListWidgetItem* bottom = thumbs->itemAt(probe_x, viewport.bottom() - margin);
     const int first = top ? thumbs->row(top) : 0;
     const int last = bottom ? thumbs->row(bottom) : std::min(first + 12, count - 1);
     return {std::max(0, first - 4), std::min(count, last + 5)};
@@ -194,6 +198,26 @@ void RenderCommands::_ensure_visible_thumbs() {
         rows.insert(row);
     for (int row : rows)
         refresh_one_thumb(row);
+    release_far_thumbs(rows, start, end);
+}
+
+// The rows just drawn stay; of the others, those farthest from the rows in view go first.
+void RenderCommands::release_far_thumbs(const std::set<int>& drawn, int start, int end) {
+    std::vector<std::pair<int, int>> others;  // (distance from view, row)
+    for (const auto& [row, bytes] : _thumb_icons)
+        if (!drawn.count(row))
+            others.emplace_back(row < start ? start - row : row - end + 1, row);
+    std::sort(others.begin(), others.end(), std::greater<>());
+    const quint64 document = controller().document_id();
+    for (const auto& [distance, row] : others) {
+        if (_thumb_bytes <= _thumb_budget)
+            return;
+        if (QListWidgetItem* item = window().thumbs->item(row))
+            item->setIcon(QIcon());
+        _thumb_ready.remove({document, row});
+        _thumb_bytes -= _thumb_icons[row];
+        _thumb_icons.erase(row);
+    }
 }
 
 void RenderCommands::_thumbs_scrolled() { _ensure_visible_thumbs(); }
@@ -212,6 +236,9 @@ void RenderCommands::refresh_one_thumb(int index) {
         return;
     item->setIcon(QIcon(QPixmap::fromImage(*image)));
     _thumb_ready.insert(ready);
+    qsizetype& bytes = _thumb_icons[index];
+    _thumb_bytes += image->sizeInBytes() - bytes;
+    bytes = image->sizeInBytes();
 }
 
 }  // namespace velumo::app

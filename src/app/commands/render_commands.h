@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QSet>
 
+#include <map>
+#include <set>
 #include <utility>
 
 #include "commands/command.h"
@@ -38,8 +40,18 @@ public:
     void _thumbs_scrolled();
     std::pair<int, int> _scroll_position();
 
-    QSet<QPair<quint64, int>> _thumb_ready;
-    bool _navigating = false;  // a navigation is scrolling the view  // (document identity, page) with an up-to-date icon
+    QSet<QPair<quint64, int>> _thumb_ready;  // (document identity, page) with an up-to-date icon
+    bool _navigating = false;                // a navigation is scrolling the view
+
+    // The thumbnails' pixels are bounded as the page images are: past this many bytes, the icons
+    // farthest from the rows in view go, and come back when they are scrolled to again.
+    qsizetype _thumb_budget = qsizetype(24) << 20;
+
+private:
+    void release_far_thumbs(const std::set<int>& drawn, int start, int end);
+
+    std::map<int, qsizetype> _thumb_icons;  // rows drawn with an icon, and its bytes
+    qsizetype _thumb_bytes = 0;
 };
 
 }  // namespace velumo::app

@@ -4,10 +4,19 @@
 #include <QLineEdit>
 
 #include "commands/render_commands.h"
-#include "controller/page_queries.h"
+#include "controller/background_search.h"
 #include "main_window.h"
+#include "viewer/viewer.h"
 
 namespace velumo::app {
+
+SearchCommands::SearchCommands(MainWindow& window) : Command(window) {
+    BackgroundSearch& search = controller().search();
+    connect(&search, &BackgroundSearch::found, this,
+            guarded([this, &search](const std::vector<SearchHit>& hits) { hits_found(search.owner(), hits); }));
+    connect(&search, &BackgroundSearch::ended, this,
+            guarded([this, &search](bool complete) { search_ended(search.owner(), complete); }));
+}
 
 void SearchCommands::run_search(bool forward) {
     if (!require_doc())
@@ -18,21 +27,77 @@ void SearchCommands::run_search(bool forward) {
     TabView& tab = controller().view();
     if (query.toStdString() != tab.query) {
         tab.query = query.toStdString();
-        tab.hits = search_document(controller(), query);
+        tab.hits.clear();
         tab.hit_index = -1;
-    }
-    const int n = static_cast<int>(tab.hits.size());
-    if (n == 0) {
-        window().search_label->setText("Sonuç yok");
-        window().render->render_page();
+        from_the_end_ = forward ? nullptr : &tab;
+        window().search_label->setText("Aranıyor…");
+        refresh_pages_in_view();  // the overlays of an earlier query go
+        controller().search().start(controller(), query);
         return;
     }
+    if (tab.hits.empty()) {
+        // Still searching, or nothing was found: the label says which.
+        if (!controller().is_current(controller().search().owner()))
+            window().search_label->setText("Sonuç yok");
+        return;
+    }
+    step(forward);
+}
+
+void SearchCommands::step(bool forward) {
+    TabView& tab = controller().view();
+    const int n = static_cast<int>(tab.hits.size());
     if (forward)
         tab.hit_index = (tab.hit_index + 1) % n;
     else
         tab.hit_index = tab.hit_index < 0 ? n - 1 : (tab.hit_index - 1 + n) % n;
-    window().search_label->setText(QString("%1 / %2").arg(tab.hit_index + 1).arg(n));
+    show_position();
     window().render->go_page(tab.hits[static_cast<std::size_t>(tab.hit_index)].page);
+}
+
+void SearchCommands::show_position() {
+    const TabView& tab = controller().view();
+    window().search_label->setText(QString("%1 / %2").arg(tab.hit_index + 1).arg(tab.hits.size()));
+}
+
+void SearchCommands::hits_found(const void* owner, const std::vector<SearchHit>& hits) {
+    TabView* tab = controller().view_of(owner);
+    if (!tab)
+        return;
+    tab->hits.insert(tab->hits.end(), hits.begin(), hits.end());
+    if (!controller().is_current(owner))
+        return;
+    if (tab->hit_index < 0 && from_the_end_ != owner) {
+        step(true);  // the first hit, as soon as it is found
+        return;
+    }
+    if (tab->hit_index >= 0)
+        show_position();
+    refresh_pages_in_view();  // they show the new hits too
+}
+
+void SearchCommands::refresh_pages_in_view() {
+    window().render->_fill_visible_page_pixmaps(window().viewer->visible_page_indexes());
+}
+
+void SearchCommands::search_ended(const void* owner, bool complete) {
+    TabView* tab = controller().view_of(owner);
+    const bool backwards = std::exchange(from_the_end_, nullptr) == owner;
+    if (!tab)
+        return;
+    if (!complete) {
+        // Stopped before the end: the query is searched afresh when asked for again.
+        tab->query.clear();
+        return;
+    }
+    if (!controller().is_current(owner))
+        return;
+    if (tab->hits.empty()) {
+        window().search_label->setText("Sonuç yok");
+        refresh_pages_in_view();
+    } else if (backwards) {
+        step(false);
+    }
 }
 
 void SearchCommands::show_tab_search() {
@@ -43,17 +108,25 @@ void SearchCommands::show_tab_search() {
     }
     if (tab.query.empty())
         window().search_label->clear();
+    else if (tab.hit_index >= 0)
+        show_position();
+    else if (controller().is_current(controller().search().owner()))
+        window().search_label->setText("Aranıyor…");
     else if (tab.hits.empty())
         window().search_label->setText("Sonuç yok");
-    else if (tab.hit_index < 0)
-        window().search_label->clear();
     else
-        window().search_label->setText(QString("%1 / %2").arg(tab.hit_index + 1).arg(tab.hits.size()));
+        window().search_label->clear();
 }
 
 void SearchCommands::_search_cleared() {
     TabView& tab = controller().view();
-    if (!window().search_edit->text().trimmed().isEmpty() || tab.hits.empty())
+    if (!window().search_edit->text().trimmed().isEmpty())
+        return;
+    if (controller().is_current(controller().search().owner())) {
+        controller().search().stop();
+        window().search_label->clear();
+    }
+    if (tab.hits.empty())
         return;
     tab.hits.clear();
     tab.hit_index = -1;

@@ -89,9 +89,9 @@ BackgroundJobs::Outcome BackgroundJobs::run(const QString& label, Job job, const
     std::shared_ptr<mu::Context> context = mu::Context::current().clone();
     auto thread = std::make_unique<FunctionThread>(
         [context, hold = hold_, job = std::move(job)](const FunctionThread::Reporter& report) {
+            context->make_current();
             if (hold)
                 hold();
-            context->make_current();
             return job(report);
         });
     // The result may arrive in an event loop further down (a box shown meanwhile, another

@@ -10,6 +10,7 @@
 #include "common/file_names.h"
 #include "common/wait_cursor.h"
 #include "controller/background_jobs.h"
+#include "controller/background_search.h"
 #include "controller/opened_pdf.h"
 #include "controller/page_images.h"
 #include "controller/signature_reports.h"
@@ -24,7 +25,10 @@
 namespace velumo::app {
 
 DocumentController::DocumentController(QWidget* window)
-    : window_(window), images_(std::make_unique<PageImages>(*this)), jobs_(std::make_unique<BackgroundJobs>(window)) {
+    : window_(window),
+      images_(std::make_unique<PageImages>(*this)),
+      jobs_(std::make_unique<BackgroundJobs>(window)),
+      search_(std::make_unique<BackgroundSearch>()) {
     push_tab();
 }
 
@@ -77,6 +81,8 @@ void DocumentController::add_tab() {
 void DocumentController::remove_tab(int index) {
     if (index < 0 || index >= doc_count())
         return;
+    if (search_->owner() == docs_[static_cast<std::size_t>(index)].state.get())
+        search_->stop();
     docs_[static_cast<std::size_t>(index)].state->session.close();
     docs_.erase(docs_.begin() + index);
     if (docs_.empty())
@@ -90,6 +96,13 @@ void DocumentController::move_tab(int from, int to) {
     auto moved = std::move(docs_[static_cast<std::size_t>(from)]);
     docs_.erase(docs_.begin() + from);
     docs_.insert(docs_.begin() + std::clamp(to, 0, doc_count()), std::move(moved));
+}
+
+TabView* DocumentController::view_of(const void* owner) {
+    for (const Tab& tab : docs_)
+        if (tab.state.get() == owner)
+            return tab.state.get();
+    return nullptr;
 }
 
 std::optional<int> DocumentController::tab_with_file(const QString& path) {
@@ -199,6 +212,8 @@ bool DocumentController::change(DocState& tab, const QString& success, const std
         QMessageBox::warning(window_, brand::APP_NAME, lead + "\n\n" + message_of(e, lead));
         return false;
     }
+    if (search_->owner() == &tab)
+        search_->stop();
     tab.hits.clear();
     tab.hit_index = -1;
     tab.query.clear();
@@ -217,6 +232,8 @@ bool DocumentController::change(DocState& tab, const QString& success, const std
         message += " Satır aralığı sonraki bloğa sığacak şekilde sıkıştırıldı.";
     if (!tab.session.undo_note().empty())
         message += " " + QString::fromStdString(tab.session.undo_note());
+    else if (tab.session.take_first_drop())
+        message += " En eski değişiklik artık geri alınamaz.";
     emit status(message, status_ms);
     return true;
 }
@@ -233,6 +250,8 @@ void DocumentController::step_history(bool back) {
         emit status(QString::fromStdString(user_message(e)), 3000);
         return;
     }
+    if (is_current(search_->owner()))
+        search_->stop();
     emit changed(true);
 }
 
@@ -250,6 +269,8 @@ void DocumentController::adopt(OpenedPdf pdf, const std::optional<QString>& path
     opened_warnings_ = pdf.warnings();
     current_tab().signatures = report_signatures(pdf.document(), password.toStdString());
     DocState& tab = current();
+    if (is_current(search_->owner()))
+        search_->stop();
     tab.session.adopt(pdf.take(), path ? std::optional<std::string>(path->toStdString()) : std::nullopt,
                       password.toStdString());
     tab.reset_view();

@@ -34,6 +34,7 @@ class Document;
 namespace velumo::app {
 
 class BackgroundJobs;
+class BackgroundSearch;
 class OpenedPdf;
 class PageImages;
 
@@ -164,6 +165,12 @@ public:
     // --- parts --------------------------------------------------------------------------------------
     PageImages& images() { return *images_; }
     BackgroundJobs& jobs() { return *jobs_; }
+    // The search running off the window's thread, for the current tab or another one. Changing
+    // that tab's document (an operation, undo, redo, opening) or closing the tab ends it.
+    BackgroundSearch& search() { return *search_; }
+    // The view of the tab `owner` names (a search's), or nullptr when the tab was closed.
+    TabView* view_of(const void* owner);
+    bool is_current(const void* owner) { return owner == &current(); }
     QWidget* window() const { return window_; }
 
     // For the controller's own files and for tests: the current tab and its session.
@@ -200,6 +207,7 @@ private:
     int doc_index_ = 0;
     std::unique_ptr<PageImages> images_;
     std::unique_ptr<BackgroundJobs> jobs_;
+    std::unique_ptr<BackgroundSearch> search_;
 };
 
 }  // namespace velumo::app

@@ -7,11 +7,10 @@ namespace velumo::app {
 
 struct EngineRuntime::Parts {
     mu::Context mupdf;
-    engine::images::ImageLibrary images;
-    explicit Parts(const char* argv0) : images(argv0) {}
 };
 
-EngineRuntime::EngineRuntime(const char* argv0) : parts_(std::make_unique<Parts>(argv0)) {}
+// The image library starts now, before the window has threads (images.h).
+EngineRuntime::EngineRuntime() : parts_(std::make_unique<Parts>()) { engine::images::start_library(); }
 EngineRuntime::~EngineRuntime() = default;
 
 }  // namespace velumo::app

@@ -9,7 +9,7 @@ namespace velumo::app {
 class EngineRuntime {
 public:
     // Throws std::runtime_error when MuPDF or the image library cannot start.
-    explicit EngineRuntime(const char* argv0);
+    EngineRuntime();
     ~EngineRuntime();
     EngineRuntime(const EngineRuntime&) = delete;
     EngineRuntime& operator=(const EngineRuntime&) = delete;

@@ -42,7 +42,33 @@ bool is_token_edge(char32_t c) { return std::find(TOKEN_EDGES.begin(), TOKEN_EDG
 
 std::string loose(std::string_view text) { return to_utf8(folded(from_utf8(text))); }
 
+namespace {
+
+// Plain ASCII folds to lower case letter by letter (I -> ı -> i included); most words of most
+// pages take this way, without a trip through ICU.
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string ascii_token(std::string_view text) {
+    std::size_t start = 0;
+    std::size_t end = text.size();
+    while (start < end && is_token_edge(static_cast<unsigned char>(text[start])))
+        ++start;
+    while (end > start && is_token_edge(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    std::string out(text.substr(start, end - start));
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
 std::string loose_token(std::string_view text) {
+    if (is_ascii(text))
+        return ascii_token(text);
     icu::UnicodeString s = from_utf8(text);
     int32_t start = 0;
     int32_t end = s.length();

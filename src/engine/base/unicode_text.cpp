@@ -3,6 +3,8 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -72,6 +74,9 @@ std::string compose_spacing_accents(std::string_view text) {
         {U's', 0x0327, U'ş'}, {U'S', 0x0327, U'Ş'}, {U'c', 0x0327, U'ç'}, {U'C', 0x0327, U'Ç'},
         {U'g', 0x0306, U'ğ'}, {U'G', 0x0306, U'Ğ'}, {U'I', 0x0307, U'İ'},
     };
+    // The accents are outside ASCII: most text has nothing to compose.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
     const std::u32string in = code_points(text);
     std::string out;
     for (std::size_t i = 0; i < in.size(); ++i) {

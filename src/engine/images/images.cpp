@@ -1,12 +1,16 @@
 #include "images.h"
 
+#include <dlfcn.h>
+#include <gmodule.h>
 #include <vips/vips8>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -84,15 +88,42 @@ void check_pixel_count(long long width, long long height, const std::string& nam
                   "; en çok " + std::to_string(kMaxPixels / 1'000'000) + " milyon piksel).");
 }
 
-ImageLibrary::ImageLibrary(const char* argv0) {
-    if (VIPS_INIT(argv0))
+namespace {
+
+// libvips loads every module of its folder at start: poppler's, HEIF's, JPEG XL's and
+// OpenSlide's loaders bring their libraries for kinds of file the program never reads. Pointed
+// elsewhere (VIPSHOME), it loads none, and ImageMagick's module, which reads BMP, is loaded alone.
+void start_without_optional_loaders() {
+    Dl_info library{};
+    ::dladdr(reinterpret_cast<void*>(&vips_init), &library);
+    const std::filesystem::path modules = std::filesystem::path(library.dli_fname ? library.dli_fname : "").parent_path() /
+                                          ("vips-modules-" + std::to_string(VIPS_MAJOR_VERSION) + "." +
+                                           std::to_string(VIPS_MINOR_VERSION));
+    const char* home = g_getenv("VIPSHOME");
+    const std::string kept = home ? home : "";
+    g_setenv("VIPSHOME", "/nonexistent", TRUE);
+    const bool failed = vips_init("velumo") != 0;
+    if (home)
+        g_setenv("VIPSHOME", kept.c_str(), TRUE);
+    else
+        g_unsetenv("VIPSHOME");
+    if (failed)
         throw std::runtime_error(vips_error_buffer());
+    // Without it BMP files are refused as of an unknown kind, which is what the program then says.
+    if (GModule* magick = g_module_open((modules / "vips-magick.so").c_str(), G_MODULE_BIND_LAZY))
+        g_module_make_resident(magick);
     // libvips 8.14 caches loads by file name and would hand back the old pixels of a file that
     // was changed since; the program reads each file once per command anyway.
     vips_cache_set_max(0);
+    std::atexit(vips_shutdown);
 }
 
-ImageLibrary::~ImageLibrary() { vips_shutdown(); }
+}  // namespace
+
+void start_library() {
+    static std::once_flag started;
+    std::call_once(started, start_without_optional_loaders);
+}
 
 struct Picture::Impl {
     vips::VImage image;
@@ -108,6 +139,7 @@ Picture& Picture::operator=(Picture&&) noexcept = default;
 Picture::~Picture() = default;
 
 Picture Picture::open_file(const std::string& path) {
+    start_library();
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored))
         throw Failure("Resim dosyası bulunamadı: " + path);
@@ -123,6 +155,7 @@ Picture Picture::open_file(const std::string& path) {
 }
 
 Picture Picture::open_bytes(std::vector<unsigned char> data) {
+    start_library();
     auto source = std::make_shared<const std::vector<unsigned char>>(std::move(data));
     Format format = format_of(vips_foreign_find_load_buffer(source->data(), source->size()), *source, "");
     try {
@@ -136,6 +169,7 @@ Picture Picture::open_bytes(std::vector<unsigned char> data) {
 }
 
 Picture Picture::from_samples(const unsigned char* samples, int width, int height, int bands, std::size_t stride) {
+    start_library();
     const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(bands);
     auto pixels = std::make_shared<std::vector<unsigned char>>(row * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
@@ -233,6 +267,7 @@ void Picture::write_samples(unsigned char* target, std::size_t size) const {
 namespace {
 
 vips::VImage image_over(const std::vector<unsigned char>& samples, int width, int height, int bands) {
+    start_library();
     if (samples.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bands))
         throw std::invalid_argument("image_over: samples do not fit the size");
     // libvips only reads from the memory; the image does not outlive the call that made it.

@@ -9,15 +9,12 @@
 
 namespace velumo::engine::images {
 
-// libvips for the life of the program: made once at start (main), before any Picture.
-// Throws std::runtime_error when libvips cannot start.
-class ImageLibrary {
-public:
-    explicit ImageLibrary(const char* argv0);
-    ~ImageLibrary();
-    ImageLibrary(const ImageLibrary&) = delete;
-    ImageLibrary& operator=(const ImageLibrary&) = delete;
-};
+// Starts libvips unless it runs already; it stops when the program ends. Every function here
+// starts it when first called, so a program that reads no image never loads its loaders; a
+// program with threads calls this early, while it has none (starting sets an environment
+// variable for a moment). Of libvips' loadable loaders only ImageMagick's, which reads BMP, is
+// loaded. Throws std::runtime_error when libvips cannot start.
+void start_library();
 
 // Where a picture came from: an image file of one of these formats, or samples in memory (raw).
 enum class Format { jpeg, png, webp, tiff, gif, bmp, raw };

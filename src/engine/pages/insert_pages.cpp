@@ -5,6 +5,7 @@
 
 #include "form_tree.h"
 #include "merged_outline.h"
+#include "mupdf/file_version.h"
 #include "mupdf/guard.h"
 #include "page_labels.h"
 
@@ -210,7 +211,7 @@ void insert_document_pages(mu::Document& target, const mu::Document& source, int
     if (labels)
         set_page_labels(dst, *labels);
     // What the copied pages may use of the newer version stays readable as such.
-    dst->version = std::max(dst->version, src->version);
+    mu::raise_version(dst, src->version);
 }
 
 }  // namespace velumo::engine

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mupdf/guard.h"
+#include "page_objects.h"
 #include "structure_tree.h"
 
 namespace velumo::engine {
@@ -53,10 +54,9 @@ void restore_name_trees(pdf_obj* root, pdf_obj* old_names, const std::set<int>& 
 // What kept pages link to on removed pages: a reply to an annotation that went keeps its text,
 // not the link; an article thread that ran through a removed page loses its beads on the kept
 // pages (the thread itself, in the catalog, is not put back).
-void unlink_kept_pages(pdf_document* doc, const std::set<int>& removed) {
-    const int pages = mu::call([&](fz_context* ctx) noexcept { return pdf_count_pages(ctx, doc); });
-    for (int p = 0; p < pages; ++p) {
-        pdf_obj* page = mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_page_obj(ctx, doc, p); });
+void unlink_kept_pages(const mu::Document& doc, const std::set<int>& removed) {
+    for (const mu::ObjHolder& kept : page_objects(doc)) {
+        pdf_obj* page = kept.get();
         mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
             for (int a = 0, n = pdf_array_len(ctx, annots); a < n; ++a) {
@@ -148,8 +148,9 @@ bool leads_to(pdf_obj* obj, const std::set<int>& objects) {
     return false;
 }
 
-void tidy_after_removal(pdf_document* doc, pdf_obj* old_catalog, const RemovedPages& removed) {
-    pdf_obj* root = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)); });
+void tidy_after_removal(const mu::Document& doc, pdf_obj* old_catalog, const RemovedPages& removed) {
+    pdf_document* d = doc.pdf();
+    pdf_obj* root = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root)); });
     for (const Entry& e : entries_of(old_catalog)) {
         if (e.key == PDF_NAME(Names))
             restore_name_trees(root, e.value, removed.objects);

@@ -27,6 +27,6 @@ bool leads_to(pdf_obj* obj, const std::set<int>& objects);
 // destinations come back one by one. Replies on the kept pages to a removed annotation lose that
 // link, and kept pages lose the article beads of a thread that ran through a removed page.
 // Throws mu::Error.
-void tidy_after_removal(pdf_document* doc, pdf_obj* old_catalog, const RemovedPages& removed);
+void tidy_after_removal(const mu::Document& doc, pdf_obj* old_catalog, const RemovedPages& removed);
 
 }  // namespace velumo::engine

@@ -9,6 +9,7 @@
 #include "mupdf/guard.h"
 #include "page_copy.h"
 #include "page_labels.h"
+#include "page_objects.h"
 #include "page_rearrange.h"
 #include "page_removal.h"
 
@@ -33,8 +34,9 @@ void rotate_pages(mu::Document& doc, const std::vector<int>& indexes, int delta)
         throw Failure("Döndürme açısı 90 derecenin katı olmalı.");
     for (int index : indexes)
         require_page(doc, index);
+    const std::vector<mu::ObjHolder> pages = page_objects(doc);
     for (int index : indexes) {
-        pdf_obj* page = page_object(doc, index);
+        pdf_obj* page = pages[static_cast<std::size_t>(index)].get();
         mu::call([&](fz_context* ctx) noexcept {
             // Inherited and odd /Rotate values count as the quarter turn MuPDF shows.
             int current = quarter_turn(pdf_dict_get_inheritable_int(ctx, page, PDF_NAME(Rotate)));
@@ -65,7 +67,7 @@ void delete_pages(mu::Document& doc, const std::vector<int>& indexes) {
     // The pages go the way extracting keeps pages, so that nothing of them (their content, field
     // values, bookmarks, structure) stays reachable and a save drops it.
     rearrange_pages(doc, kept);
-    tidy_after_removal(d, catalog.get(), removed);
+    tidy_after_removal(doc, catalog.get(), removed);
     relabel_pages(d, labels, kept);
 }
 
@@ -132,24 +134,14 @@ void reorder_pages(mu::Document& doc, const std::vector<int>& order) {
     // The page objects are gathered first and hung directly under the root of a flat page
     // tree, each carrying what it used to inherit; the old inner nodes fall away on saving.
     const auto labels = page_labels(doc.pdf());
-    std::vector<mu::ObjHolder> pages;
-    pages.reserve(order.size());
+    const std::vector<mu::ObjHolder> pages = page_objects(doc);
+    std::vector<pdf_obj*> sequence;
+    sequence.reserve(order.size());
     for (int index : order)
-        pages.push_back(mu::ObjHolder::keep(page_object(doc, index)));
+        sequence.push_back(pages[static_cast<std::size_t>(index)].get());
+    hang_under_root(doc, sequence);
     pdf_document* d = doc.pdf();
-    auto kids = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_array(ctx, d, count); }));
-    mu::call([&](fz_context* ctx) noexcept {
-        pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Pages");
-        for (const mu::ObjHolder& page : pages) {
-            pdf_flatten_inheritable_page_items(ctx, page.get());
-            pdf_array_push(ctx, kids.get(), page.get());
-        }
-        for (const mu::ObjHolder& page : pages)
-            pdf_dict_put(ctx, page.get(), PDF_NAME(Parent), root);
-        pdf_dict_put(ctx, root, PDF_NAME(Kids), kids.get());
-        pdf_dict_put_int(ctx, root, PDF_NAME(Count), count);
-        pdf_sync_open_pages(ctx, d);
-    });
+    mu::call([&](fz_context* ctx) noexcept { pdf_sync_open_pages(ctx, d); });
     relabel_pages(d, labels, order);
 }
 

@@ -51,12 +51,13 @@ private:
     std::vector<Rect> recorded_;
 };
 
-void exact_pass(pdf_page* page, const std::string& needle, PageHits& hits) {
+void exact_pass(const ExtractedText& page, const std::string& needle, PageHits& hits) {
     std::vector<fz_quad> quads(kMaxQuadsPerPage);
     fz_quad* buffer = quads.data();
     const char* text = needle.c_str();
+    fz_stext_page* extracted = page.get();
     int count = mu::call([&](fz_context* ctx) noexcept {
-        return fz_search_page(ctx, &page->super, text, nullptr, buffer, kMaxQuadsPerPage);
+        return fz_search_stext_page(ctx, extracted, text, nullptr, buffer, kMaxQuadsPerPage);
     });
     for (int i = 0; i < count; ++i) {
         const fz_rect r = fz_rect_from_quad(quads[static_cast<std::size_t>(i)]);
@@ -81,55 +82,71 @@ Rect token_box(const PageWord& word) {
     return box;
 }
 
-void word_pass(pdf_page* page, const std::vector<std::string>& tokens, PageHits& hits) {
+void word_pass(const ExtractedText& page, const std::vector<std::string>& tokens, PageHits& hits) {
     if (tokens.empty())
         return;
-    // Lines in order of their first word; words keep their order inside a line.
-    std::vector<std::vector<PageWord>> lines;
+    // Lines in order of their first word; words keep their order inside a line, each with its
+    // token beside it (the word as found gives the box of a hit).
+    std::vector<std::vector<std::pair<PageWord, std::string>>> lines;
     std::map<int, std::size_t> line_slot;
-    for (PageWord& word : page_words(page)) {
+    for (PageWord& word : page.words()) {
         auto [it, added] = line_slot.emplace(word.line, lines.size());
         if (added)
             lines.emplace_back();
-        word.bbox = token_box(word);
-        word.text = loose_token(compose_spacing_accents(word.text));
-        lines[it->second].push_back(std::move(word));
+        std::string token = loose_token(compose_spacing_accents(word.text));
+        lines[it->second].emplace_back(std::move(word), std::move(token));
     }
     const std::size_t k = tokens.size();
     for (const auto& words : lines) {
         for (std::size_t i = 0; i + k <= words.size(); ++i) {
             bool match = true;
             for (std::size_t j = 0; j < k && match; ++j)
-                match = words[i + j].text == tokens[j];
+                match = words[i + j].second == tokens[j];
             if (!match)
                 continue;
-            Rect box = words[i].bbox;
+            Rect box = token_box(words[i].first);
             for (std::size_t j = 1; j < k; ++j)
-                box = box.united(words[i + j].bbox);
+                box = box.united(token_box(words[i + j].first));
             hits.record(box);
         }
     }
 }
 
+// A page MuPDF cannot read has no hits; the rest of the document is still searched.
+std::vector<SearchHit> hits_on_page(const mu::Document& doc, int index, const std::string& needle,
+                                    const std::vector<std::string>& tokens) {
+    std::vector<SearchHit> found;
+    PageHits hits(index, found);
+    try {
+        mu::PageHolder page = doc.load_page(index);
+        const ExtractedText text(page.get());
+        exact_pass(text, needle, hits);
+        word_pass(text, tokens, hits);
+    } catch (const mu::Error&) {
+        found.clear();
+    }
+    return found;
+}
+
 }  // namespace
 
-std::vector<SearchHit> search_document(const mu::Document& doc, std::string_view query) {
+void search_pages(const mu::Document& doc, std::string_view query, const PageDone& page_done) {
     const std::string needle = trimmed(query);
-    std::vector<SearchHit> result;
     if (needle.empty())
-        return result;
+        return;
     const std::vector<std::string> tokens = query_tokens(needle);
     const int count = doc.page_count();
-    for (int index = 0; index < count; ++index) {
-        PageHits hits(index, result);
-        try {
-            mu::PageHolder page = doc.load_page(index);
-            exact_pass(page.get(), needle, hits);
-            word_pass(page.get(), tokens, hits);
-        } catch (const mu::Error&) {
-            // A page MuPDF cannot read has no hits; the rest of the document is still searched.
-        }
-    }
+    for (int index = 0; index < count; ++index)
+        if (!page_done(index, hits_on_page(doc, index, needle, tokens)))
+            return;
+}
+
+std::vector<SearchHit> search_document(const mu::Document& doc, std::string_view query) {
+    std::vector<SearchHit> result;
+    search_pages(doc, query, [&](int, std::vector<SearchHit> hits) {
+        result.insert(result.end(), hits.begin(), hits.end());
+        return true;
+    });
     return result;
 }
 

@@ -175,11 +175,14 @@ std::vector<TextSpan> _text_spans(const fz_stext_page* text) {
     return spans;
 }
 
-std::vector<PageWord> page_words(pdf_page* page) {
-    auto text = extract(page, TEXT_FLAGS);
+ExtractedText::ExtractedText(pdf_page* page) : text_(extract(page, TEXT_FLAGS)) {}
+
+std::vector<PageWord> page_words(pdf_page* page) { return ExtractedText(page).words(); }
+
+std::vector<PageWord> ExtractedText::words() const {
     std::vector<PageWord> words;
     int line_number = 0;
-    for_each_text_line(text.get(), [&](const fz_stext_line* line) {
+    for_each_text_line(text_.get(), [&](const fz_stext_line* line) {
         PageWord word;
         word.line = line_number;
         auto finish = [&] {

@@ -43,6 +43,17 @@ struct PageWord {
     std::vector<Rect> chars;  // one box per code point of text
 };
 
+// One extraction of a page's text (white space kept), for more than one reading of it.
+class ExtractedText {
+public:
+    explicit ExtractedText(pdf_page* page);
+    fz_stext_page* get() const noexcept { return text_.get(); }
+    std::vector<PageWord> words() const;
+
+private:
+    mu::STextPageHolder text_;
+};
+
 std::vector<PageWord> page_words(pdf_page* page);
 // Bounding boxes of the page's filled and stroked paths, as MuPDF's extraction reports them.
 std::vector<Rect> vector_path_boxes(pdf_page* page);
