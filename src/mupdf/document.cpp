@@ -8,6 +8,7 @@
 
 #include "equal_objects.h"
 #include "error.h"
+#include "object_trees.h"
 #include "page_tree.h"
 #include "unreadable_objects.h"
 
@@ -98,6 +99,7 @@ void Document::settle() {
     // objects are made null.
     const std::unordered_set<int> unreadable = null_unreadable_objects(doc_);
     page_tree_mended_ = mend_page_tree(doc_, unreadable) || page_tree_mended_;
+    mend_object_trees(doc_);
 }
 
 Document Document::create() {

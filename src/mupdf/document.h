@@ -36,7 +36,8 @@ class Document {
 public:
     // All of these throw mu::Error when MuPDF cannot open or make the document. Opening reads every
     // object once, making those MuPDF cannot parse null (unreadable_objects.h), and mends the page
-    // tree in memory (page_tree.h) before any page is read, or once the password is given.
+    // tree (page_tree.h) and the other trees MuPDF walks (object_trees.h) in memory before any
+    // page is read, or once the password is given.
     static Document open_file(const std::string& path);
     static Document open_bytes(const Bytes& data);
     static Document create();

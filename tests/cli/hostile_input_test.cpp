@@ -36,6 +36,8 @@ TEST(HostileInput, CraftedFilesEndInAnAnswerNeverASignal) {
             {"rotate", path, "--delta", "90", "-o", out},
             {"duplicate", path, "--page", "1", "-o", out},
             {"extract", path, "--ranges", "1", "-o", out},
+            {"delete-pages", path, "--pages", "2", "-o", out},
+            {"reorder", path, "--order", "2,1", "-o", out},
             {"rect", path, "--page", "1", "--rect", "10,10,50,50", "-o", out},
         };
         for (const auto& args : commands) {
@@ -45,6 +47,30 @@ TEST(HostileInput, CraftedFilesEndInAnAnswerNeverASignal) {
             EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
             if (r.exit_code == 1) {
                 EXPECT_FALSE(first_line(r.err).empty());
+            }
+        }
+    }
+}
+
+// A bookmark or a field that loops once crashed or froze these; each now gives its pages.
+TEST(HostileInput, LoopingTreesLeaveEveryPageOperationItsPages) {
+    const auto dir = test::scratch_dir();
+    const std::string out = (dir / "cikti.pdf").string();
+    for (const test::HostileFile& file : {test::bookmark_loop(), test::field_parent_loop()}) {
+        const std::string path = test::write_hostile(dir, file).string();
+        struct Case {
+            std::vector<std::string> args;
+            int pages;
+        };
+        for (const Case& c : std::vector<Case>{{{"delete-pages", path, "--pages", "2", "-o", out}, 1},
+                                               {{"extract", path, "--ranges", "2", "-o", out}, 1},
+                                               {{"reorder", path, "--order", "2,1", "-o", out}, 2},
+                                               {{"info", path}, 0}}) {
+            const auto r = run_cli(c.args);
+            SCOPED_TRACE(file.name + " " + c.args[0] + ": " + r.err);
+            ASSERT_EQ(r.exit_code, 0);
+            if (c.pages) {
+                EXPECT_EQ(mu::Document::open_file(out).page_count(), c.pages);
             }
         }
     }

@@ -30,6 +30,14 @@ std::vector<std::string> one_page(const std::string& catalog, const std::string&
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
 }
 
+// As one_page, with an empty page 2 (object 6) after page 1.
+std::vector<std::string> two_pages(const std::string& catalog, const std::string& first_page_extra = "") {
+    auto objects = one_page(catalog, "2", first_page_extra);
+    objects[1] = "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+    return objects;
+}
+
 void put_be32(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
         out += static_cast<char>((value >> shift) & 0xff);
@@ -78,6 +86,21 @@ HostileFile truncated_file() {
     return {"kesik", whole.substr(0, whole.size() * 8 / 10)};
 }
 
+HostileFile bookmark_loop() {
+    auto objects = two_pages("<< /Type /Catalog /Pages 2 0 R /Outlines 7 0 R >>");
+    objects.push_back("<< /Type /Outlines /First 8 0 R /Last 8 0 R /Count 1 >>");
+    objects.push_back("<< /Title (Dongu) /Parent 7 0 R /Dest [6 0 R /Fit] /First 8 0 R /Last 8 0 R /Next 8 0 R"
+                      " /Count 1 >>");
+    return {"yer-imi-dongusu", pdf_of(objects)};
+}
+
+HostileFile field_parent_loop() {
+    auto objects = two_pages("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] >> >>", " /Annots [7 0 R]");
+    objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (alan) /V (deger) /Rect [72 600 300 630] /P 3 0 R"
+                      " /Parent 7 0 R >>");
+    return {"alan-ebeveyn-dongusu", pdf_of(objects)};
+}
+
 HostileFile huge_image(int width, int height) {
     std::string header;
     put_be32(header, static_cast<std::uint32_t>(width));
@@ -101,7 +124,8 @@ HostileFile huge_image(int width, int height) {
 }
 
 std::vector<HostileFile> hostile_files() {
-    return {lying_page_count(), deep_outline(60'000), self_referring_appearance(), truncated_file()};
+    return {lying_page_count(), deep_outline(60'000), self_referring_appearance(), truncated_file(), bookmark_loop(),
+            field_parent_loop()};
 }
 
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file) {

@@ -22,12 +22,16 @@ HostileFile deep_outline(int levels);
 HostileFile self_referring_appearance();
 // A three-page file cut off after 80 % of its bytes: no cross-reference table, no trailer.
 HostileFile truncated_file();
+// Two pages and a bookmark (to page 2) that is its own first child and its own successor.
+HostileFile bookmark_loop();
+// Two pages and a text field on page 1 that is its own parent.
+HostileFile field_parent_loop();
 
 // A PNG file of width × height gray pixels of which only the header and a few rows exist: a
 // reader that decodes it before checking its size asks for width × height bytes.
 HostileFile huge_image(int width = 40'000, int height = 40'000);
 
-// The four PDF files above (the outline 60,000 levels deep).
+// The PDF files above (the outline 60,000 levels deep).
 std::vector<HostileFile> hostile_files();
 // Writes the file into `dir` and returns its path.
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file);
