@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "command.h"
+#include "core/atomic_write.h"
 #include "core/errors.h"
 #include "engine/base/file_kinds.h"
 #include "engine/export/export_docx.h"
@@ -16,8 +17,15 @@ namespace velumo::cli {
 
 namespace {
 
+// OUT as given is checked first: a folder or a device named there is refused, not written beside.
+std::string output_with_extension(const Args& args, const std::string& extension) {
+    const std::string given = args.require("o");
+    check_write_target(given);
+    return engine::with_extension(given, extension);
+}
+
 int export_png(const Args& args) {
-    const std::string out = engine::with_extension(args.require("o"), ".png");
+    const std::string out = output_with_extension(args, ".png");
     Session session;
     open_input(args, session);
     const mu::Document& doc = session.doc();
@@ -46,7 +54,7 @@ int export_text(const Args& args) {
 }
 
 int export_docx(const Args& args) {
-    const std::string out = engine::with_extension(args.require("o"), ".docx");
+    const std::string out = output_with_extension(args, ".docx");
     Session session;
     open_input(args, session);
     engine::export_docx(session.doc(), out);

@@ -1,5 +1,7 @@
 #include "document.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -72,6 +74,10 @@ void Document::drop() noexcept {
 }
 
 Document Document::open_file(const std::string& path) {
+    // Opening a pipe would wait for a writer for ever; a folder or a device is no document either.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw Error("not a regular file: " + path, FZ_ERROR_ARGUMENT);
     const char* name = path.c_str();
     Document doc(call([&](fz_context* ctx) noexcept { return pdf_open_document(ctx, name); }));
     // An encrypted document's objects are read once the password is known (authenticate).

@@ -34,7 +34,8 @@ struct WriteOptions {
 
 class Document {
 public:
-    // All of these throw mu::Error when MuPDF cannot open or make the document. Opening reads every
+    // All of these throw mu::Error when MuPDF cannot open or make the document; open_file also
+    // when the path names no regular file (FZ_ERROR_ARGUMENT). Opening reads every
     // object once, making those MuPDF cannot parse null (unreadable_objects.h), and mends the page
     // tree (page_tree.h) and the other trees MuPDF walks (object_trees.h) in memory before any
     // page is read, or once the password is given.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -14,7 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-test::ProcessResult run_cli(const std::vector<std::string>& args) { return test::run_process(VELUMO_CLI, args); }
+test::ProcessResult run_cli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+    return test::run_process(VELUMO_CLI, args, {}, env);
+}
 
 std::string corpus(const std::string& file) { return (test::shared_dir() / "corpus" / file).string(); }
 
@@ -88,6 +92,14 @@ TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
     std::ofstream(text) << "Bu bir PDF degil.\n";
     const std::string missing = (dir / "yok.png").string();
     const std::string huge_size = " (40000 × 40000 piksel; en çok 100 milyon piksel).";
+    // Inputs that are no files: reading a pipe would wait for a writer for ever.
+    const std::string pipe = (dir / "kanal.pdf").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = (dir / "klasor.pdf").string();
+    fs::create_directories(folder);
+    const std::string empty_cert = (dir / "bos.p12").string();
+    std::ofstream(empty_cert).close();
+    const std::string no_cert = (dir / "yok.p12").string();
 
     struct Case {
         std::vector<std::string> args;
@@ -107,9 +119,19 @@ TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
         {{"rotate", corpus("damaged/no-page-tree.pdf"), "--delta", "90", "-o", out}, "Belgede sayfa yok.", false},
         {{"duplicate", one_page, "--page", "2", "-o", out}, "Sayfa 2 bu belgede yok.", false},
         {{"note", one_page, "--page", "0", "--at", "10,10", "--text", "x", "-o", out}, "Sayfa 0 bu belgede yok.", false},
+        {{"print-pdf", corpus("damaged/no-page-tree.pdf"), "-o", out}, "Belgede sayfa yok.", false},
+        {{"info", pipe}, "Bu bir dosya değil: " + pipe, false},
+        {{"rotate", pipe, "--delta", "90", "-o", out}, "Bu bir dosya değil: " + pipe, false},
+        {{"compare", one_page, pipe}, "Bu bir dosya değil: " + pipe, false},
+        {{"sign", one_page, "--cert", empty_cert, "-o", out}, "Sertifika açılamadı. Dosyayı ve parolayı kontrol edin.", false},
+        {{"sign", pipe, "--cert", empty_cert, "-o", out}, "Bu bir dosya değil: " + pipe, false},
+        {{"sign", one_page, "--cert", pipe, "-o", out}, "Bu bir dosya değil: " + pipe, false},
+        {{"sign", one_page, "--cert", no_cert, "-o", out}, "Dosya bulunamadı: " + no_cert, false},
+        {{"from-images", pipe, "-o", out}, "Bu bir dosya değil: " + pipe, false},
+        {{"info", folder}, "Bu bir dosya değil: " + folder, false},
     };
     for (const Case& c : cases) {
-        const auto r = run_cli(c.args);
+        const auto r = run_cli(c.args, {{"VELUMO_CERT_PASSWORD", ""}});
         SCOPED_TRACE(c.args[0] + " " + c.args[1] + ": " + r.err);
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(first_line(r.err), c.line);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/file_bytes.h"
 
 namespace velumo::engine::images {
 
@@ -98,6 +99,7 @@ Picture Picture::open_file(const std::string& path) {
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored))
         throw Failure("Resim dosyası bulunamadı: " + path);
+    require_regular_file(path);
     Format format = format_of(vips_foreign_find_load(path.c_str()), path, path);
     try {
         vips::VImage image = vips::VImage::new_from_file(path.c_str());

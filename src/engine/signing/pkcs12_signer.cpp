@@ -123,6 +123,8 @@ Pkcs12Signer::Pkcs12Signer(std::unique_ptr<Keys> keys) : keys_(std::move(keys)) 
 Pkcs12Signer::~Pkcs12Signer() = default;
 
 std::unique_ptr<Pkcs12Signer> Pkcs12Signer::load(const mu::Bytes& pfx, const std::string& password) {
+    if (pfx.empty())  // OpenSSL makes no reader over nothing, which would read as missing memory
+        throw Failure(CERTIFICATE_UNREADABLE);
     auto keys = std::make_unique<Keys>();
     {
         const DefaultContext within(keys->library.get());
