@@ -100,6 +100,7 @@ TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
     const std::string empty_cert = (dir / "bos.p12").string();
     std::ofstream(empty_cert).close();
     const std::string no_cert = (dir / "yok.p12").string();
+    const std::string damaged = test::write_hostile(dir, test::damaged_png()).string();
 
     struct Case {
         std::vector<std::string> args;
@@ -112,6 +113,7 @@ TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
         {{"from-images", missing, "-o", out}, "Resim dosyası bulunamadı: " + missing, false},
         {{"from-images", empty, "-o", out}, "Resim okunamadı: " + empty, true},
         {{"from-images", huge, "-o", out}, "Resim çok büyük: " + huge + huge_size, false},
+        {{"from-images", damaged, "-o", out}, "Resim okunamadı: " + damaged, true},  // libvips' warning below
         {{"image", one_page, "--page", "1", "--rect", "10,10,200,200", "--image", huge, "-o", out},
          "Resim çok büyük (40000 × 40000 piksel; en çok 100 milyon piksel).", false},
         {{"image", one_page, "--page", "1", "--rect", "10,10,200,200", "--image", missing, "-o", out},

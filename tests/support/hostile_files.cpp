@@ -123,6 +123,25 @@ HostileFile huge_image(int width, int height) {
     return {"dev-resim", png, ".png"};
 }
 
+HostileFile damaged_png() {
+    std::string header;
+    put_be32(header, 4);
+    put_be32(header, 4);
+    header += std::string{8, 0, 0, 0, 0};
+    const std::vector<unsigned char> rows(4 * 5, 0x80);
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(size);
+
+    std::string png = "\x89PNG\r\n\x1a\n";
+    put_chunk(png, "IHDR", header);
+    png.back() = static_cast<char>(png.back() ^ 0xff);  // the checksum's last byte
+    put_chunk(png, "IDAT", packed);
+    put_chunk(png, "IEND", "");
+    return {"bozuk-resim", png, ".png"};
+}
+
 std::vector<HostileFile> hostile_files() {
     return {lying_page_count(), deep_outline(60'000), self_referring_appearance(), truncated_file(), bookmark_loop(),
             field_parent_loop()};

@@ -31,6 +31,9 @@ HostileFile field_parent_loop();
 // reader that decodes it before checking its size asks for width × height bytes.
 HostileFile huge_image(int width = 40'000, int height = 40'000);
 
+// A 4 × 4 gray PNG file whose header chunk has a wrong checksum: libvips warns, then fails.
+HostileFile damaged_png();
+
 // The PDF files above (the outline 60,000 levels deep).
 std::vector<HostileFile> hostile_files();
 // Writes the file into `dir` and returns its path.

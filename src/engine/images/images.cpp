@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -16,6 +18,42 @@ namespace velumo::engine::images {
 
 namespace {
 
+// libvips' warnings (a damaged PNG's "IHDR: CRC error") would reach standard error before the
+// user's line; the last few are kept instead, for the detail of a failure that follows.
+class Warnings {
+public:
+    static Warnings& kept() {
+        static Warnings warnings;
+        return warnings;
+    }
+    void add(const char* message) {
+        std::lock_guard lock(mutex_);
+        if (lines_.size() == 8)
+            lines_.pop_front();
+        lines_.emplace_back(message ? message : "");
+    }
+    std::string take() {
+        std::lock_guard lock(mutex_);
+        std::string joined;
+        for (const std::string& line : lines_)
+            joined += (joined.empty() ? "" : "; ") + line;
+        lines_.clear();
+        return joined;
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::string> lines_;
+};
+
+void keep_warning(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+    try {
+        Warnings::kept().add(message);
+    } catch (...) {
+        // Called by C code: nothing may escape, and losing a warning is harmless.
+    }
+}
+
 // libvips keeps its messages in one buffer that only grows; take them and start afresh. `name`
 // names the image file, if any, in the user's line; libvips' own words are the detail.
 Failure library_failure(const std::string& name = {}) {
@@ -23,6 +61,8 @@ Failure library_failure(const std::string& name = {}) {
     vips_error_clear();
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
+    if (const std::string warnings = Warnings::kept().take(); !warnings.empty())
+        message += (message.empty() ? "" : "; ") + warnings;
     return Failure(name.empty() ? "Resim okunamadı." : "Resim okunamadı: " + name, message);
 }
 
@@ -76,6 +116,9 @@ void check_pixel_count(long long width, long long height, const std::string& nam
 ImageLibrary::ImageLibrary(const char* argv0) {
     if (VIPS_INIT(argv0))
         throw std::runtime_error(vips_error_buffer());
+    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
+                                                          G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),
+                      keep_warning, nullptr);
     // libvips 8.14 caches loads by file name and would hand back the old pixels of a file that
     // was changed since; the program reads each file once per command anyway.
     vips_cache_set_max(0);
@@ -100,6 +143,7 @@ Picture Picture::open_file(const std::string& path) {
     if (!std::filesystem::exists(path, ignored))
         throw Failure("Resim dosyası bulunamadı: " + path);
     require_regular_file(path);
+    Warnings::kept().take();  // an earlier picture's
     Format format = format_of(vips_foreign_find_load(path.c_str()), path, path);
     try {
         vips::VImage image = vips::VImage::new_from_file(path.c_str());
@@ -112,6 +156,7 @@ Picture Picture::open_file(const std::string& path) {
 
 Picture Picture::open_bytes(std::vector<unsigned char> data) {
     auto source = std::make_shared<const std::vector<unsigned char>>(std::move(data));
+    Warnings::kept().take();
     Format format = format_of(vips_foreign_find_load_buffer(source->data(), source->size()), *source, "");
     try {
         vips::VImage image = vips::VImage::new_from_buffer(source->data(), source->size(), "");
