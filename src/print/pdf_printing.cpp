@@ -48,7 +48,7 @@ void print_to_pdf_file(QPrinter& printer, const mu::Document& doc, const std::fi
     check_write_target(target);
     const QTemporaryDir folder;  // only the user may enter it
     if (!folder.isValid())
-        throw Failure("Geçici klasör oluşturulamadı: " + folder.errorString().toStdString());
+        throw Failure("Geçici klasör oluşturulamadı.", folder.errorString().toStdString());
     const QString printed = folder.filePath("baski.pdf");
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(printed);

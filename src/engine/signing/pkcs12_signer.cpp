@@ -162,10 +162,10 @@ mu::Bytes Pkcs12Signer::sign(const unsigned char* data, std::size_t size) const 
     Cms cms(CMS_sign_ex(keys_->cert.get(), keys_->key.get(), keys_->chain.get(), in.get(),
                         CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP, keys_->library.get(), nullptr));
     if (!cms)
-        throw Failure("İmza oluşturulamadı: " + openssl_reason());
+        throw Failure("İmza oluşturulamadı.", openssl_reason());
     const int length = i2d_CMS_ContentInfo(cms.get(), nullptr);
     if (length <= 0)
-        throw Failure("İmza oluşturulamadı: " + openssl_reason());
+        throw Failure("İmza oluşturulamadı.", openssl_reason());
     mu::Bytes der(static_cast<std::size_t>(length));
     unsigned char* out = der.data();
     i2d_CMS_ContentInfo(cms.get(), &out);
