@@ -101,6 +101,7 @@ TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
     std::ofstream(empty_cert).close();
     const std::string no_cert = (dir / "yok.p12").string();
     const std::string damaged = test::write_hostile(dir, test::damaged_png()).string();
+    const std::string huge_page = test::write_hostile(dir, test::huge_image_page()).string();
 
     struct Case {
         std::vector<std::string> args;
@@ -114,6 +115,9 @@ TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
         {{"from-images", empty, "-o", out}, "Resim okunamadı: " + empty, true},
         {{"from-images", huge, "-o", out}, "Resim çok büyük: " + huge + huge_size, false},
         {{"from-images", damaged, "-o", out}, "Resim okunamadı: " + damaged, true},  // libvips' warning below
+        // Its pixels under the area would be decoded whole: 400 million.
+        {{"redact", huge_page, "--page", "1", "--rect", "100,100,200,200", "-o", out},
+         "Resim çok büyük (20000 × 20000 piksel; en çok 100 milyon piksel).", false},
         {{"image", one_page, "--page", "1", "--rect", "10,10,200,200", "--image", huge, "-o", out},
          "Resim çok büyük (40000 × 40000 piksel; en çok 100 milyon piksel).", false},
         {{"image", one_page, "--page", "1", "--rect", "10,10,200,200", "--image", missing, "-o", out},

@@ -123,6 +123,22 @@ HostileFile huge_image(int width, int height) {
     return {"dev-resim", png, ".png"};
 }
 
+HostileFile huge_image_page() {
+    const std::vector<unsigned char> rows(4 * 20'000, 0x80);
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(size);
+    auto objects = one_page("<< /Type /Catalog /Pages 2 0 R >>");
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R"
+                 " /Resources << /XObject << /Im0 5 0 R >> >> >>";
+    objects[3] = stream_object("q 595 0 0 842 0 0 cm /Im0 Do Q");
+    objects[4] = "<< /Type /XObject /Subtype /Image /Width 20000 /Height 20000 /BitsPerComponent 8"
+                 " /ColorSpace /DeviceGray /Filter /FlateDecode /Length " + std::to_string(packed.size()) +
+                 " >>\nstream\n" + packed + "\nendstream";
+    return {"dev-resimli-sayfa", pdf_of(objects)};
+}
+
 HostileFile damaged_png() {
     std::string header;
     put_be32(header, 4);
@@ -144,7 +160,7 @@ HostileFile damaged_png() {
 
 std::vector<HostileFile> hostile_files() {
     return {lying_page_count(), deep_outline(60'000), self_referring_appearance(), truncated_file(), bookmark_loop(),
-            field_parent_loop()};
+            field_parent_loop(), huge_image_page()};
 }
 
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file) {

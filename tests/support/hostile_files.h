@@ -31,6 +31,9 @@ HostileFile field_parent_loop();
 // reader that decodes it before checking its size asks for width × height bytes.
 HostileFile huge_image(int width = 40'000, int height = 40'000);
 
+// A page drawing an image that claims 20,000 × 20,000 gray pixels, of which the file holds four
+// rows: changing its pixels under a redaction would decode 400 million.
+HostileFile huge_image_page();
 // A 4 × 4 gray PNG file whose header chunk has a wrong checksum: libvips warns, then fails.
 HostileFile damaged_png();
 

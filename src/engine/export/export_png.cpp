@@ -12,6 +12,7 @@
 
 #include "core/atomic_write.h"
 #include "core/errors.h"
+#include "engine/document/page_render.h"
 #include "mupdf/context.h"
 
 namespace velumo::engine {
@@ -95,11 +96,7 @@ void wait_for(PageQueue& queue, const ExportProgress& progress) {
 }  // namespace
 
 mu::Bytes page_png(const mu::Document& doc, int page_index) {
-    fz_document* d = doc.fz();
-    const auto s = static_cast<float>(EXPORT_SCALE);
-    auto pixmap = mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_pixmap_from_page_number(ctx, d, page_index, fz_scale(s, s), fz_device_rgb(ctx), 0);
-    }));
+    auto pixmap = render_pixmap(doc, page_index, EXPORT_SCALE);
     fz_pixmap* pix = pixmap.get();
     auto png = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
         fz_set_pixmap_resolution(ctx, pix, EXPORT_DPI, EXPORT_DPI);

@@ -203,7 +203,7 @@ bool ImageShrinker::shrink(int num) {
     if (std::max(kind.w, kind.h) <= target_.max_edge && samples < LARGE_SAMPLES)
         return false;
     // An image larger than any picture the program decodes stays as it is stored.
-    if (1LL * kind.w * kind.h > images::kMaxPixels)
+    if (images::over_pixel_limit(kind.w, kind.h))
         return false;
 
     const Size to = fitted(full, target_.max_edge);

@@ -105,8 +105,10 @@ Format format_of(const char* loader, const Source& source, const std::string& wh
 
 }  // namespace
 
+bool over_pixel_limit(long long width, long long height) { return width > 0 && height > 0 && width * height > kMaxPixels; }
+
 void check_pixel_count(long long width, long long height, const std::string& name) {
-    if (width <= 0 || height <= 0 || width * height <= kMaxPixels)
+    if (!over_pixel_limit(width, height))
         return;
     const std::string size = std::to_string(width) + " × " + std::to_string(height) + " piksel";
     throw Failure((name.empty() ? "Resim çok büyük (" : "Resim çok büyük: " + name + " (") + size +

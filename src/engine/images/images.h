@@ -22,12 +22,14 @@ public:
 // Where a picture came from: an image file of one of these formats, or samples in memory (raw).
 enum class Format { jpeg, png, webp, tiff, gif, bmp, raw };
 
-// Pictures of more pixels are refused before any pixel is decoded: 100 million pixels (10,000 ×
-// 10,000) take 300-400 MB once decoded, and a file of a few kilobytes can claim billions.
+// Pictures of more pixels are never decoded whole: 100 million pixels (10,000 × 10,000) take
+// 300-400 MB once decoded, and a file of a few kilobytes can claim billions. The one limit of the
+// program: pictures opened here, the images of a document that redaction or shrinking would
+// decode (pdf_images.h, image_shrink.h) and pages rendered to pixels (page_render.h) all keep it.
 inline constexpr long long kMaxPixels = 100'000'000;
+bool over_pixel_limit(long long width, long long height);
 // Throws Failure naming the picture (`name`: its file, or empty) when width × height is more than
-// kMaxPixels. Every picture opened here passes it; code decoding pictures by other means (MuPDF's
-// images of a document) checks their size with it before decoding them.
+// kMaxPixels: "Resim çok büyük (W × H piksel; en çok 100 milyon piksel)."
 void check_pixel_count(long long width, long long height, const std::string& name);
 
 // A picture of the image library. Decoding is lazy: pixels are read when samples are written.
