@@ -26,6 +26,7 @@
 #include "commands/share_commands.h"
 #include "commands/signature_commands.h"
 #include "commands/speech_commands.h"
+#include "commands/privacy_commands.h"
 #include "commands/stamping_commands.h"
 #include "commands/tab_commands.h"
 #include "commands/update_commands.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow()
       stamping(std::make_unique<StampingCommands>(*this)),
       compression(std::make_unique<CompressCommands>(*this)),
       protection(std::make_unique<ProtectionCommands>(*this)),
+      privacy(std::make_unique<PrivacyCommands>(*this)),
       ocr(std::make_unique<OcrCommands>(*this)),
       compare(std::make_unique<CompareCommands>(*this)),
       signatures(std::make_unique<SignatureCommands>(*this)),

@@ -54,6 +54,7 @@ class ProtectionCommands;
 class ShareCommands;
 class SignatureCommands;
 class StampingCommands;
+class PrivacyCommands;
 class UpdateCommands;
 
 // The window-wide view switches, stored in the settings under these names.
@@ -149,6 +150,7 @@ public:
     std::unique_ptr<StampingCommands> stamping;
     std::unique_ptr<CompressCommands> compression;
     std::unique_ptr<ProtectionCommands> protection;
+    std::unique_ptr<PrivacyCommands> privacy;
     std::unique_ptr<OcrCommands> ocr;
     std::unique_ptr<CompareCommands> compare;
     std::unique_ptr<SignatureCommands> signatures;

@@ -35,6 +35,7 @@
 #include "commands/share_commands.h"
 #include "commands/signature_commands.h"
 #include "commands/speech_commands.h"
+#include "commands/privacy_commands.h"
 #include "commands/stamping_commands.h"
 #include "commands/tab_commands.h"
 #include "commands/update_commands.h"
@@ -355,6 +356,8 @@ void MainWindow::_build_menus() {
     _action(tools, "Parola koy…", [this] { protection->set_password(); }, {}, doc);
     _action(tools, "Parolayı kaldır", [this] { protection->clear_password(); }, {}, doc);
     _action(tools, "Belge bilgisi…", [this] { protection->edit_metadata(); }, {}, doc);
+    _action(tools, "Ara ve karart…", [this] { privacy->redact_search(); }, {}, doc);
+    _action(tools, "Gizli bilgileri kaldır…", [this] { privacy->remove_hidden(); }, {}, doc);
     _action(tools, "Sertifika ile imzala…", [this] { signatures->sign_certificate(); }, {}, doc);
 
     QMenu* help_menu = bar->addMenu("Yardım");

@@ -89,7 +89,7 @@ Args::Args(const std::vector<std::string>& tokens, const OptionSpec& options, st
         } else if (listed(options.with_value, name)) {
             if (i + 1 >= tokens.size())
                 throw UsageError(token + " bir değer bekliyor.");
-            values_[name] = tokens[++i];
+            values_[name].push_back(tokens[++i]);
         } else {
             throw UsageError("Bilinmeyen seçenek: " + token);
         }
@@ -103,7 +103,12 @@ std::optional<std::string> Args::value(std::string_view name) const {
     auto it = values_.find(std::string(name));
     if (it == values_.end())
         return std::nullopt;
-    return it->second;
+    return it->second.back();
+}
+
+std::vector<std::string> Args::values(std::string_view name) const {
+    auto it = values_.find(std::string(name));
+    return it == values_.end() ? std::vector<std::string>{} : it->second;
 }
 
 std::string Args::require(std::string_view name) const {

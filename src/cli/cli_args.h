@@ -36,7 +36,10 @@ public:
     const std::string& positional(std::size_t i) const { return positionals_.at(i); }
     const std::vector<std::string>& positionals() const { return positionals_; }
     bool has(std::string_view flag) const { return flags_.count(std::string(flag)) != 0; }
+    // The option's value; the last one when it was given more than once.
     std::optional<std::string> value(std::string_view name) const;
+    // Every value of an option that may be given more than once, in order.
+    std::vector<std::string> values(std::string_view name) const;
     std::string require(std::string_view name) const;
 
     // Typed options; each throws UsageError naming the option when it is missing or malformed.
@@ -54,7 +57,7 @@ public:
 
 private:
     std::vector<std::string> positionals_;
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> values_;
     std::set<std::string> flags_;
 };
 

@@ -45,6 +45,8 @@ Command image_command();
 Command rect_command();
 Command ink_command();
 Command redact_command();
+Command redact_search_command();
+Command sanitize_command();
 Command move_annot_command();
 Command delete_annot_command();
 Command add_field_command();

@@ -2,7 +2,7 @@
 
 namespace velumo::test {
 
-mu::Bytes raw_pdf(const std::vector<std::string>& objects) {
+mu::Bytes raw_pdf(const std::vector<std::string>& objects, const std::string& trailer) {
     std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -15,7 +15,7 @@ mu::Bytes raw_pdf(const std::vector<std::string>& objects) {
         std::string number = std::to_string(offset);
         out += std::string(10 - number.size(), '0') + number + " 00000 n \n";
     }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + trailer + ">>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
     return mu::Bytes(out.begin(), out.end());
 }

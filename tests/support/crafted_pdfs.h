@@ -11,7 +11,8 @@
 namespace velumo::test {
 
 // Object k (from 1) is objects[k - 1], written as it stands; `stream_object` makes a stream.
-mu::Bytes raw_pdf(const std::vector<std::string>& objects);
+// `trailer` is added to the trailer dictionary ("/Info 7 0 R").
+mu::Bytes raw_pdf(const std::vector<std::string>& objects, const std::string& trailer = "");
 std::string stream_object(const std::string& content);
 
 // Three 300 x 300 pt pages, page 2 holding what must not survive its deletion: the word

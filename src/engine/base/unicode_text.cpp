@@ -52,6 +52,13 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+std::string utf8_of(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text)
+        append_utf8(out, c);
+    return out;
+}
+
 std::string compose_spacing_accents(std::string_view text) {
     struct Composition {
         char32_t base, accent, letter;

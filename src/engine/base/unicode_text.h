@@ -16,6 +16,7 @@ std::string trimmed(std::string_view text);
 int code_point_count(std::string_view text);
 std::u32string code_points(std::string_view text);
 void append_utf8(std::string& out, char32_t c);
+std::string utf8_of(std::u32string_view text);
 // Turkish letters that some producers draw as a base letter with an accent glyph after it
 // (s + spacing cedilla, g + spacing breve, I + spacing dot; or the combining forms) made whole.
 std::string compose_spacing_accents(std::string_view text);
