@@ -206,18 +206,32 @@ private:
     }
 
     // The object numbers of the annotations on the pages, whose /Parent chains MuPDF follows
-    // when pages are rearranged.
+    // when pages are rearranged. Each page and node is looked into once, however often the tree
+    // lists it; MuPDF's page map would keep a page listed half a million times as often, more than
+    // its reference count holds.
     std::vector<int> annotations_on_pages() {
         std::vector<int> found;
-        const int pages = call([&](fz_context* ctx) noexcept { return pdf_count_pages(ctx, doc_); });
-        for (int p = 0; p < pages; ++p) {
-            pdf_obj* annots = call([&](fz_context* ctx) noexcept {
-                return pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, doc_, p), PDF_NAME(Annots));
-            });
-            const int count = call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, annots); });
-            for (int a = 0; a < count; ++a)
-                if (const int num = call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_array_get(ctx, annots, a)); }))
-                    found.push_back(num);
+        std::unordered_set<int> seen;
+        std::vector<ObjHolder> todo;
+        if (pdf_obj* root = root_entry("Pages"))
+            todo.push_back(ObjHolder::keep(root));
+        while (!todo.empty()) {
+            const ObjHolder node = std::move(todo.back());
+            todo.pop_back();
+            const int num = number_of(node.get());
+            if (num && !seen.insert(num).second)
+                continue;
+            const bool inner = call([&](fz_context* ctx) noexcept {
+                return pdf_name_eq(ctx, pdf_dict_get(ctx, node.get(), PDF_NAME(Type)), PDF_NAME(Pages));
+            }) != 0;
+            const Kids kids = kids_of(node.get(), inner ? PDF_NAME(Kids) : PDF_NAME(Annots));
+            for (int i = 0; kids.array && i < kids.count; ++i) {
+                pdf_obj* kid = kid_at(kids, i);
+                if (inner)
+                    todo.push_back(ObjHolder::keep(kid));
+                else if (const int annot = number_of(kid))
+                    found.push_back(annot);
+            }
         }
         return found;
     }

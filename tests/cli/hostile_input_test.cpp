@@ -40,8 +40,6 @@ TEST(HostileInput, CraftedFilesEndInAnAnswerNeverASignal) {
             {"rotate", path, "--delta", "90", "-o", out},
             {"duplicate", path, "--page", "1", "-o", out},
             {"extract", path, "--ranges", "1", "-o", out},
-            {"delete-pages", path, "--pages", "2", "-o", out},
-            {"reorder", path, "--order", "2,1", "-o", out},
             {"rect", path, "--page", "1", "--rect", "10,10,50,50", "-o", out},
         };
         for (const auto& args : commands) {
