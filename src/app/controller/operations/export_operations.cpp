@@ -8,6 +8,7 @@
 #include "engine/export/export_png.h"
 #include "engine/export/export_text.h"
 #include "print/page_printing.h"
+#include "print/pdf_printing.h"
 #include "session/session.h"
 
 namespace velumo::app {
@@ -51,8 +52,13 @@ BackgroundJobs::Job docx_job(DocumentController& controller, const QString& path
     });
 }
 
-void print_current(DocumentController& controller, QPagedPaintDevice& printer) {
-    print::print_document(printer, controller.session().doc());
+void print_current(DocumentController& controller, QPrinter& printer) {
+    const mu::Document& doc = controller.session().doc();
+    // Printed into a file, it is written the one safe way every file is.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        print::print_to_pdf_file(printer, doc, local_name(printer.outputFileName()));
+    else
+        print::print_document(printer, doc);
 }
 
 }  // namespace velumo::app

@@ -7,7 +7,7 @@
 
 #include "controller/background_jobs.h"
 
-class QPagedPaintDevice;
+class QPrinter;
 
 namespace velumo::app {
 
@@ -25,7 +25,8 @@ BackgroundJobs::Job text_job(DocumentController& controller, const QString& path
 // The Word file rebuilt from the pages, with progress; written only once complete.
 BackgroundJobs::Job docx_job(DocumentController& controller, const QString& path);
 
-// Every page of the current document, fitted and centred, on the window's thread.
-void print_current(DocumentController& controller, QPagedPaintDevice& printer);
+// Every page of the current document, fitted and centred, on the window's thread; into a PDF file
+// when the printer was set to print into one (print::print_to_pdf_file).
+void print_current(DocumentController& controller, QPrinter& printer);
 
 }  // namespace velumo::app
