@@ -1,5 +1,6 @@
 // velumo-cli replace-paragraph FILE --page N --at X,Y --text T -o OUT: rewrites the paragraph
-// under a point in place and prints the result: ok, squeezed or overflow.
+// under a point in place and prints the result (ok, squeezed or overflow) and, on a second line,
+// the fonts it drew with.
 
 #include <iostream>
 
@@ -21,10 +22,14 @@ int run(const Args& args) {
     const int index = args.page_index(session.doc().page_count());
     const auto result = session.mutate([&](mu::Document& doc) {
         auto page = doc.load_page(index);
-        return engine::replace_paragraph(page.get(), require_paragraph(page.get(), at), text);
+        return engine::rewrite_paragraph(page.get(), require_paragraph(page.get(), at), text);
     });
     write_output(args, session);
-    std::cout << engine::result_name(result) << "\n";
+    std::cout << engine::result_name(result.result) << "\n";
+    std::string fonts;
+    for (const std::string& font : result.fonts)
+        fonts += (fonts.empty() ? "" : ", ") + font;
+    std::cout << "yazı tipleri: " << (fonts.empty() ? "yok" : fonts) << "\n";
     return 0;
 }
 

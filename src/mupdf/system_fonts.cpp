@@ -86,7 +86,126 @@ fz_font* load_system_font(fz_context* ctx, const char* name, int bold, int itali
     return fz_new_font_from_file(ctx, name, path, index, 0);
 }
 
+// Owns a fontconfig pattern for one query.
+class Pattern {
+public:
+    Pattern() : p_(FcPatternCreate()) {}
+    explicit Pattern(FcPattern* p) : p_(p) {}
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+    ~Pattern() {
+        if (p_)
+            FcPatternDestroy(p_);
+    }
+    FcPattern* get() const { return p_; }
+
+private:
+    FcPattern* p_;
+};
+
+std::string string_of(FcPattern* p, const char* object, int n = 0) {
+    FcChar8* value = nullptr;
+    return FcPatternGetString(p, object, n, &value) == FcResultMatch ? reinterpret_cast<const char*>(value) : "";
+}
+
+void add_style(FcPattern* p, bool bold, bool italic) {
+    FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+}
+
+// Matches the pattern; keep says whether the match answers the query.
+template <class Keep>
+std::optional<SystemFont> match(FcPattern* pattern, Keep keep) {
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    Pattern found(FcFontMatch(nullptr, pattern, &result));
+    if (!found.get() || !keep(found.get()))
+        return std::nullopt;
+    SystemFont font{string_of(found.get(), FC_FILE), 0, string_of(found.get(), FC_FAMILY),
+                    string_of(found.get(), FC_POSTSCRIPT_NAME)};
+    FcPatternGetInteger(found.get(), FC_INDEX, 0, &font.index);
+    if (font.file.empty())
+        return std::nullopt;
+    return font;
+}
+
+bool is_generic(const std::string& family) {
+    return family == "serif" || family == "sans-serif" || family == "monospace" || family == "sans" ||
+           family == "mono" || family == "emoji" || family == "math" || family == "system-ui" || family == "cursive" ||
+           family == "fantasy";
+}
+
+// A family fontconfig's rules put in a family's place with a strong binding (its metric-compatible
+// clones: Nimbus Roman for Times), not one of the weak generic fallbacks.
+bool stands_for(FcPattern* substituted, const std::string& matched) {
+    FcPatternIter iter;
+    if (!FcPatternFindIter(substituted, &iter, FC_FAMILY))
+        return false;
+    const int count = FcPatternIterValueCount(substituted, &iter);
+    for (int n = 0; n < count; ++n) {
+        FcValue value;
+        FcValueBinding binding;
+        if (FcPatternIterGetValue(substituted, &iter, n, &value, &binding) != FcResultMatch ||
+            value.type != FcTypeString)
+            continue;
+        const char* family = reinterpret_cast<const char*>(value.u.s);
+        if (binding != FcValueBindingWeak && !is_generic(family) && same_family(family, matched.c_str()))
+            return true;
+    }
+    return false;
+}
+
+bool has_char(FcPattern* font, char32_t c) {
+    FcCharSet* chars = nullptr;
+    return FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && FcCharSetHasChar(chars, c);
+}
+
 }  // namespace
+
+std::optional<SystemFont> find_family_font(const std::string& pdf_name, bool bold, bool italic) {
+    const char* plus = std::strchr(pdf_name.c_str(), '+');
+    const std::string name = (plus && plus - pdf_name.c_str() == 6) ? std::string(plus + 1) : pdf_name;
+    {
+        Pattern exact;
+        FcPatternAddString(exact.get(), FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str()));
+        auto found = match(exact.get(), [&](FcPattern* f) { return string_of(f, FC_POSTSCRIPT_NAME) == name; });
+        if (found)
+            return found;
+    }
+    char family[128];
+    family_of(name.c_str(), family, sizeof family);
+    if (!family[0])
+        return std::nullopt;
+    Pattern pattern;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    add_style(pattern.get(), bold, italic);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    Pattern substituted(FcPatternDuplicate(pattern.get()));
+    return match(pattern.get(), [&](FcPattern* f) {
+        const std::string matched = string_of(f, FC_FAMILY);
+        return same_family(matched.c_str(), family) || stands_for(substituted.get(), matched);
+    });
+}
+
+std::optional<SystemFont> find_named_family(const std::string& family, bool bold, bool italic) {
+    Pattern pattern;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    add_style(pattern.get(), bold, italic);
+    return match(pattern.get(),
+                 [&](FcPattern* f) { return same_family(string_of(f, FC_FAMILY).c_str(), family.c_str()); });
+}
+
+std::optional<SystemFont> find_font_with(char32_t c, bool bold, bool italic, bool serif) {
+    Pattern pattern;
+    FcCharSet* chars = FcCharSetCreate();
+    FcCharSetAddChar(chars, c);
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, chars);
+    FcCharSetDestroy(chars);
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(serif ? "serif" : "sans-serif"));
+    add_style(pattern.get(), bold, italic);
+    return match(pattern.get(), [&](FcPattern* f) { return has_char(f, c); });
+}
 
 void install_system_font_loader(fz_context* ctx) noexcept {
     fz_install_load_system_font_funcs(ctx, load_system_font, nullptr, nullptr);

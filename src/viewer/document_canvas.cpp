@@ -250,8 +250,9 @@ void DocumentCanvas::wheelEvent(QWheelEvent* event) {
 }
 
 void DocumentCanvas::begin_line_edit(const QRectF& bbox, const QString& text, double fontsize, int cursor,
-                                     std::optional<int> page) {
+                                     std::optional<int> page, const EditorFace& face) {
     edit_box_ = bbox;
+    edit_face_ = face;
     edit_size_ = fontsize == 0 ? DEFAULT_EDIT_SIZE : fontsize;
     edit_page_ = page.value_or(slots_.empty() ? 0 : slots_.front().index);
     editor_->setPlainText(text);
@@ -282,6 +283,11 @@ void DocumentCanvas::place_editor() {
         return;
     const QRectF& box = *edit_box_;
     QFont editor_font = font();
+    if (!edit_face_.family.isEmpty()) {
+        editor_font.setFamily(edit_face_.family);
+        editor_font.setBold(edit_face_.bold);
+        editor_font.setItalic(edit_face_.italic);
+    }
     editor_font.setPixelSize(std::max(EDITOR_MIN_PIXEL_SIZE, static_cast<int>(edit_size_ * zoom_)));
     editor_->set_text_font(editor_font);
     // One pixel above the box, never smaller than a comfortable one-line field, and tall enough

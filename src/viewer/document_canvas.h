@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "viewer/gesture.h"
+#include "viewer/line_editor.h"
 #include "viewer/page_slot.h"
 
 class QPainter;
@@ -81,9 +82,10 @@ public:
     void set_empty_bg(const QString& colour);
 
     // Opens the inline editor over `bbox` (page coordinates) of `page` (the first slot's page when
-    // not given); fontsize 0 counts as 12; the caret is clamped into the text.
+    // not given); fontsize 0 counts as 12; the caret is clamped into the text. The text is shown
+    // in face's family when it has one.
     void begin_line_edit(const QRectF& bbox, const QString& text, double fontsize = 0, int cursor = 0,
-                         std::optional<int> page = std::nullopt);
+                         std::optional<int> page = std::nullopt, const EditorFace& face = {});
     void commit_line_edit();
     void cancel_line_edit();
     bool editing() const;
@@ -133,6 +135,7 @@ private:
     std::optional<QRectF> edit_box_;  // page coordinates
     int edit_page_ = 0;
     double edit_size_ = 12.0;
+    EditorFace edit_face_;
 };
 
 }  // namespace velumo::viewer

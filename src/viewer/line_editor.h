@@ -3,8 +3,16 @@
 // Enter or focus loss and drops it on Esc.
 
 #include <QPlainTextEdit>
+#include <QString>
 
 namespace velumo::viewer {
+
+// The family the editor shows its text in (the paragraph's own, as it will be written).
+struct EditorFace {
+    QString family;  // empty: the canvas's font
+    bool bold = false;
+    bool italic = false;
+};
 
 // Emits exactly one committed or cancelled per edit: the busy flag and the hidden state turn the
 // nested commit from the focus loss that hiding causes into a no-op.

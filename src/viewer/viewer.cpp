@@ -67,8 +67,8 @@ void Viewer::set_mode(const QString& mode) {
 }
 
 void Viewer::begin_line_edit(const QRectF& box, const QString& text, double fontsize, int cursor,
-                             std::optional<int> page) {
-    canvas_->begin_line_edit(box, text, fontsize, cursor, page);
+                             std::optional<int> page, const EditorFace& face) {
+    canvas_->begin_line_edit(box, text, fontsize, cursor, page, face);
 }
 
 void Viewer::commit_line_edit() { canvas_->commit_line_edit(); }

@@ -30,7 +30,7 @@ public:
     // Commits an open inline edit unless the new mode is "text".
     void set_mode(const QString& mode);
     void begin_line_edit(const QRectF& box, const QString& text, double fontsize, int cursor = 0,
-                         std::optional<int> page = std::nullopt);
+                         std::optional<int> page = std::nullopt, const EditorFace& face = {});
     void commit_line_edit();
     void cancel_line_edit();
     void ensure_page_visible(int index);

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -43,19 +44,43 @@ std::string extracted(const std::string& file, int page) {
     return text;
 }
 
-// pdffonts lists the program font as an embedded CID font subset (ABCDEF+) with a Unicode map.
-bool lists_program_font(const std::string& pdffonts_output) {
-    std::istringstream lines(pdffonts_output);
+// The fields of each font pdffonts lists.
+std::vector<std::vector<std::string>> listed_fonts(const std::string& file) {
+    std::istringstream lines(test::run_process("pdffonts", {file}).out);
+    std::vector<std::vector<std::string>> fonts;
+    int n = 0;
     for (std::string line; std::getline(lines, line);) {
+        if (n++ < 2)
+            continue;  // the heading
         std::istringstream fields(line);
         std::vector<std::string> f;
         for (std::string field; fields >> field;)
             f.push_back(field);
-        if (f.size() >= 7 && f[0].size() == 23 && f[0][6] == '+' && f[0].substr(7) == "NotoSans-Regular")
-            return f[1] == "CID" && f[2] == "TrueType" && f[3] == "Identity-H" && f[4] == "yes" && f[5] == "yes" &&
-                   f[6] == "yes";
+        fonts.push_back(f);
     }
-    return false;
+    return fonts;
+}
+
+// Fonts the rewrite added are embedded with a Unicode map. (They are cut down to the glyphs in use
+// where MuPDF's subsetter can read them; it cannot read Latin Modern's OpenType outlines.)
+void expect_added_fonts_embedded(const std::string& before, const std::string& after) {
+    std::vector<std::string> old;
+    for (const auto& f : listed_fonts(before))
+        old.push_back(f.front());
+    for (const auto& f : listed_fonts(after)) {
+        if (std::find(old.begin(), old.end(), f.front()) != old.end())
+            continue;
+        const std::string line = f.front();
+        ASSERT_GE(f.size(), 7u) << line;
+        EXPECT_EQ(f[f.size() - 6], "Identity-H") << line;
+        EXPECT_EQ(f[f.size() - 5] + f[f.size() - 3], "yesyes") << line;
+    }
+}
+
+// The result line of replace-paragraph and its fonts line.
+std::pair<std::string, std::string> result_lines(const std::string& out) {
+    const auto end = out.find('\n');
+    return {out.substr(0, end), end == std::string::npos ? "" : out.substr(end + 1)};
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -116,15 +141,16 @@ TEST(ReplaceParagraphCommand, RewritesTurkishTextThatOtherReadersSee) {
         auto r = cli({"replace-paragraph", in, "--page", std::to_string(p.page), "--at", point(p.x, p.y), "--text",
                       NEW_TEXT, "-o", out});
         ASSERT_EQ(r.exit_code, 0) << p.file << ": " << r.err;
-        EXPECT_TRUE(r.out == "ok\n" || r.out == "squeezed\n" || r.out == "overflow\n") << r.out;
+        const auto [result, fonts] = result_lines(r.out);
+        EXPECT_TRUE(result == "ok" || result == "squeezed" || result == "overflow") << r.out;
+        EXPECT_EQ(fonts.rfind("yazı tipleri: ", 0), 0u) << r.out;
 
         const std::string text = extracted(out, p.page);
         EXPECT_TRUE(contains(text, NEW_TEXT)) << p.file << ": " << text;
         EXPECT_FALSE(contains(text, p.starts)) << p.file;
         EXPECT_TRUE(contains(text, p.outside)) << p.file;
 
-        auto fonts = test::run_process("pdffonts", {out});
-        EXPECT_TRUE(lists_program_font(fonts.out)) << fonts.out;
+        expect_added_fonts_embedded(in, out);
         auto check = test::run_process("qpdf", {"--check", out});
         EXPECT_EQ(check.exit_code, 0) << p.file << ": " << check.out << check.err;
     }

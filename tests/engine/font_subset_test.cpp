@@ -118,7 +118,8 @@ TEST(SavedFonts, AUsersOwnFontsAreWrittenAsTheyWere) {
         by_name[font.base_font] = font;
     for (const auto& [num, font] : original)
         EXPECT_EQ(by_name.at(font.base_font).program, font.program) << font.base_font;
-    EXPECT_EQ(by_name.size(), original.size() + 1);  // and the program font, cut
+    // The paragraph's own font has every letter of the new text: no font is added.
+    EXPECT_EQ(by_name.size(), original.size());
 }
 
 // MuPDF's own subsetter looks at page content only: a font that a form field's appearance shares

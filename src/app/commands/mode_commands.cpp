@@ -212,8 +212,9 @@ void ModeCommands::_begin_line_edit(Point point) {
         return;
     }
     controller().view().line_edit = LineEdit{*paragraph, page};
-    window().viewer->begin_line_edit(rect_of(paragraph->box),
-                                     QString::fromStdString(paragraph->text), paragraph->size, paragraph->cursor, page);
+    const ParagraphFace face = paragraph_face(*paragraph);
+    window().viewer->begin_line_edit(rect_of(paragraph->box), QString::fromStdString(paragraph->text), paragraph->size,
+                                     paragraph->cursor, page, viewer::EditorFace{face.family, face.bold, face.italic});
     status("Paragrafı yerinde düzenleyin. Enter kaydeder, Esc vazgeçer.", 5000);
 }
 

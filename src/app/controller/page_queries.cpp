@@ -6,6 +6,7 @@
 #include "engine/annotations/object_info.h"
 #include "engine/base/page_ranges.h"
 #include "engine/document/outline.h"
+#include "engine/fonts/editor_font.h"
 #include "engine/forms/forms.h"
 #include "engine/text/plain_text.h"
 #include "engine/text/search.h"
@@ -53,6 +54,11 @@ std::optional<TextBoxLook> text_box_look(DocumentController& controller, int pag
 
 std::optional<ParagraphRecord> paragraph_at(DocumentController& controller, int page, Point point) {
     return engine::paragraph_at(load(controller, page).get(), point);
+}
+
+ParagraphFace paragraph_face(const ParagraphRecord& paragraph) {
+    const engine::EditorFace face = engine::editor_face(paragraph);
+    return {QString::fromStdString(face.family), face.bold, face.italic};
 }
 
 bool vector_text_at(DocumentController& controller, int page, Point point) {

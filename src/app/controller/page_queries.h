@@ -47,6 +47,13 @@ std::optional<PageObject> widget_at(DocumentController& controller, int page, Po
 std::optional<TextBoxLook> text_box_look(DocumentController& controller, int page, int xref);
 
 std::optional<ParagraphRecord> paragraph_at(DocumentController& controller, int page, Point point);
+// The family (installed font) the inline editor shows the paragraph in: that of its main font.
+struct ParagraphFace {
+    QString family;  // empty: the editor's own font
+    bool bold = false;
+    bool italic = false;
+};
+ParagraphFace paragraph_face(const ParagraphRecord& paragraph);
 // Text drawn as vector paths under the point (it cannot be edited in place).
 bool vector_text_at(DocumentController& controller, int page, Point point);
 // The rectangle a drag from p1 to p2 places, at least the minimum size, fitted to the page.

@@ -1,5 +1,8 @@
 #include "unicode_text.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -84,6 +87,58 @@ std::string compose_spacing_accents(std::string_view text) {
         }
         append_utf8(out, c);
     }
+    return out;
+}
+
+namespace {
+
+// Spacing accents and the combining marks they stand for.
+struct SpacingAccent {
+    char32_t spacing, combining;
+};
+constexpr SpacingAccent SPACING_ACCENTS[] = {
+    {0x02D8, 0x0306}, {0x00B8, 0x0327}, {0x02D9, 0x0307}, {0x02DB, 0x0328}, {0x00A8, 0x0308},
+    {0x00B4, 0x0301}, {0x0060, 0x0300}, {0x02C6, 0x0302}, {0x02DC, 0x0303}, {0x02C7, 0x030C},
+    {0x02DA, 0x030A}, {0x00AF, 0x0304}, {0x02DD, 0x030B},
+};
+
+const icu::Normalizer2* nfc_normalizer() {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
+    return U_SUCCESS(status) ? n : nullptr;
+}
+
+}  // namespace
+
+bool is_spacing_accent(char32_t c) {
+    for (const SpacingAccent& a : SPACING_ACCENTS)
+        if (a.spacing == c)
+            return true;
+    return false;
+}
+
+char32_t composed_letter(char32_t base, char32_t accent) {
+    for (const SpacingAccent& a : SPACING_ACCENTS)
+        if (a.spacing == accent)
+            accent = a.combining;
+    const icu::Normalizer2* n = nfc_normalizer();
+    if (!n || !is_letter(base))
+        return 0;
+    const UChar32 letter = n->composePair(static_cast<UChar32>(base), static_cast<UChar32>(accent));
+    return letter < 0 ? 0 : static_cast<char32_t>(letter);
+}
+
+std::string nfc(std::string_view text) {
+    const icu::Normalizer2* n = nfc_normalizer();
+    if (!n)
+        return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString composed = n->normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))), status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    std::string out;
+    composed.toUTF8String(out);
     return out;
 }
 

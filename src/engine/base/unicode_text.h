@@ -20,5 +20,12 @@ std::string utf8_of(std::u32string_view text);
 // Turkish letters that some producers draw as a base letter with an accent glyph after it
 // (s + spacing cedilla, g + spacing breve, I + spacing dot; or the combining forms) made whole.
 std::string compose_spacing_accents(std::string_view text);
+// The letter a base letter and an accent make together, when Unicode has one: g + U+02D8 (a
+// spacing breve) or g + U+0306 (the combining one) give ğ. 0 otherwise.
+char32_t composed_letter(char32_t base, char32_t accent);
+// True for the spacing forms of accents (U+02D8 breve, U+00B8 cedilla, U+02D9 dot, ...).
+bool is_spacing_accent(char32_t c);
+// Unicode's composed form (NFC).
+std::string nfc(std::string_view text);
 
 }  // namespace velumo::engine

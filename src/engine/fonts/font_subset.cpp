@@ -9,6 +9,7 @@
 #include "font_usage.h"
 #include "mupdf/error.h"
 #include "text_writer.h"
+#include "writing_font.h"
 
 namespace velumo::engine {
 
@@ -224,7 +225,7 @@ std::vector<pdf_obj*> program_font_copies(pdf_document* doc, const ProgramFont& 
             auto [it, fresh] = checked.try_emplace(num, false);
             if (num <= 0 || !fresh)
                 continue;  // the program's copies are indirect objects
-            it->second = is_program_font(candidate, font);
+            it->second = is_program_font(candidate, font) || is_embedded_whole(candidate);
             if (it->second)
                 copies.push_back(candidate);
         }
@@ -277,7 +278,10 @@ int subset_program_fonts(pdf_document* doc, const ProgramFont& font) {
     });
     for (pdf_obj* copy : copies) {
         pdf_obj* cidfont = cidfont_of(copy);
-        pdf_obj* file = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, cidfont, "FontDescriptor/FontFile2"); });
+        pdf_obj* file = mu::call([&](fz_context* ctx) noexcept {
+            pdf_obj* f = pdf_dict_getp(ctx, cidfont, "FontDescriptor/FontFile2");
+            return f ? f : pdf_dict_getp(ctx, cidfont, "FontDescriptor/FontFile3");
+        });
         const int num = mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, file); });
         if (num <= 0 || uses.count(num))
             continue;

@@ -17,7 +17,8 @@ namespace velumo::engine {
 int subset_embedded_fonts(pdf_document* doc);
 
 // Only the copies of the program font that the program embedded whole (for page text, for
-// annotation and form-field appearances): each keeps the glyphs drawn with it, and a copy
+// annotation and form-field appearances), and the installed fonts it embedded whole for page
+// text (writing_font.h): each keeps the glyphs drawn with it, and a copy
 // nothing is drawn with keeps .notdef alone. The form's copies stay whole when the form asks
 // readers to draw its fields afresh (/NeedAppearances). Throws as subset_embedded_fonts.
 int subset_program_fonts(pdf_document* doc, const ProgramFont& font);

@@ -42,6 +42,9 @@ Program program_of(pdf_obj* font) {
                    pdf_name_eq(ctx, pdf_dict_get(ctx, file3, PDF_NAME(Subtype)), PDF_NAME(CIDFontType0C))) {
             p.file = file3;
             p.cff = 1;
+        } else if (pdf_name_eq(ctx, kind, PDF_NAME(CIDFontType0)) &&
+                   pdf_name_eq(ctx, pdf_dict_get(ctx, file3, PDF_NAME(Subtype)), PDF_NAME(OpenType))) {
+            p.file = file3;  // CFF outlines in an OpenType file, which the TrueType subsetter cuts
         }
         if (!pdf_is_stream(ctx, p.file) || !pdf_is_indirect(ctx, p.file))
             p.file = nullptr;

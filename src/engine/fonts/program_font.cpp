@@ -1,6 +1,7 @@
 #include "program_font.h"
 
 #include <system_error>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/paths.h"
@@ -34,13 +35,16 @@ std::filesystem::path require_font() {
 
 ProgramFont ProgramFont::load() { return ProgramFont(require_font()); }
 
-ProgramFont::ProgramFont(const std::filesystem::path& file) : name_(postscript_name(file)) {
+ProgramFont::ProgramFont(const std::filesystem::path& file) : ProgramFont(file, postscript_name(file), 0) {}
+
+ProgramFont::ProgramFont(const std::filesystem::path& file, std::string font_name, int index)
+    : name_(std::move(font_name)) {
     const std::string path = file.string();
     const char* name = name_.c_str();
     const char* where = path.c_str();
     try {
         font_ = mu::FontHolder::adopt(
-            mu::call([&](fz_context* ctx) noexcept { return fz_new_font_from_file(ctx, name, where, 0, 0); }));
+            mu::call([&](fz_context* ctx) noexcept { return fz_new_font_from_file(ctx, name, where, index, 0); }));
     } catch (const mu::Error&) {
         throw Failure(FONT_MISSING);
     }

@@ -23,6 +23,9 @@ public:
     static ProgramFont load();
     // Throws Failure("Türkçe yazı tipi bulunamadı.") when the file is missing or not a font.
     explicit ProgramFont(const std::filesystem::path& file);
+    // Another installed font file (face `index` of a collection), named `name` in a PDF. Throws
+    // Failure as above.
+    ProgramFont(const std::filesystem::path& file, std::string font_name, int index);
 
     fz_font* raw() const noexcept { return font_.get(); }
     // The name the font carries in a PDF (/BaseFont), from its file name: "NotoSans-Regular".
@@ -38,6 +41,9 @@ public:
     double descender() const noexcept { return descender_; }
     // One glyph id per code point; 0 (.notdef) where the font lacks the character.
     std::vector<int> glyphs(std::string_view utf8) const;
+    int glyph_id(char32_t c) const { return glyph(c).id; }
+    // Whether the font has a glyph for c.
+    bool has(char32_t c) const { return glyph(c).id > 0; }
 
 private:
     struct Glyph {

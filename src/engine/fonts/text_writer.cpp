@@ -190,17 +190,79 @@ void append_page_content(pdf_page* page, std::string_view operators) {
     });
 }
 
-void write_lines_on_page(pdf_page* page, const ProgramFont& font, const std::vector<PlacedLine>& lines,
-                         const TextStyle& style, const Affine& layout_to_page) {
+namespace {
+
+std::string hex_of(std::string_view bytes) {
+    std::string out = "<";
+    char hex[4];
+    for (unsigned char b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        out += hex;
+    }
+    return out + ">";
+}
+
+Affine page_to_user(pdf_page* page) {
     const fz_matrix ctm = mu::call([&](fz_context* ctx) noexcept {
         fz_matrix m;
         pdf_page_transform(ctx, page, nullptr, &m);
         return m;
     });
-    const Affine page_to_user = Affine{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f}.inverted();
+    return Affine{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f}.inverted();
+}
+
+}  // namespace
+
+std::string glyph_line_operators(const std::vector<std::string>& font_names, const std::vector<GlyphLine>& lines,
+                                 const Affine& to_target) {
+    std::string ops = "q\nBT\n";
+    const PlacedGlyph* state = nullptr;
+    for (const GlyphLine& line : lines) {
+        if (line.glyphs.empty())
+            continue;
+        const Affine m = Affine{1, 0, 0, -1, line.origin.x, line.origin.y}.then(to_target);
+        for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
+            ops += pdf_number(v) + ' ';
+        ops += "Tm\n";
+        std::string array;
+        auto flush = [&] {
+            if (!array.empty())
+                ops += "[" + array + "] TJ\n";
+            array.clear();
+        };
+        for (const PlacedGlyph& g : line.glyphs) {
+            if (!state || state->font != g.font || state->size != g.size) {
+                flush();
+                ops += pdf_name(font_names[static_cast<std::size_t>(g.font)]) + ' ' + pdf_number(g.size) + " Tf\n";
+            }
+            if (!state || state->color != g.color) {
+                flush();
+                ops += pdf_number(g.color[0]) + ' ' + pdf_number(g.color[1]) + ' ' + pdf_number(g.color[2]) + " rg\n";
+            }
+            if (!state || state->rise != g.rise) {
+                flush();
+                ops += pdf_number(g.rise) + " Ts\n";
+            }
+            state = &g;
+            array += hex_of(g.code);
+            if (g.shift != 0)
+                array += ' ' + pdf_number(-g.shift * 1000 / g.size) + ' ';
+        }
+        flush();
+    }
+    return ops + "ET\nQ\n";
+}
+
+void write_glyph_lines_on_page(pdf_page* page, const std::vector<std::string>& font_names,
+                               const std::vector<GlyphLine>& lines, const Affine& layout_to_page) {
+    append_page_content(page, glyph_line_operators(font_names, lines, layout_to_page.then(page_to_user(page))));
+}
+
+void write_lines_on_page(pdf_page* page, const ProgramFont& font, const std::vector<PlacedLine>& lines,
+                         const TextStyle& style, const Affine& layout_to_page) {
     auto font_object = embed_program_font(page->doc, font);
     const std::string name = register_font_on_page(page, font_object.get());
-    append_page_content(page, text_operators(font, name, lines, style, layout_to_page.then(page_to_user)));
+    append_page_content(page, text_operators(font, name, lines, style, layout_to_page.then(page_to_user(page))));
 }
 
 }  // namespace velumo::engine

@@ -72,4 +72,30 @@ void append_page_content(pdf_page* page, std::string_view operators);
 void write_lines_on_page(pdf_page* page, const ProgramFont& font, const std::vector<PlacedLine>& lines,
                          const TextStyle& style, const Affine& layout_to_page = {});
 
+// One glyph of a line set in several fonts and styles.
+struct PlacedGlyph {
+    int font = 0;      // index into the resource names handed to the writer
+    std::string code;  // the bytes that draw it in that font
+    double size = 12;
+    Rgb color{0, 0, 0};
+    double rise = 0;   // points above the baseline
+    double shift = 0;  // points added to its advance (kerning, word space, justification)
+};
+
+struct GlyphLine {
+    Point origin;  // baseline start, in layout space
+    std::vector<PlacedGlyph> glyphs;
+};
+
+// q, BT, per line one Tm and then, for each stretch of glyphs sharing font, size, colour and rise,
+// Tf, rg, Ts as they change and one TJ whose numbers carry the shifts (they apply to any font,
+// Identity-encoded ones too, unlike Tw), ET, Q.
+std::string glyph_line_operators(const std::vector<std::string>& font_names, const std::vector<GlyphLine>& lines,
+                                 const Affine& to_target);
+
+// Appends the lines to the page in the foreground; layout space is page space turned by
+// layout_to_page, as for write_lines_on_page.
+void write_glyph_lines_on_page(pdf_page* page, const std::vector<std::string>& font_names,
+                               const std::vector<GlyphLine>& lines, const Affine& layout_to_page = {});
+
 }  // namespace velumo::engine

@@ -12,7 +12,9 @@
 // limit are measured along it.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/paragraph_record.h"
@@ -36,8 +38,21 @@ const char* result_name(RewriteResult result);
 RewriteResult replace_paragraph(pdf_page* page, const Rect& bbox, Point origin, std::string_view text, double size,
                                 const Rgb& color, double width, double leading, std::optional<double> limit,
                                 int direction = 0);
-// The same with a record from paragraph_at.
+// The same with a record from paragraph_at, in the paragraph's own look: unchanged words keep
+// their runs' font, size, colour and rise, new words take the style of the word before; each run
+// is drawn in the paragraph's own font where it has every character, else in the same family
+// installed, a Noto of the same kind or the program font, and single characters none of these
+// has in any installed font that has them. The lines keep the paragraph's line ends, indent and
+// alignment. The page is read back afterwards; throws Failure("Metin doğru yazılamadı; değişiklik
+// geri alındı.") when the text does not read as written or old characters remain.
 RewriteResult replace_paragraph(pdf_page* page, const ParagraphRecord& paragraph, std::string_view text);
+
+// What a rewrite did: its result and the fonts it drew with, each as "name (source)" in Turkish.
+struct RewriteReport {
+    RewriteResult result = RewriteResult::ok;
+    std::vector<std::string> fonts;
+};
+RewriteReport rewrite_paragraph(pdf_page* page, const ParagraphRecord& paragraph, std::string_view text);
 // Erases bbox and writes text, its line breaks removed, on one baseline from origin.
 void replace_line(pdf_page* page, const Rect& bbox, Point origin, std::string_view text, double size,
                   const Rgb& color, int direction = 0);

@@ -1,6 +1,7 @@
 #include "text_extraction.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "detail/text_geometry_steps.h"
@@ -52,9 +53,17 @@ public:
         known_.emplace_back(font, bits);
         return bits;
     }
+    const std::string& name_of(fz_font* font) {
+        for (const auto& [known, name] : names_)
+            if (known == font)
+                return name;
+        names_.emplace_back(font, mu::call([&](fz_context* ctx) noexcept { return fz_font_name(ctx, font); }));
+        return names_.back().second;
+    }
 
 private:
     std::vector<std::pair<fz_font*, int>> known_;
+    std::vector<std::pair<fz_font*, std::string>> names_;
 };
 
 bool same_run(const fz_stext_char* a, const fz_stext_char* b) {
@@ -71,6 +80,26 @@ void for_each_text_line(const fz_stext_page* text, Visit visit) {
     }
 }
 
+// An accent glyph drawn over the letter before it, rather than after it (groff overstrikes s
+// with a cedilla for ş): its box's middle lies inside the letter's.
+bool overstrikes(const Rect& letter, const Rect& accent) {
+    const double middle = (accent.x0 + accent.x1) / 2;
+    const double centre_y = (accent.y0 + accent.y1) / 2;
+    const bool across = letter.width() >= letter.height();
+    return across ? middle > letter.x0 && middle < letter.x1 : centre_y > letter.y0 && centre_y < letter.y1;
+}
+
+void drop_last_code_point(std::string& text) {
+    std::size_t at = text.size();
+    while (at > 0 && (static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80)
+        --at;
+    text.erase(at > 0 ? at - 1 : 0);
+}
+
+double advance_of(const fz_stext_char* ch) {
+    return std::hypot(ch->quad.ur.x - ch->quad.ul.x, ch->quad.ur.y - ch->quad.ul.y);
+}
+
 }  // namespace
 
 std::vector<TextSpan> _text_spans(pdf_page* page) {
@@ -79,6 +108,8 @@ std::vector<TextSpan> _text_spans(pdf_page* page) {
     std::vector<TextSpan> spans;
     for_each_text_line(text.get(), [&](const fz_stext_line* line) {
         const int direction = quantized_direction(line->dir.x, line->dir.y);
+        char32_t last = 0;  // the line's last character so far, and its box
+        Rect last_box;
         const fz_stext_char* first = line->first_char;
         while (first) {
             TextSpan span;
@@ -88,18 +119,36 @@ std::vector<TextSpan> _text_spans(pdf_page* page) {
             span.color = first->argb & 0xFFFFFFu;
             span.direction = direction;
             span.bbox = rect_of(first->quad);
+            span.font = styles.name_of(first->font);
+            span.font_key = reinterpret_cast<std::uintptr_t>(first->font);
             // The origin is the first visible character's: a space MuPDF adds after a raised
             // footnote mark sits on the mark's baseline, not on the line's.
             bool visible = false;
             const fz_stext_char* ch = first;
             for (; ch && same_run(first, ch); ch = ch->next) {
                 const auto c = static_cast<char32_t>(ch->c);
+                const Rect box = rect_of(ch->quad);
+                if (char32_t letter = is_spacing_accent(c) || (c >= 0x300 && c <= 0x36F)
+                                          ? (overstrikes(last_box, box) ? composed_letter(last, c) : 0)
+                                          : 0) {
+                    TextSpan& holder = span.text.empty() ? spans.back() : span;
+                    drop_last_code_point(holder.text);
+                    append_utf8(holder.text, letter);
+                    holder.bbox = holder.bbox.united(box);
+                    holder.advances.back() = std::max(holder.advances.back(), advance_of(ch));
+                    last = letter;
+                    continue;
+                }
                 if (!visible && !is_blank(c)) {
                     span.origin = {ch->origin.x, ch->origin.y};
                     visible = true;
                 }
                 append_utf8(span.text, c);
-                span.bbox = span.bbox.united(rect_of(ch->quad));
+                span.origins.push_back({ch->origin.x, ch->origin.y});
+                span.advances.push_back(advance_of(ch));
+                span.bbox = span.origins.size() == 1 ? box : span.bbox.united(box);
+                last = c;
+                last_box = box;
             }
             if (!span.text.empty())
                 spans.push_back(std::move(span));

@@ -27,6 +27,12 @@ struct TextSpan {
     int flags = 0;           // SPAN_* bits
     std::uint32_t color = 0; // sRGB 0xRRGGBB
     int direction = 0;       // 0, 90, 180 or 270: which way the text runs on the displayed page
+    std::string font;        // the font's name as MuPDF loaded it (a subset tag kept)
+    std::uintptr_t font_key = 0;  // tells the fonts of one extraction apart (the font's address)
+    // Baseline start of each code point of text, in page space. A base letter and the spacing
+    // accent drawn over it (groff's s + cedilla) are one composed letter here and in text.
+    std::vector<Point> origins;
+    std::vector<double> advances;  // each code point's advance along the line, in points
 };
 
 // A run of non-blank characters within one extracted line.

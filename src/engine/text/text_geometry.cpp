@@ -15,24 +15,6 @@ namespace {
 
 double size_or(double size, double fallback) { return size > 0 ? size : fallback; }
 
-TextSpan in_frame(const TextSpan& span, const TextFrame& frame) {
-    TextSpan s = span;
-    s.bbox = frame.to_frame(span.bbox);
-    s.origin = frame.to_frame(span.origin);
-    return s;
-}
-
-// Producers often set a list bullet, or the next word after a font change, apart by moving the
-// pen rather than with a space character; a visible gap still separates words.
-bool gap_reads_as_space(const TextSpan& left, const TextSpan& right) {
-    const std::u32string a = code_points(left.text);
-    const std::u32string b = code_points(right.text);
-    if (a.empty() || b.empty() || is_blank(a.back()) || is_blank(b.front()))
-        return false;
-    const double size = std::max(size_or(left.size, 12), size_or(right.size, 12));
-    return right.bbox.x0 - left.bbox.x1 > 0.2 * size;
-}
-
 Rect widened(const Rect& r, double gap) { return {r.x0 - gap, r.y0, r.x1 + gap, r.y1}; }
 
 // Step 4 for spans of one direction, already turned into their reading frame.
@@ -78,6 +60,17 @@ std::vector<LineRecord> lines_in_frame(std::vector<TextSpan> remaining) {
 
 double _baseline(const TextSpan& span) { return span.origin.y; }
 
+// Producers often set a list bullet, or the next word after a font change, apart by moving the
+// pen rather than with a space character; a visible gap still separates words.
+bool _gap_reads_as_space(const TextSpan& left, const TextSpan& right) {
+    const std::u32string a = code_points(left.text);
+    const std::u32string b = code_points(right.text);
+    if (a.empty() || b.empty() || is_blank(a.back()) || is_blank(b.front()))
+        return false;
+    const double size = std::max(size_or(left.size, 12), size_or(right.size, 12));
+    return right.bbox.x0 - left.bbox.x1 > 0.2 * size;
+}
+
 bool _same_baseline(const TextSpan& a, const TextSpan& b) {
     const double s = std::max(size_or(a.size, 10), size_or(b.size, 10));
     return std::fabs(_baseline(a) - _baseline(b)) <= std::max(1.6, 0.35 * s);
@@ -93,7 +86,7 @@ LineRecord _line_from_spans(std::vector<TextSpan> spans) {
     line.bbox = main->bbox;
     const TextSpan* previous = nullptr;
     for (const TextSpan& span : spans) {
-        if (previous && gap_reads_as_space(*previous, span))
+        if (previous && _gap_reads_as_space(*previous, span))
             line.text += ' ';
         line.text += span.text;
         previous = &span;
@@ -106,6 +99,7 @@ LineRecord _line_from_spans(std::vector<TextSpan> spans) {
     line.color = span_color(*main);
     line.bold = (main->flags & SPAN_BOLD) != 0;
     line.direction = main->direction;
+    line.spans = std::move(spans);
     return line;
 }
 
@@ -116,7 +110,7 @@ std::vector<LineRecord> _visual_lines(const std::vector<TextSpan>& spans) {
         std::vector<TextSpan> framed;
         for (const TextSpan& span : spans)
             if (span.direction == direction && !is_blank_text(span.text))
-                framed.push_back(in_frame(span, frame));
+                framed.push_back(detail::to_frame(span, frame));
         for (const LineRecord& line : lines_in_frame(std::move(framed)))
             lines.push_back(detail::to_page(line, frame));
     }
@@ -132,6 +126,12 @@ bool _baselines_follow(const LineRecord& a, const LineRecord& b) {
     const double d = std::fabs(a.origin.y - b.origin.y);
     const double s = std::max(a.size, b.size);
     return 0.55 * s <= d && d <= 1.85 * s;
+}
+
+std::vector<LineRecord> lines_near(pdf_page* page, const Rect& area) {
+    std::vector<TextSpan> spans = _text_spans(page);
+    std::erase_if(spans, [&](const TextSpan& s) { return !s.bbox.overlaps(area); });
+    return _visual_lines(spans);
 }
 
 std::optional<LineRecord> line_at(pdf_page* page, Point point) {

@@ -157,18 +157,6 @@ Group paragraph_group(const std::vector<LineRecord>& lines, std::size_t hit) {
     return run;
 }
 
-// A word a line end broke with a hyphen ("öğren-" above "cilerin") is offered for editing whole:
-// the editor lays the paragraph out anew, where the hyphen would stand mid-line.
-bool hyphen_breaks_word(const std::string& before, const std::string& after) {
-    const std::u32string a = code_points(before);
-    const std::u32string b = code_points(after);
-    if (a.size() < 2 || b.empty())
-        return false;
-    const char32_t mark = a.back();
-    const bool hyphen = mark == U'-' || mark == U'\u2010' || mark == U'\u00AD';
-    return hyphen && is_letter(a[a.size() - 2]) && is_lower_letter(b.front());
-}
-
 std::size_t last_code_point_start(const std::string& text) {
     std::size_t at = text.size() - 1;
     while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
@@ -181,10 +169,38 @@ double median_upper(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-}  // namespace
+// A footnote mark or an index set smaller and raised or lowered further than a baseline's
+// tolerance forms a line of its own; it belongs to the member line it stands on, at its place.
+void take_in_raised_marks(std::vector<LineRecord>& lines, const Group& group) {
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+        if (std::find(group.begin(), group.end(), j) != group.end())
+            continue;
+        const LineRecord& mark = lines[j];
+        for (std::size_t m : group) {
+            LineRecord& line = lines[m];
+            const double offset = line.origin.y - mark.origin.y;
+            const bool beside = mark.bbox.x0 >= line.bbox.x0 - 1 && mark.bbox.x0 <= line.bbox.x1 + 0.5 * line.size;
+            if (mark.size < 0.85 * line.size && std::fabs(offset) <= 0.7 * line.size && offset > -0.35 * line.size &&
+                beside && !mark.spans.empty()) {
+                std::vector<TextSpan> spans = line.spans;
+                spans.insert(spans.end(), mark.spans.begin(), mark.spans.end());
+                const Point origin = line.origin;
+                line = _line_from_spans(std::move(spans));
+                line.origin = origin;
+                lines[j].spans.clear();
+                lines[j].text.clear();
+                break;
+            }
+        }
+    }
+}
 
-std::optional<ParagraphRecord> paragraph_in_lines(const std::vector<LineRecord>& page_lines, Point point,
-                                                  const Rect& bounds) {
+struct Found {
+    ParagraphRecord record;
+    std::vector<std::uintptr_t> font_keys;
+};
+
+std::optional<Found> find_paragraph(const std::vector<LineRecord>& page_lines, Point point, const Rect& bounds) {
     const auto hit_index = detail::smallest_containing(page_lines, point, [](const LineRecord& l) { return l.bbox; });
     if (!hit_index)
         return std::nullopt;
@@ -192,16 +208,29 @@ std::optional<ParagraphRecord> paragraph_in_lines(const std::vector<LineRecord>&
     // Everything below happens in the hit line's reading frame, among lines running its way.
     const TextFrame frame{page_lines[*hit_index].direction};
     std::vector<LineRecord> lines;
+    std::vector<std::size_t> source;  // each line's index in page_lines
     std::size_t hit = 0;
     for (std::size_t i = 0; i < page_lines.size(); ++i) {
         if (page_lines[i].direction != frame.direction)
             continue;
         if (i == *hit_index)
             hit = lines.size();
-        lines.push_back(detail::to_frame(page_lines[i], frame));
+        // The spans are turned only for the lines that need them (below): most lines only group.
+        LineRecord shape = page_lines[i];
+        shape.spans.clear();
+        lines.push_back(detail::to_frame(shape, frame));
+        source.push_back(i);
     }
     const Rect page = frame.to_frame(bounds);
     const Group group = paragraph_group(lines, hit);
+    Rect reach = lines[group.front()].bbox;
+    for (std::size_t i : group)
+        reach = reach.united(lines[i].bbox);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].bbox.overlaps(reach))
+            for (const TextSpan& span : page_lines[source[i]].spans)
+                lines[i].spans.push_back(detail::to_frame(span, frame));
+    take_in_raised_marks(lines, group);
 
     ParagraphRecord record;
     Rect area = lines[group.front()].bbox;
@@ -211,7 +240,7 @@ std::optional<ParagraphRecord> paragraph_in_lines(const std::vector<LineRecord>&
         const LineRecord& line = lines[group[k]];
         area = area.united(line.bbox);
         const std::string part = trimmed(line.text);
-        if (k > 0 && hyphen_breaks_word(text, part)) {
+        if (k > 0 && _hyphen_breaks_word(text, part)) {
             text.erase(last_code_point_start(text));
             --written;
         } else if (k > 0) {
@@ -253,11 +282,29 @@ std::optional<ParagraphRecord> paragraph_in_lines(const std::vector<LineRecord>&
     record.color = clicked.color;
     record.limit = frame.y_to_page(limit);
     record.direction = frame.direction;
-    return record;
+    std::vector<LineRecord> members;
+    for (std::size_t i : group)
+        members.push_back(lines[i]);
+    auto keys = _read_typography(record, members, area.x0, page);
+    return Found{std::move(record), std::move(keys)};
+}
+
+}  // namespace
+
+std::optional<ParagraphRecord> paragraph_in_lines(const std::vector<LineRecord>& page_lines, Point point,
+                                                  const Rect& bounds) {
+    auto found = find_paragraph(page_lines, point, bounds);
+    if (!found)
+        return std::nullopt;
+    return std::move(found->record);
 }
 
 std::optional<ParagraphRecord> paragraph_at(pdf_page* page, Point point) {
-    return paragraph_in_lines(_visual_lines(_text_spans(page)), point, page_bounds(page));
+    auto found = find_paragraph(_visual_lines(_text_spans(page)), point, page_bounds(page));
+    if (!found)
+        return std::nullopt;
+    _find_font_objects(page, found->record, found->font_keys);
+    return std::move(found->record);
 }
 
 }  // namespace velumo::engine

@@ -1,0 +1,118 @@
+// What the paragraph record reads of a paragraph's look, and what rewriting keeps of it, on small
+// pages made here.
+
+#include <gtest/gtest.h>
+
+#include "engine/fonts/program_font.h"
+#include "engine/fonts/text_writer.h"
+#include "engine/fonts/writing_font.h"
+#include "engine/rewrite/text_rewrite.h"
+#include "engine/text/text_geometry.h"
+#include "mupdf/system_fonts.h"
+#include "support/test_pdf.h"
+
+namespace velumo::engine {
+namespace {
+
+// A one-page document whose /F2 is Helvetica-Bold beside the /F1 Helvetica of make_document.
+mu::Document with_bold_font(const std::string& content) {
+    mu::Document doc = test::make_document({{595, 842, content, 0}});
+    pdf_document* d = doc.pdf();
+    mu::call([&](fz_context* ctx) noexcept {
+        int size = 0;
+        const unsigned char* data = fz_lookup_base14_font(ctx, "Helvetica-Bold", &size);
+        fz_font* bold = fz_new_font_from_memory(ctx, "Helvetica-Bold", data, size, 0, 0);
+        pdf_obj* font = pdf_add_simple_font(ctx, d, bold, PDF_SIMPLE_ENCODING_LATIN);
+        pdf_obj* fonts = pdf_dict_getp(ctx, pdf_lookup_page_obj(ctx, d, 0), "Resources/Font");
+        pdf_dict_puts_drop(ctx, fonts, "F2", font);
+        fz_drop_font(ctx, bold);
+    });
+    return doc;
+}
+
+TEST(ParagraphLook, TheRecordKnowsFontsRunsWordsAndAlignment) {
+    mu::Document doc = with_bold_font(
+        "BT /F1 11 Tf 72 700 Td (Bir ) Tj /F2 11 Tf (kalin) Tj /F1 11 Tf ( kelime burada ve) Tj ET "
+        "BT /F1 11 Tf 72 686 Td (sonraki satirda biter.) Tj ET");
+    auto page = doc.load_page(0);
+    const auto p = paragraph_at(page.get(), {80, 139});
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->fonts.size(), 2u);
+    EXPECT_EQ(p->fonts[0].name, "Helvetica");
+    EXPECT_EQ(p->fonts[1].name, "Helvetica-Bold");
+    EXPECT_TRUE(p->fonts[1].bold);
+    EXPECT_GT(p->fonts[0].xref, 0);
+    EXPECT_NE(p->fonts[0].xref, p->fonts[1].xref);
+    ASSERT_EQ(p->runs.size(), 3u);
+    EXPECT_EQ(p->runs[1].text, "kalin");
+    EXPECT_EQ(p->runs[1].font, 1);
+    ASSERT_EQ(p->words.size(), 8u);
+    EXPECT_EQ(p->words[3].text, "burada");
+    EXPECT_TRUE(p->words[4].ends_line);
+    EXPECT_EQ(p->words[5].line, 1);
+    EXPECT_EQ(p->alignment, Alignment::left);
+    EXPECT_NEAR(p->words[1].x, (0.667 + 0.222 + 0.333 + 0.278) * 11, 0.05);  // "Bir " in Helvetica
+}
+
+TEST(ParagraphLook, AnUnchangedBoldWordStaysBoldAndNewWordsTakeTheStyleBeforeThem) {
+    mu::Document doc = with_bold_font(
+        "BT /F1 11 Tf 72 700 Td (Bir ) Tj /F2 11 Tf (kalin) Tj /F1 11 Tf ( kelime burada.) Tj ET");
+    auto page = doc.load_page(0);
+    const auto p = paragraph_at(page.get(), {80, 139});
+    ASSERT_TRUE(p);
+    const RewriteReport report = rewrite_paragraph(page.get(), *p, "Yeni bir kalin kelime burada, ve sonra daha.");
+    EXPECT_EQ(report.result, RewriteResult::ok);
+    // Every word the document's fonts can draw stays in them: nothing was embedded.
+    EXPECT_EQ(report.fonts, (std::vector<std::string>{"Helvetica (belgenin kendi yazı tipi)",
+                                                      "Helvetica-Bold (belgenin kendi yazı tipi)"}));
+    const auto after = paragraph_at(page.get(), {80, 139});
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->text, "Yeni bir kalin kelime burada, ve sonra daha.");
+    for (const ParagraphWord& w : after->words) {
+        const ParagraphFont& font = after->fonts[static_cast<std::size_t>(after->runs[w.runs.front()].font)];
+        EXPECT_EQ(font.bold, w.text == "kalin") << w.text;
+    }
+}
+
+// A paragraph of the program's own making: primes, a tilde operator and a math italic i from
+// fonts that have them, and a raised footnote mark.
+TEST(ParagraphLook, MathPrimesAndARaisedMarkReadBackAsTheyWere) {
+    const auto sans = mu::find_named_family("DejaVu Sans", false, false);
+    const auto math = mu::find_font_with(U'\U0001D456', false, false, true);
+    ASSERT_TRUE(sans && math);
+    mu::Document doc = test::blank_document(1);
+    auto page = doc.load_page(0);
+    auto text_font = file_font(doc.pdf(), ProgramFont(sans->file, sans->postscript_name, sans->index));
+    auto math_font = file_font(doc.pdf(), ProgramFont(math->file, math->postscript_name, math->index));
+    const std::vector<std::string> names = {font_resource_name(page.get(), text_font->object(), "A"),
+                                            font_resource_name(page.get(), math_font->object(), "B")};
+    GlyphLine line{{72, 100}, {}};
+    auto add = [&](int font, std::u32string text, double size, double rise) {
+        WritingFont& f = font == 0 ? *text_font : *math_font;
+        for (char32_t c : text)
+            line.glyphs.push_back({font, f.code(c), size, {0, 0, 0}, rise, 0});
+    };
+    add(0, U"Boy 5\u2033 ve x\u223Cy, ", 11, 0);
+    add(1, U"\U0001D456", 11, 0);
+    add(0, U" indis dipnot", 11, 0);
+    add(0, U"\u00B3", 7, 4);
+    add(0, U" burada.", 11, 0);
+    write_glyph_lines_on_page(page.get(), names, {line});
+    const std::string before = test::page_text(doc, 0);
+    ASSERT_EQ(before, "Boy 5\u2033 ve x\u223Cy, \U0001D456 indis dipnot\u00B3 burada.");
+
+    const auto p = paragraph_at(page.get(), {80, 97});
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->text, before);
+    EXPECT_EQ(rewrite_paragraph(page.get(), *p, p->text + " Eklendi.").result, RewriteResult::ok);
+    EXPECT_EQ(test::page_text(doc, 0), before + " Eklendi.");
+    const auto after = paragraph_at(page.get(), {80, 97});
+    ASSERT_TRUE(after);
+    bool raised = false;
+    for (const TextRun& run : after->runs)
+        raised = raised || (run.text == "\u00B3" && std::abs(run.size - 7) < 0.01 && std::abs(run.rise - 4) < 0.01);
+    EXPECT_TRUE(raised);
+}
+
+}  // namespace
+}  // namespace velumo::engine
