@@ -367,21 +367,22 @@ def killed_saves(cli, build, work, kills):
     duration = time.monotonic() - started
     new_pages = mutool_pages(big)
     rng = random.Random(7)
+    left = 0  # kills that left a temporary (the next run's first write removes it)
     for k in range(kills):
         process = subprocess.Popen([cli, "rotate", str(big), "--delta", "90", "-o", str(target)], env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(rng.uniform(0, duration))
         process.send_signal(signal.SIGKILL)
         process.wait()
+        left += any(p.name.endswith(".melvadoc.tmp") for p in folder.iterdir())
         digest = hashlib.sha256(target.read_bytes()).hexdigest()
         if digest != old and (mutool_pages(target) != new_pages or
                               subprocess.run(["qpdf", "--check", str(target)], capture_output=True).returncode != 0):
             problems["killed saves"].append(f"kill {k}: the target is neither the old file nor a whole new one")
         old = digest
-    left = [p for p in folder.iterdir() if p.name.endswith(".melvadoc.tmp")]
     run(cli, ["rotate", str(big), "--delta", "90", "-o", str(target)], env, "the save after the kills")
     still = [p.name for p in folder.iterdir() if p.name.endswith(".melvadoc.tmp")]
-    print(f"killed saves: {kills} kills, {len(left)} left a temporary, {len(still)} remain after the next save")
+    print(f"killed saves: {kills} kills, {left} left a temporary, {len(still)} remain after the next save")
     if still:
         problems["killed saves"].append(f"temporaries after the next save: {still}")
 
