@@ -159,8 +159,7 @@ HostileFile damaged_png() {
 }
 
 std::vector<HostileFile> hostile_files() {
-    return {lying_page_count(), deep_outline(60'000), self_referring_appearance(), truncated_file(), bookmark_loop(),
-            field_parent_loop(), huge_image_page()};
+    return {lying_page_count(), deep_outline(60'000), self_referring_appearance(), truncated_file()};
 }
 
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file) {

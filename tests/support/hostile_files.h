@@ -37,7 +37,7 @@ HostileFile huge_image_page();
 // A 4 × 4 gray PNG file whose header chunk has a wrong checksum: libvips warns, then fails.
 HostileFile damaged_png();
 
-// The PDF files above (the outline 60,000 levels deep).
+// The first four PDF files above (the outline 60,000 levels deep); every command reads them.
 std::vector<HostileFile> hostile_files();
 // Writes the file into `dir` and returns its path.
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file);

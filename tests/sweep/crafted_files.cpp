@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     auto files = velumo::test::hostile_files();
     for (const auto& extra : {velumo::test::lying_page_count(2'147'483'647), velumo::test::deep_outline(2'000),
-                              velumo::test::huge_image(), velumo::test::damaged_png()})
+                              velumo::test::bookmark_loop(), velumo::test::field_parent_loop(),
+                              velumo::test::huge_image_page(), velumo::test::huge_image(), velumo::test::damaged_png()})
         files.push_back(extra);
     for (const auto& file : files)
         std::cout << velumo::test::write_hostile(dir, file).string() << "\n";
