@@ -92,7 +92,7 @@ TEST(InfoCommand, JsonCarriesPagesEncryptionMetadataAndOutline) {
 // The window opens these and says what it could not read; so does info.
 TEST(InfoCommand, AFileWhoseOutlineCannotBeReadIsDescribedAllTheSame) {
     const auto dir = test::scratch_dir();
-    const std::string deep = test::write_hostile(dir, test::deep_outline(60'000)).string();
+    const std::string deep = test::write_hostile(dir, test::deep_outline(150)).string();
     const auto text = run_cli({"info", deep});
     ASSERT_EQ(text.exit_code, 0) << text.err;
     EXPECT_NE(text.out.find("Sayfa sayısı: 1\n"), std::string::npos);

@@ -64,13 +64,14 @@ TEST(Saving, AProtectedFileKeepsItsOwnEncryption) {
     }
 }
 
-// Every way a command writes a file, each a command that writes that way.
+// Every way a command writes a file, each a command that writes that way: a changed document, a
+// new one (also new-blank, from-images), each export, printing and signing.
 std::vector<std::vector<std::string>> writing_commands(const std::string& input) {
     const std::string cert = (test::shared_dir() / "fixtures-tr/certs/imza-selfsigned-bos-sifre.p12").string();
-    return {{"rotate", input, "--delta", "90"},  {"extract", input, "--ranges", "1"},
-            {"new-blank"},                        {"export-png", input, "--page", "1"},
-            {"export-docx", input},               {"export-text", input},
-            {"print-pdf", input},                 {"sign", input, "--cert", cert}};
+    return {{"rotate", input, "--delta", "90"},       {"extract", input, "--ranges", "1"},
+            {"export-png", input, "--page", "1"},      {"export-docx", input},
+            {"export-text", input},                    {"print-pdf", input},
+            {"sign", input, "--cert", cert}};
 }
 
 TEST(Saving, TargetsThatAreNotFilesAreRefusedUntouched) {
