@@ -247,7 +247,8 @@ private:
                 continue;
             on_chain.clear();
             chain.clear();
-            auto node = ObjHolder::adopt(call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc_, start, 0); }));
+            auto node = ObjHolder::adopt(
+                call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc_, start, 0); }));
             int num = start;
             for (int steps = 0;; ++steps) {
                 if (num) {

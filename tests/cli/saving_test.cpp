@@ -112,7 +112,9 @@ TEST(Saving, WritesThroughALinkKeepingTheModeAndNeverFollowsAPlantedOne) {
         SCOPED_TRACE(command[0]);
         test::Scratch scratch;
         // The name OUT ends in as the command writes it, so that the link is the file written.
-        const std::string extension = command[0] == "export-png" ? ".png" : command[0] == "export-docx" ? ".docx" : ".pdf";
+        const std::string extension = command[0] == "export-png"    ? ".png"
+                                      : command[0] == "export-docx" ? ".docx"
+                                                                    : ".pdf";
         const fs::path real = scratch.dir() / ("gizli" + extension);
         std::ofstream(real) << "eski";
         ASSERT_EQ(::chmod(real.c_str(), 0600), 0);

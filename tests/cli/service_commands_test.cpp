@@ -63,8 +63,9 @@ TEST(CheckUpdateCommand, WithoutABaseAsksTheConfiguredService) {
     std::filesystem::create_directories(home / "VelumoPro");
     std::ofstream(home / "VelumoPro/Velumo Pro.conf") << "[General]\nupdate_base_url=" << server.url().toStdString()
                                                       << "\n";
-    const auto r = test::run_process(VELUMO_CLI, {"check-update"}, {},
-                                     {{"no_proxy", "127.0.0.1"}, {"http_proxy", ""}, {"XDG_CONFIG_HOME", home.string()}});
+    const std::map<std::string, std::string> env = {
+        {"no_proxy", "127.0.0.1"}, {"http_proxy", ""}, {"XDG_CONFIG_HOME", home.string()}};
+    const auto r = test::run_process(VELUMO_CLI, {"check-update"}, {}, env);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "2.4.0 https://ornek.com/yeni\n");
     EXPECT_EQ(server.requests().value(0), "/v1/update");

@@ -22,7 +22,8 @@ mu::Bytes two_pages(const std::string& catalog, const std::string& page_1, const
         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R /Resources << /Font << /F1 6 0 R >> >> " +
             page_1 + " >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 8 0 R /Resources << /Font << /F1 6 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 8 0 R"
+        " /Resources << /Font << /F1 6 0 R >> >> >>",
         test::stream_object("BT /F1 12 Tf 20 250 Td (Sayfa 1) Tj ET"),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         "<< >>",
@@ -42,7 +43,8 @@ int array_length(pdf_obj* array) {
 }
 
 pdf_obj* entry(pdf_obj* array, int index, const char* key) {
-    return mu::call([&](fz_context* ctx) noexcept { return pdf_dict_gets(ctx, pdf_array_get(ctx, array, index), key); });
+    return mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_dict_gets(ctx, pdf_array_get(ctx, array, index), key); });
 }
 
 // Each tree loops as a file made to attack a reader does; MuPDF would recurse until the stack

@@ -189,7 +189,8 @@ def commands(image, cert, pages):
         ("strike", rect, "pdf", 0), ("note", ["--page", "1", "--at", "60,60", "--text", "Not"], "pdf", 0),
         ("text-box", rect + ["--text", "Şükrü"], "pdf", 0), ("image", rect + ["--image", str(image)], "pdf", 0),
         ("rect", rect, "pdf", 0), ("ink", ["--page", "1", "--points", "10,10;50,80;90,20"], "pdf", 0),
-        ("redact", rect, "pdf", 0), ("add-field", rect, "pdf", 0), ("add-checkbox", ["--page", "1", "--at", "80,80"], "pdf", 0),
+        ("redact", rect, "pdf", 0), ("add-field", rect, "pdf", 0),
+        ("add-checkbox", ["--page", "1", "--at", "80,80"], "pdf", 0),
         ("set-field", ["--page", "1", "--xref", "1", "--value", "x"], "pdf", 0),
         ("delete-annot", ["--page", "1", "--xref", "1"], "pdf", 0),
         ("export-png", ["--page", "1"], "file", None), ("export-png-all", [], "dir", None),
@@ -234,15 +235,16 @@ def sweep_file(cli, build, path, password, work, image, cert, quick):
 def bad_command_lines(cli, build, sample):
     env = environment(build)
     s = str(sample)
-    lines = [[], ["sil"], ["--yardim"], ["info"], ["info", s, s], ["rotate", s], ["rotate", s, "--delta", "45", "-o", "x"],
-             ["rotate", s, "--delta"], ["rotate", s, "--delta", "90", "-o"], ["extract", s, "--ranges", "", "-o", "x"],
-             ["extract", s, "--ranges", "0", "-o", "x"], ["extract", s, "--ranges", "1-", "-o", "x"],
-             ["duplicate", s, "--page", "abc", "-o", "x"], ["duplicate", s, "--page", "99999999999", "-o", "x"],
-             ["crop", s, "--page", "1", "--rect", "1,2,3", "-o", "x"], ["crop", s, "--page", "1", "--rect", "nan,0,1,1", "-o", "x"],
-             ["ink", s, "--page", "1", "--points", ";;", "-o", "x"], ["text-box", s, "--page", "1", "--rect", "0,0,9,9", "-o", "x"],
-             ["watermark", s, "--text", "A", "--size", "1000", "-o", "x"], ["header-footer", s, "--size", "-1", "-o", "x"],
-             ["protect", s, "--allow", "yazdir", "-o", "x"], ["compress", s, "--level", "en", "-o", "x"],
-             ["ocr", s, "--lang", "xx", "-o", "x"], ["reorder", s, "--order", "1,1", "-o", "x"],
+    x = ["-o", "x"]
+    lines = [[], ["sil"], ["--yardim"], ["info"], ["info", s, s], ["rotate", s], ["rotate", s, "--delta", "45"] + x,
+             ["rotate", s, "--delta"], ["rotate", s, "--delta", "90", "-o"], ["extract", s, "--ranges", ""] + x,
+             ["extract", s, "--ranges", "0"] + x, ["extract", s, "--ranges", "1-"] + x,
+             ["duplicate", s, "--page", "abc"] + x, ["duplicate", s, "--page", "99999999999"] + x,
+             ["crop", s, "--page", "1", "--rect", "1,2,3"] + x, ["crop", s, "--page", "1", "--rect", "nan,0,1,1"] + x,
+             ["ink", s, "--page", "1", "--points", ";;"] + x, ["text-box", s, "--page", "1", "--rect", "0,0,9,9"] + x,
+             ["watermark", s, "--text", "A", "--size", "1000"] + x, ["header-footer", s, "--size", "-1"] + x,
+             ["protect", s, "--allow", "yazdir"] + x, ["compress", s, "--level", "en"] + x,
+             ["ocr", s, "--lang", "xx"] + x, ["reorder", s, "--order", "1,1"] + x,
              ["check-update", "--base", "javascript:1"], ["open-target", ""], ["compare", s]]
     for args in lines:
         status, err = run(cli, args, env, "command line " + " ".join(args))
@@ -273,7 +275,8 @@ def bad_targets(cli, build, sample, work, cert):
                                                               (after.st_ino, after.st_mode))
             if status != 1 or changed:
                 problems["unsafe writes"].append(f"{command[0]} -o '{target}': exit {status}")
-        for beside in ("/dev/null.png", "/dev/null.docx", "/dev/full.png", "/dev/full.docx", str(folder / "klasor.png")):
+        for beside in ("/dev/null.png", "/dev/null.docx", "/dev/full.png", "/dev/full.docx",
+                       str(folder / "klasor.png")):
             if os.path.exists(beside):
                 problems["unsafe writes"].append(f"{command[0]} wrote {beside}")
                 os.unlink(beside)

@@ -105,7 +105,9 @@ Format format_of(const char* loader, const Source& source, const std::string& wh
 
 }  // namespace
 
-bool over_pixel_limit(long long width, long long height) { return width > 0 && height > 0 && width * height > kMaxPixels; }
+bool over_pixel_limit(long long width, long long height) {
+    return width > 0 && height > 0 && width * height > kMaxPixels;
+}
 
 void check_pixel_count(long long width, long long height, const std::string& name) {
     if (!over_pixel_limit(width, height))
