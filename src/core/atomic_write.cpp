@@ -29,8 +29,11 @@ namespace fs = std::filesystem;
 constexpr std::string_view kTemporarySuffix = ".melvadoc.tmp";
 constexpr std::size_t kRandomLength = 10;
 
-[[noreturn]] void fail(const std::string& what, const fs::path& target, int error) {
-    throw Failure(what + ": " + target.string() + " (" + system_reason(error) + ")", std::strerror(error));
+// The user reads of `target` with the system's reason in Turkish; the detail, for the standard
+// error stream, names `file` (the temporary, when it was that which failed) with the system's words.
+[[noreturn]] void fail(const std::string& what, const fs::path& target, int error, const fs::path& file = {}) {
+    throw Failure(what + ": " + target.string() + " (" + system_reason(error) + ")",
+                  what + ": " + (file.empty() ? target : file).string() + " (" + std::strerror(error) + ")");
 }
 
 // The file a save replaces: the target itself or, for a symbolic link, the file the chain of
@@ -149,7 +152,7 @@ void remove_left_temporaries(const fs::path& folder) {
 }
 
 // The temporary file beside the target, created exclusively (never through a link) and locked.
-int create_temporary(const fs::path& target, const fs::path& path, mode_t mode, fs::path& temporary) {
+int create_temporary(const fs::path& path, mode_t mode, fs::path& temporary) {
     std::string stem = ".";
     stem += temporary_stem(path.filename().string());
     stem += '.';
@@ -159,7 +162,9 @@ int create_temporary(const fs::path& target, const fs::path& path, mode_t mode, 
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            fail("Dosya oluşturulamadı", target, errno);
+            // The temporary is ours, not the user's: the message names the folder.
+            const fs::path folder = path.parent_path();
+            fail("Klasöre yazılamıyor", folder.empty() ? fs::path(".") : folder, errno, temporary);
         }
         // A file system without locks has no cleaning either.
         const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
@@ -168,7 +173,7 @@ int create_temporary(const fs::path& target, const fs::path& path, mode_t mode, 
             return fd;
         ::close(fd);  // another write took it for a left one and removes it
     }
-    fail("Dosya oluşturulamadı", target, EEXIST);
+    fail("Klasöre yazılamıyor", path.parent_path(), EEXIST, temporary);
 }
 
 // The rename is made durable by syncing the folder. The document's bytes are already on disk by
@@ -194,7 +199,7 @@ AtomicFile::AtomicFile(const std::filesystem::path& target, NewFileAccess access
     // A document replacing another is private until it has the old one's permissions; a new one
     // gets the usual permissions of a new file.
     const mode_t mode = old_ || access == NewFileAccess::owner_only ? 0600 : 0666;
-    fd_ = create_temporary(target_, path_, mode, temporary_);
+    fd_ = create_temporary(path_, mode, temporary_);
 }
 
 AtomicFile::~AtomicFile() {
@@ -212,7 +217,7 @@ void AtomicFile::write(const void* data, std::size_t size) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            fail("Dosyaya yazılamadı", target_, n < 0 ? errno : EIO);
+            fail("Dosyaya yazılamadı", target_, n < 0 ? errno : EIO, temporary_);
         written += static_cast<std::size_t>(n);
     }
 }
@@ -223,19 +228,19 @@ void AtomicFile::take_over_attributes() {
     if (::fchown(fd_, old_->owner, old_->group) != 0)
         (void)::fchown(fd_, static_cast<uid_t>(-1), old_->group);
     if (::fchmod(fd_, old_->mode & 07777) != 0)
-        fail("Dosya izinleri korunamadı", target_, errno);
+        fail("Dosya izinleri korunamadı", target_, errno, temporary_);
 }
 
 void AtomicFile::commit() {
     if (old_ && access_ == NewFileAccess::usual)
         take_over_attributes();
     if (::fsync(fd_) != 0)
-        fail("Dosya diske yazılamadı", target_, errno);
+        fail("Dosya diske yazılamadı", target_, errno, temporary_);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0)
-        fail("Dosyaya yazılamadı", target_, errno);
+        fail("Dosyaya yazılamadı", target_, errno, temporary_);
     if (::rename(temporary_.c_str(), path_.c_str()) != 0)
-        fail("Dosya yerine konamadı", target_, errno);
+        fail("Dosya yerine konamadı", target_, errno, temporary_);
     committed_ = true;
     sync_folder(path_.parent_path());
 }

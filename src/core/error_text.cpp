@@ -55,18 +55,16 @@ std::string failure_detail(const std::exception& error) {
 std::string system_reason(int error) {
     switch (error) {
     case ENOSPC:
-        return "diskte yer kalmadı";
     case EDQUOT:
-        return "disk kotası doldu";
+        return "diskte yer kalmadı";
     case EACCES:
     case EPERM:
         return "izin yok";
     case EROFS:
-        return "dosya sistemi salt okunur";
+        return "disk salt okunur";
     case ENOENT:
-        return "böyle bir dosya ya da klasör yok";
     case ENOTDIR:
-        return "yoldaki bir ad klasör değil";
+        return "klasör yok";
     case EISDIR:
         return "bu bir klasör";
     case ENAMETOOLONG:

@@ -1,14 +1,15 @@
 #include "export_operations.h"
 
+#include <QPrinter>
 #include <QVariant>
 
 #include "common/file_names.h"
 #include "controller/document_controller.h"
+#include "controller/saving.h"
 #include "engine/export/export_docx.h"
 #include "engine/export/export_png.h"
 #include "engine/export/export_text.h"
 #include "print/page_printing.h"
-#include "print/pdf_printing.h"
 #include "session/session.h"
 
 namespace velumo::app {
@@ -53,12 +54,13 @@ BackgroundJobs::Job docx_job(DocumentController& controller, const QString& path
 }
 
 void print_current(DocumentController& controller, QPrinter& printer) {
-    const mu::Document& doc = controller.session().doc();
-    // Printed into a file, it is written the one safe way every file is.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        print::print_to_pdf_file(printer, doc, local_name(printer.outputFileName()));
-    else
-        print::print_document(printer, doc);
+    const std::vector<int> pages =
+        print::pages_to_print(printer, controller.page_count(), controller.view().page_index);
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        write_pages(controller, pages, printer.outputFileName());
+        return;
+    }
+    print::print_document(printer, controller.session().doc(), pages);
 }
 
 }  // namespace velumo::app

@@ -25,8 +25,10 @@ BackgroundJobs::Job text_job(DocumentController& controller, const QString& path
 // The Word file rebuilt from the pages, with progress; written only once complete.
 BackgroundJobs::Job docx_job(DocumentController& controller, const QString& path);
 
-// Every page of the current document, fitted and centred, on the window's thread; into a PDF file
-// when the printer was set to print into one (print::print_to_pdf_file).
+// The pages of the current document the printer's settings ask for (print::pages_to_print), on
+// the window's thread. A printer that writes a PDF file gets the pages themselves, text, drawings
+// and pictures as they are (written as write_pages writes them); a paper printer pictures of them
+// at its resolution, fitted and centred. Throws Failure or mu::Error.
 void print_current(DocumentController& controller, QPrinter& printer);
 
 }  // namespace velumo::app
