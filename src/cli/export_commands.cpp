@@ -49,6 +49,7 @@ int export_text(const Args& args) {
     const std::string out = args.require("o");
     Session session;
     open_input(args, session);
+    require_copying(session);
     engine::export_text(session.doc(), out);
     return 0;
 }
@@ -57,6 +58,7 @@ int export_docx(const Args& args) {
     const std::string out = output_with_extension(args, ".docx");
     Session session;
     open_input(args, session);
+    require_copying(session);
     engine::export_docx(session.doc(), out);
     return 0;
 }

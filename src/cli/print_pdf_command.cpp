@@ -43,6 +43,7 @@ int run(const Args& args) {
     const std::filesystem::path out = args.require("o");
     Session session;
     open_input(args, session);
+    require_printing(session);
     OffscreenGui gui;
     QPrinter printer;
     print::print_to_pdf_file(printer, session.doc(), out);
