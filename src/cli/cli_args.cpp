@@ -121,10 +121,13 @@ std::string Args::require(std::string_view name) const {
 double Args::number(std::string_view name) const { return numbers(require(name), name, 1)[0]; }
 
 int Args::integer(std::string_view name) const {
-    std::string text = require(name);
+    const std::string text = require(name);
+    std::string_view digits = text;
+    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-')  // "+1", as people write it
+        digits.remove_prefix(1);
     int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
         throw UsageError(dashed(name) + " bir tam sayı bekliyor: " + text);
     return value;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "command.h"
+#include "core/atomic_write.h"
 #include "core/errors.h"
 #include "engine/base/file_kinds.h"
 #include "engine/export/export_png.h"
@@ -16,7 +17,7 @@ namespace velumo::cli {
 namespace {
 
 int export_png(const Args& args) {
-    const std::string out = engine::with_extension(args.require("o"), ".png");
+    const std::string out = output_with_extension(args, ".png");
     Session session;
     open_input(args, session);
     const mu::Document& doc = session.doc();

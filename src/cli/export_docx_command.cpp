@@ -2,7 +2,6 @@
 // pictures; ".docx" is appended when missing.
 
 #include "command.h"
-#include "engine/base/file_kinds.h"
 #include "engine/export/export_docx.h"
 #include "input.h"
 
@@ -11,7 +10,7 @@ namespace velumo::cli {
 namespace {
 
 int run(const Args& args) {
-    const std::string out = engine::with_extension(args.require("o"), ".docx");
+    const std::string out = output_with_extension(args, ".docx");
     Session session;
     open_input(args, session);
     require_copying(session);

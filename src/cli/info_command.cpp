@@ -10,6 +10,7 @@
 #include <string>
 
 #include "command.h"
+#include "core/error_text.h"
 #include "engine/document/document_info.h"
 #include "engine/document/outline.h"
 #include "input.h"
@@ -24,6 +25,7 @@ struct Info {
     std::string encryption;
     std::vector<std::pair<std::string, std::string>> metadata;
     std::vector<engine::OutlineEntry> outline;
+    std::string outline_error;  // why the outline could not be read; the rest is told all the same
 };
 
 QJsonObject as_json(const Info& info) {
@@ -38,12 +40,15 @@ QJsonObject as_json(const Info& info) {
         outline.append(QJsonObject{{"level", e.level},
                                    {"title", QString::fromStdString(e.title)},
                                    {"page", e.page >= 0 ? QJsonValue(e.page) : QJsonValue()}});
-    return QJsonObject{{"page_count", static_cast<int>(info.pages.size())},
-                       {"pages", pages},
-                       {"encrypted", info.encryption != "None"},
-                       {"encryption", QString::fromStdString(info.encryption)},
-                       {"metadata", metadata},
-                       {"outline", outline}};
+    QJsonObject json{{"page_count", static_cast<int>(info.pages.size())},
+                     {"pages", pages},
+                     {"encrypted", info.encryption != "None"},
+                     {"encryption", QString::fromStdString(info.encryption)},
+                     {"metadata", metadata},
+                     {"outline", outline}};
+    if (!info.outline_error.empty())
+        json.insert("outline_error", QString::fromStdString(info.outline_error));
+    return json;
 }
 
 void print_text(const Info& info) {
@@ -58,6 +63,10 @@ void print_text(const Info& info) {
     for (const auto& [key, value] : info.metadata)
         if (!value.empty())
             std::cout << "  " << key << ": " << value << "\n";
+    if (!info.outline_error.empty()) {
+        std::cout << info.outline_error << "\n";
+        return;
+    }
     std::cout << "Yer imleri:" << (info.outline.empty() ? " yok" : "") << "\n";
     for (const auto& e : info.outline) {
         std::cout << std::string(2 * static_cast<std::size_t>(e.level), ' ') << e.title;
@@ -71,8 +80,12 @@ int run(const Args& args) {
     Session session;
     open_input(args, session);
     const mu::Document& doc = session.doc();
-    Info info{engine::page_geometry(doc), engine::encryption_method(doc), engine::metadata_dict(doc),
-              engine::read_outline(doc)};
+    Info info{engine::page_geometry(doc), engine::encryption_method(doc), engine::metadata_dict(doc), {}, {}};
+    try {
+        info.outline = engine::read_outline(doc);
+    } catch (const std::exception& e) {
+        info.outline_error = user_message(e);
+    }
     if (args.has("json"))
         print_json(as_json(info));
     else

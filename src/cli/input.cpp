@@ -6,6 +6,7 @@
 #include "core/atomic_write.h"
 #include "core/error_text.h"
 #include "core/errors.h"
+#include "engine/base/file_kinds.h"
 #include "engine/document/protection.h"
 #include "engine/signing/signature_texts.h"
 #include "mupdf/error.h"
@@ -102,6 +103,12 @@ int write_new_document(const Args& args, mu::Document doc) { return write_new_do
 int write_new_document(const Args& args, mu::Document doc, const Session& source) {
     write_file_atomically(args.require("o"), saved_bytes(std::move(doc), source));
     return 0;
+}
+
+std::string output_with_extension(const Args& args, const std::string& extension) {
+    const std::string given = args.require("o");
+    check_write_target(given);
+    return engine::with_extension(given, extension);
 }
 
 }  // namespace velumo::cli

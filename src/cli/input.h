@@ -42,6 +42,10 @@ void require_owner(const Session& session);
 // for coordinates far outside the page (check_on_page).
 mu::PageHolder open_page(const Args& args, const mu::Document& doc);
 
+// -o OUT with `extension` appended when it does not end so. OUT as given is checked first: a folder
+// or a device named there is refused, not written beside. Throws Failure.
+std::string output_with_extension(const Args& args, const std::string& extension);
+
 // Writes the session's document with the save options to -o OUT, through a temporary file, and
 // returns the bytes written. A signed FILE's signatures stay valid: the change is appended to it.
 mu::Bytes write_output(const Args& args, const Session& session);

@@ -58,8 +58,7 @@ int run(int argc, char** argv) {
     }
     const Command* command = find_command(argv[1]);
     if (!command) {
-        std::cerr << "Bilinmeyen komut: " << argv[1] << "\n";
-        print_usage(std::cerr);
+        std::cerr << "Bilinmeyen komut: " << one_line(argv[1]) << "\nYardım için: velumo-cli --help\n";
         return 2;
     }
     velumo::cli::OptionSpec options = command->options;

@@ -4,15 +4,13 @@
 
 #include <QGuiApplication>
 #include <QPrinter>
-#include <QTemporaryFile>
 
 #include <clocale>
 #include <filesystem>
 
 #include "command.h"
-#include "core/errors.h"
 #include "input.h"
-#include "print/page_printing.h"
+#include "print/pdf_printing.h"
 
 namespace velumo::cli {
 
@@ -47,23 +45,8 @@ int run(const Args& args) {
     open_input(args, session);
     require_printing(session);
     OffscreenGui gui;
-    // The printer writes into a temporary file beside OUT, renamed over it once printing is done.
-    QTemporaryFile partial(QString::fromStdString(out.string()) + ".XXXXXX");
-    if (!partial.open())
-        throw Failure("Geçici dosya oluşturulamadı: " + out.string());
-    partial.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    partial.close();
-    {
-        QPrinter printer;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(partial.fileName());
-        print::print_document(printer, session.doc());
-    }
-    std::error_code error;
-    std::filesystem::rename(partial.fileName().toStdString(), out, error);
-    if (error)
-        throw Failure("Dosya yerine konamadı: " + out.string() + " (" + error.message() + ")");
-    partial.setAutoRemove(false);
+    QPrinter printer;
+    print::print_to_pdf_file(printer, session.doc(), out);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <mupdf/fitz.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -23,8 +24,11 @@ std::string error_text(const mu::Error& error) {
 
 Failure open_failure(const std::string& path, const mu::Error& error) {
     std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored))
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (!std::filesystem::exists(status))
         return Failure("Dosya bulunamadı: " + path);
+    if (!std::filesystem::is_regular_file(status))
+        return Failure("Bu bir dosya değil: " + path);
     if (error.code() == FZ_ERROR_SYSTEM)
         return Failure("Dosya okunamadı: " + path, error.what());
     if (error.code() == FZ_ERROR_LIMIT)
@@ -46,6 +50,51 @@ std::string failure_detail(const std::exception& error) {
     if (dynamic_cast<const mu::Error*>(&error))
         return error.what();
     return {};
+}
+
+std::string system_reason(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "diskte yer kalmadı";
+    case EACCES:
+    case EPERM:
+        return "izin yok";
+    case EROFS:
+        return "disk salt okunur";
+    case ENOENT:
+    case ENOTDIR:
+        return "klasör yok";
+    case EISDIR:
+        return "bu bir klasör";
+    case ENAMETOOLONG:
+        return "ad çok uzun";
+    case ELOOP:
+        return "bağlantılar döngü oluşturuyor";
+    case EEXIST:
+        return "aynı adda bir dosya var";
+    case EFBIG:
+        return "dosya çok büyük";
+    case EBUSY:
+    case ETXTBSY:
+        return "dosya kullanımda";
+    case EXDEV:
+        return "dosya başka bir dosya sistemine taşınamaz";
+    case EMFILE:
+    case ENFILE:
+        return "açık dosya sayısı sınırda";
+    case ENOMEM:
+        return "bellek yetmedi";
+    case EIO:
+        return "giriş/çıkış hatası";
+    case ENXIO:
+    case ENODEV:
+        return "aygıt yok";
+    case EINVAL:
+        return "geçersiz ad ya da işlem";
+    default:
+        return "sistem hatası " + std::to_string(error);
+    }
 }
 
 }  // namespace velumo

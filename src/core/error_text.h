@@ -13,8 +13,8 @@ namespace velumo {
 // part, a limit, missing memory, an unsupported feature.
 std::string error_text(const mu::Error& error);
 
-// The failure to report when MuPDF cannot open the file at `path`: the file is missing, cannot be
-// read, or is no PDF MuPDF can repair. MuPDF's message is its detail.
+// The failure to report when MuPDF cannot open the file at `path`: the file is missing, is no
+// regular file, cannot be read, or is no PDF MuPDF can repair. MuPDF's message is its detail.
 Failure open_failure(const std::string& path, const mu::Error& error);
 
 // The line a user reads for any failure: a Failure's own message, the words of error_text for
@@ -22,5 +22,9 @@ Failure open_failure(const std::string& path, const mu::Error& error);
 std::string user_message(const std::exception& error);
 // The library's own words behind that line (a Failure's detail, MuPDF's message), or nothing.
 std::string failure_detail(const std::exception& error);
+
+// The Turkish words for a system error number (errno): "diskte yer kalmadı" for ENOSPC. The
+// system's own English words (std::strerror) belong in a Failure's detail.
+std::string system_reason(int error);
 
 }  // namespace velumo

@@ -16,6 +16,7 @@
 #include "file_version.h"
 #include "memory_output.h"
 #include "object_headers.h"
+#include "object_trees.h"
 #include "page_tree.h"
 #include "unreadable_objects.h"
 
@@ -135,6 +136,10 @@ std::optional<Bytes> whole_file(const std::string& path) {
 // Read whole, the file is read once: MuPDF need not go back to it for every object and stream,
 // and a file changed on disk meanwhile cannot change the open document.
 Document Document::open_file(const std::string& path) {
+    // Opening a pipe would wait for a writer for ever; a folder or a device is no document either.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw Error("not a regular file: " + path, FZ_ERROR_ARGUMENT);
     if (std::optional<Bytes> whole = whole_file(path)) {
         const PdfBytes bytes(std::move(*whole));
         return open_from(bytes.open_stream().get(), bytes);
@@ -166,6 +171,7 @@ void Document::settle() {
     const std::unordered_set<int> unreadable = rebuilt ? null_unreadable_objects(doc_) : mend_object_headers(doc_);
     objects_read_ = rebuilt;
     page_tree_mended_ = mend_page_tree(doc_, unreadable) || page_tree_mended_;
+    mend_object_trees(doc_);
 }
 
 Document Document::create() {

@@ -36,12 +36,14 @@ struct WriteOptions {
 
 class Document {
 public:
-    // All of these throw mu::Error when MuPDF cannot open or make the document. A file or bytes
-    // from elsewhere are settled before any page is read, or once the password is given: objects
-    // whose damage would make MuPDF rebuild the cross-reference table later are read or made null
-    // (object_headers.h), a file MuPDF had to rebuild at open has every object read once with the
-    // unreadable ones made null (unreadable_objects.h), and the page tree is mended in memory
-    // (page_tree.h). A file is read into memory whole unless it is larger than kMaxFileInMemory.
+    // All of these throw mu::Error when MuPDF cannot open or make the document; open_file also
+    // when the path names no regular file (FZ_ERROR_ARGUMENT). A file or bytes from elsewhere are
+    // settled before any page is read, or once the password is given: objects whose damage would
+    // make MuPDF rebuild the cross-reference table later are read or made null (object_headers.h),
+    // a file MuPDF had to rebuild at open has every object read once with the unreadable ones made
+    // null (unreadable_objects.h), and the page tree and the other trees MuPDF walks are mended in
+    // memory (page_tree.h, object_trees.h). A file is read into memory whole unless it is larger
+    // than kMaxFileInMemory.
     static Document open_file(const std::string& path);
     static Document open_bytes(const Bytes& data);
     // Bytes this program wrote itself (a snapshot): nothing to settle, and they are read in place.

@@ -1,11 +1,11 @@
 #include "download.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <system_error>
 
+#include "core/atomic_write.h"
 #include "file_path.h"
 #include "open_target.h"
 #include "share_error.h"
@@ -14,38 +14,6 @@
 namespace velumo::services {
 
 namespace {
-
-// A file in the staging folder that takes the target's name only once it is complete.
-class StagedFile {
-public:
-    explicit StagedFile(const QString& name)
-        : target_(staging_dir() / to_path(clean_file_name(name))),
-          file_(to_qstring(target_.parent_path() / ".indiriliyor-XXXXXX")) {
-        if (!file_.open())
-            throw Failure("Geçici dosya oluşturulamadı: " + file_.errorString().toStdString());
-    }
-
-    void write(const char* data, std::size_t size) {
-        if (file_.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size))
-            throw Failure("Dosyaya yazılamadı: " + file_.errorString().toStdString());
-    }
-
-    std::filesystem::path commit() {
-        if (!file_.flush())
-            throw Failure("Dosyaya yazılamadı: " + file_.errorString().toStdString());
-        file_.close();
-        std::error_code ec;
-        std::filesystem::rename(to_path(file_.fileName()), target_, ec);
-        if (ec)
-            throw Failure("Dosya yerine konamadı: " + target_.string() + " (" + ec.message() + ")");
-        file_.setAutoRemove(false);
-        return target_;
-    }
-
-private:
-    std::filesystem::path target_;
-    QTemporaryFile file_;  // removed unless committed
-};
 
 QString local_file_path(const QUrl& url) {
     QString path = percent_decoded(url.path(QUrl::FullyEncoded));
@@ -63,15 +31,17 @@ std::filesystem::path stage_local_file(const QUrl& url) {
         throw ShareError("Dosya bulunamadı.");
     QFile input(to_qstring(source));
     if (!input.open(QIODevice::ReadOnly))
-        throw Failure("Dosya okunamadı: " + input.errorString().toStdString());
-    StagedFile staged(to_qstring(source.filename()));
+        throw Failure("Dosya okunamadı: " + source.string(), input.errorString().toStdString());
+    const std::filesystem::path target = staged_path(to_qstring(source.filename()));
+    AtomicFile staged(target, NewFileAccess::owner_only);
     char buffer[1 << 16];
     for (qint64 n; (n = input.read(buffer, sizeof buffer)) != 0;) {
         if (n < 0)
-            throw Failure("Dosya okunamadı: " + input.errorString().toStdString());
+            throw Failure("Dosya okunamadı: " + source.string(), input.errorString().toStdString());
         staged.write(buffer, static_cast<std::size_t>(n));
     }
-    return staged.commit();
+    staged.commit();
+    return target;
 }
 
 }  // namespace
@@ -89,11 +59,13 @@ std::filesystem::path download_to_stage(const QString& address, const DownloadOp
         return stage_local_file(url);
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         throw ShareError("Desteklenmeyen adres.");
-    StagedFile staged(download_name(address));
+    const std::filesystem::path target = staged_path(download_name(address));
+    AtomicFile staged(target, NewFileAccess::owner_only);
     HttpGet request{url.toString(QUrl::FullyEncoded).toStdString(), {"User-Agent: Velumo-Pro/2.2"}, options.limits,
                     options.stop, options.progress};
     http_get(request, [&staged](const char* data, std::size_t size) { staged.write(data, size); });
-    return staged.commit();
+    staged.commit();
+    return target;
 }
 
 }  // namespace velumo::services

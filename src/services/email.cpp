@@ -73,7 +73,7 @@ void send_apple(const QString& client, const QString& subject, const QString& bo
     QProcess process;
     start(process, apple_mail_handoff(client, subject, body, path));
     if (process.error() == QProcess::FailedToStart)
-        throw Failure("osascript çalıştırılamadı: " + process.errorString().toStdString());
+        throw Failure("osascript çalıştırılamadı.", process.errorString().toStdString());
     process.waitForFinished(-1);
     if (ended_well(process))
         return;

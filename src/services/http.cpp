@@ -148,12 +148,12 @@ void http_get(const HttpGet& request, const std::function<void(const char*, std:
         throw TransferError("Sunucu isteği yanıtlamadı (HTTP " + std::to_string(status) + ").");
     }
     if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_PROXY)
-        throw TransferError("Sunucuya bağlanılamadı (" + detail(code, error_buffer) + ").");
+        throw TransferError("Sunucuya bağlanılamadı.", detail(code, error_buffer));
     if (code == CURLE_UNSUPPORTED_PROTOCOL)
         throw TransferError("Desteklenmeyen adres.");
     if (code == CURLE_TOO_MANY_REDIRECTS)
         throw TransferError("Adres çok fazla yönlendirme yapıyor.");
-    throw TransferError("İndirme başarısız oldu (" + detail(code, error_buffer) + ").");
+    throw TransferError("İndirme başarısız oldu.", detail(code, error_buffer));
 }
 
 }  // namespace velumo::services

@@ -54,6 +54,15 @@ QString text_of(const QJsonValue& value) {
     return {};
 }
 
+// The service's text without control characters, which a terminal would take as commands (the
+// notes keep their line breaks and tabs).
+QString printable(QString text, bool lines) {
+    text.removeIf([lines](QChar c) {
+        return c.category() == QChar::Other_Control && !(lines && (c == QLatin1Char('\n') || c == QLatin1Char('\t')));
+    });
+    return text.trimmed();
+}
+
 bool truthy(const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::Bool:
@@ -108,7 +117,7 @@ bool is_web_address(const QString& address) {
 }
 
 std::optional<UpdateInfo> update_from(const QJsonObject& answer) {
-    const QString version = text_of(answer.value(QLatin1String("version"))).trimmed();
+    const QString version = printable(text_of(answer.value(QLatin1String("version"))), false);
     if (version.isEmpty() || !is_newer(version))
         return std::nullopt;
     QString url = text_of(answer.value(QLatin1String("url"))).trimmed();
@@ -116,7 +125,7 @@ std::optional<UpdateInfo> update_from(const QJsonObject& answer) {
         url = text_of(answer.value(QLatin1String("download"))).trimmed();
     if (!is_web_address(url))  // also a javascript: or file: address: the browser opens only web pages
         url = QString::fromUtf8(brand::DOWNLOAD_URL);
-    return UpdateInfo{version, url, text_of(answer.value(QLatin1String("notes"))).trimmed(),
+    return UpdateInfo{version, url, printable(text_of(answer.value(QLatin1String("notes"))), true),
                       truthy(answer.value(QLatin1String("mandatory")))};
 }
 

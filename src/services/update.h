@@ -44,6 +44,7 @@ QStringList candidate_addresses(const UpdateSource& source);
 // The update one answer announces: a version newer than the running one, with its download page
 // (url, else download, else the product's downloads page; an address other than http or https
 // counts as none), notes and whether it is mandatory. Nothing for an older or equal version.
+// Control characters are taken out of the version and the notes (but the notes' line breaks).
 std::optional<UpdateInfo> update_from(const QJsonObject& answer);
 
 // The JSON object at an address (Accept: application/json, UTF-8; an empty body is an empty

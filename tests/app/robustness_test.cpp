@@ -5,11 +5,13 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
 
 #include "common/barrier.h"
+#include "controller/saving.h"
 #include "core/atomic_write.h"
 #include "controller/operations/page_operations.h"
 #include "controller/operations/protection_operations.h"
@@ -77,6 +79,8 @@ TEST_F(Robustness, HostileFilesLeaveTheWindowUpAndTheOtherTabsWhole) {
         {test::deep_outline(60'000), 1, "Yer imleri okunamadı: 100 düzeyden derin"},
         {test::self_referring_appearance(), 1, "Dosyanın bazı bölümleri okunamadı"},
         {test::truncated_file(), 3, "Dosya bozuktu; onarılarak açıldı."},
+        {test::bookmark_loop(), 2, "Dosyanın bazı bölümleri okunamadı"},
+        {test::field_parent_loop(), 2, "Dosyanın bazı bölümleri okunamadı"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.name);
@@ -96,6 +100,27 @@ TEST_F(Robustness, HostileFilesLeaveTheWindowUpAndTheOtherTabsWhole) {
         EXPECT_EQ(window->controller().page_count(), c.pages);
         EXPECT_TRUE(status().startsWith(c.message)) << status().toStdString();
         EXPECT_EQ(window->thumbs->count(), c.pages);
+        expect_changed_tab_intact();
+    }
+}
+
+// A bookmark that loops killed the window when a page was deleted, a field that is its own parent
+// froze it; each now gives its pages, and the tab with unsaved changes keeps them.
+TEST_F(Robustness, PagesOfFilesWithLoopingTreesAreDeletedExtractedAndSplit) {
+    open_changed_tab();
+    for (const test::HostileFile& file : {test::bookmark_loop(), test::field_parent_loop()}) {
+        SCOPED_TRACE(file.name);
+        const auto dir = test::scratch_dir() / file.name;
+        std::filesystem::create_directories(dir);
+        open(test::write_hostile(dir, file));
+        write_pages(window->controller(), {1}, QString::fromStdString((dir / "ikinci.pdf").string()));
+        EXPECT_EQ(mu::Document::open_file((dir / "ikinci.pdf").string()).page_count(), 1);
+        write_each_page(window->controller(), QString::fromStdString(dir.string()));
+        EXPECT_EQ(mu::Document::open_file((dir / "sayfa-002.pdf").string()).page_count(), 1);
+        when_modal([](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+        window->pages->delete_index(1);
+        EXPECT_EQ(status(), "Sayfa silindi");
+        EXPECT_EQ(window->controller().page_count(), 1);
         expect_changed_tab_intact();
     }
 }

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <unistd.h>
+
 #include "commands/share_commands.h"
 #include "commands/update_commands.h"
 #include "controller/operations/protection_operations.h"
@@ -72,9 +74,10 @@ protected:
     void SetUp() override {
         test::WindowTest::SetUp();
         temp_ = test::scratch_dir();  // the test's own folder: its files go here too
-        for (const char* name : {"TMPDIR", "PATH", "http_proxy", "https_proxy", "no_proxy"})
+        for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR", "PATH", "http_proxy", "https_proxy", "no_proxy"})
             saved_.emplace_back(name, qgetenv(name));
         qputenv("TMPDIR", QFile::encodeName(QString::fromStdString(temp_.string())));
+        qunsetenv("XDG_RUNTIME_DIR");
         const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(test::closed_port());
         qputenv("http_proxy", nowhere);
         qputenv("https_proxy", nowhere);
@@ -85,7 +88,7 @@ protected:
             value.isNull() ? qunsetenv(name.c_str()) : qputenv(name.c_str(), value);
         test::WindowTest::TearDown();
     }
-    std::filesystem::path staging() const { return temp_ / "VelumoPro-posta"; }
+    std::filesystem::path staging() const { return temp_ / ("VelumoPro-posta-" + std::to_string(::geteuid())); }
 
     std::filesystem::path temp_;
     std::vector<std::pair<std::string, QByteArray>> saved_;

@@ -63,6 +63,7 @@ TEST(EmailDialog, OkGivesTheClientKeyAndTrimmedTextsCancelNothing) {
 
 struct UpdateBoxRun {
     QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
     QStringList buttons;
     UpdateChoice choice;
     QList<QUrl> opened;
@@ -75,6 +76,7 @@ UpdateBoxRun run_update_box(const services::UpdateInfo& info, QSettings& setting
         auto* box = static_cast<QMessageBox*>(modal);
         run.title = box->windowTitle();
         run.text = box->text();
+        run.format = box->textFormat();
         EXPECT_EQ(box->icon(), QMessageBox::Information);
         for (QAbstractButton* button : box->buttons()) {
             run.buttons << button->text();
@@ -122,6 +124,17 @@ TEST(UpdateBox, MandatoryHasNoSkipAndOnlyWebAddressesAreOpened) {
     auto unsafe = run_update_box({"3.0", "file:///etc/passwd", "", false}, settings, "İndir");
     EXPECT_EQ(unsafe.choice, UpdateChoice::download);
     EXPECT_TRUE(unsafe.opened.isEmpty());
+}
+
+// What the service says is shown as it is: markup stays text, and its links are not links.
+TEST(UpdateBox, TheAnswerIsShownAsPlainText) {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("ayarlar.ini"), QSettings::IniFormat);
+    const QString notes = "<b>Kalın</b> <a href=\"file:///etc/passwd\">tıklayın</a>";
+    auto shown = run_update_box({"2.3.0<img src=x>", "https://ornek.com/indir", notes, false}, settings, "Daha sonra");
+    EXPECT_EQ(shown.format, Qt::PlainText);
+    EXPECT_EQ(shown.text, "Velumo Pro 2.3.0<img src=x> yayınlandı.\n\n" + notes);
+    EXPECT_TRUE(shown.opened.isEmpty());
 }
 
 TEST(StartArguments, EveryFileInOrderAndEverythingAfterTheEndOfOptions) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-test::ProcessResult run_cli(const std::vector<std::string>& args) { return test::run_process(VELUMO_CLI, args); }
+test::ProcessResult run_cli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+    return test::run_process(VELUMO_CLI, args, {}, env);
+}
 
 std::string corpus(const std::string& file) { return (test::shared_dir() / "corpus" / file).string(); }
 
@@ -63,6 +67,30 @@ INSTANTIATE_TEST_SUITE_P(HostileInput, CraftedFile, testing::ValuesIn(crafted_fi
                              return name;
                          });
 
+// A bookmark or a field that loops once crashed or froze these; each now gives its pages.
+TEST(HostileInput, LoopingTreesLeaveEveryPageOperationItsPages) {
+    const auto dir = test::scratch_dir();
+    const std::string out = (dir / "cikti.pdf").string();
+    for (const test::HostileFile& file : {test::bookmark_loop(), test::field_parent_loop()}) {
+        const std::string path = test::write_hostile(dir, file).string();
+        struct Case {
+            std::vector<std::string> args;
+            int pages;
+        };
+        for (const Case& c : std::vector<Case>{{{"delete-pages", path, "--pages", "2", "-o", out}, 1},
+                                               {{"extract", path, "--ranges", "2", "-o", out}, 1},
+                                               {{"reorder", path, "--order", "2,1", "-o", out}, 2},
+                                               {{"info", path}, 0}}) {
+            const auto r = run_cli(c.args);
+            SCOPED_TRACE(file.name + " " + c.args[0] + ": " + r.err);
+            ASSERT_EQ(r.exit_code, 0);
+            if (c.pages) {
+                EXPECT_EQ(mu::Document::open_file(out).page_count(), c.pages);
+            }
+        }
+    }
+}
+
 // The user's line is Turkish; what the library said, if anything, follows on a second line.
 TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
     const auto dir = test::scratch_dir();
@@ -75,6 +103,16 @@ TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
     std::ofstream(text) << "Bu bir PDF degil.\n";
     const std::string missing = (dir / "yok.png").string();
     const std::string huge_size = " (40000 × 40000 piksel; en çok 100 milyon piksel).";
+    // Inputs that are no files: reading a pipe would wait for a writer for ever.
+    const std::string pipe = (dir / "kanal.pdf").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = (dir / "klasor.pdf").string();
+    fs::create_directories(folder);
+    const std::string empty_cert = (dir / "bos.p12").string();
+    std::ofstream(empty_cert).close();
+    const std::string no_cert = (dir / "yok.p12").string();
+    const std::string damaged = test::write_hostile(dir, test::damaged_png()).string();
+    const std::string huge_page = test::write_hostile(dir, test::huge_image_page()).string();
 
     struct Case {
         std::vector<std::string> args;
@@ -87,6 +125,10 @@ TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
         {{"from-images", missing, "-o", out}, "Resim dosyası bulunamadı: " + missing, false},
         {{"from-images", empty, "-o", out}, "Resim okunamadı: " + empty, true},
         {{"from-images", huge, "-o", out}, "Resim çok büyük: " + huge + huge_size, false},
+        {{"from-images", damaged, "-o", out}, "Resim okunamadı: " + damaged, true},  // libvips' warning below
+        // Its pixels under the area would be decoded whole: 400 million.
+        {{"redact", huge_page, "--page", "1", "--rect", "100,100,200,200", "-o", out},
+         "Resim çok büyük (20000 × 20000 piksel; en çok 100 milyon piksel).", false},
         {{"image", one_page, "--page", "1", "--rect", "10,10,200,200", "--image", huge, "-o", out},
          "Resim çok büyük (40000 × 40000 piksel; en çok 100 milyon piksel).", false},
         {{"image", one_page, "--page", "1", "--rect", "10,10,200,200", "--image", missing, "-o", out},
@@ -94,9 +136,21 @@ TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
         {{"rotate", corpus("damaged/no-page-tree.pdf"), "--delta", "90", "-o", out}, "Belgede sayfa yok.", false},
         {{"duplicate", one_page, "--page", "2", "-o", out}, "Sayfa 2 bu belgede yok.", false},
         {{"note", one_page, "--page", "0", "--at", "10,10", "--text", "x", "-o", out}, "Sayfa 0 bu belgede yok.", false},
+        {{"print-pdf", corpus("damaged/no-page-tree.pdf"), "-o", out}, "Belgede sayfa yok.", false},
+        {{"info", pipe}, "Bu bir dosya değil: " + pipe, false},
+        {{"rotate", pipe, "--delta", "90", "-o", out}, "Bu bir dosya değil: " + pipe, false},
+        {{"compare", one_page, pipe}, "Bu bir dosya değil: " + pipe, false},
+        {{"sign", one_page, "--cert", empty_cert, "-o", out},
+         "Sertifika açılamadı. Dosyayı ve parolayı kontrol edin.",
+         false},
+        {{"sign", pipe, "--cert", empty_cert, "-o", out}, "Bu bir dosya değil: " + pipe, false},
+        {{"sign", one_page, "--cert", pipe, "-o", out}, "Bu bir dosya değil: " + pipe, false},
+        {{"sign", one_page, "--cert", no_cert, "-o", out}, "Dosya bulunamadı: " + no_cert, false},
+        {{"from-images", pipe, "-o", out}, "Bu bir dosya değil: " + pipe, false},
+        {{"info", folder}, "Bu bir dosya değil: " + folder, false},
     };
     for (const Case& c : cases) {
-        const auto r = run_cli(c.args);
+        const auto r = run_cli(c.args, {{"VELUMO_CERT_PASSWORD", ""}});
         SCOPED_TRACE(c.args[0] + " " + c.args[1] + ": " + r.err);
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(first_line(r.err), c.line);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/hostile_files.h"
 #include "support/process.h"
 #include "support/test_paths.h"
 
@@ -86,6 +87,24 @@ TEST(InfoCommand, JsonCarriesPagesEncryptionMetadataAndOutline) {
 
     auto rotated = info_json((test::shared_dir() / "corpus/rotated/distiller-rot0-90.pdf").string());
     EXPECT_EQ(rotated["pages"].toArray()[1].toObject()["rotation"].toInt(), 90);
+}
+
+// The window opens these and says what it could not read; so does info.
+TEST(InfoCommand, AFileWhoseOutlineCannotBeReadIsDescribedAllTheSame) {
+    const auto dir = test::scratch_dir();
+    const std::string deep = test::write_hostile(dir, test::deep_outline(150)).string();
+    const auto text = run_cli({"info", deep});
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    EXPECT_NE(text.out.find("Sayfa sayısı: 1\n"), std::string::npos);
+    EXPECT_NE(text.out.find("\nYer imleri okunamadı: 100 düzeyden derin iç içe geçmişler.\n"), std::string::npos);
+    auto json = info_json(deep);
+    EXPECT_EQ(json["page_count"].toInt(), 1);
+    EXPECT_EQ(json["outline_error"].toString(), "Yer imleri okunamadı: 100 düzeyden derin iç içe geçmişler.");
+
+    // A bookmark that is its own child and successor reads as the one bookmark it is.
+    auto looping = info_json(test::write_hostile(dir, test::bookmark_loop()).string());
+    EXPECT_EQ(looping["outline"].toArray().size(), 1);
+    EXPECT_FALSE(looping.contains("outline_error"));
 }
 
 TEST(InfoCommand, PasswordComesFromTheEnvironmentOrStandardInput) {

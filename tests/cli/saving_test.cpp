@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "outside_readers.h"
 #include "support/crafted_pdfs.h"
@@ -67,44 +68,77 @@ TEST(Saving, AProtectedFileKeepsItsOwnEncryption) {
     }
 }
 
+// Every way a command writes a file, each a command that writes that way: a changed document, a
+// new one (also new-blank, from-images), each export, printing and signing.
+std::vector<std::vector<std::string>> writing_commands(const std::string& input) {
+    const std::string cert = (test::shared_dir() / "fixtures-tr/certs/imza-selfsigned-bos-sifre.p12").string();
+    return {{"rotate", input, "--delta", "90"},       {"extract", input, "--ranges", "1"},
+            {"export-png", input, "--page", "1"},      {"export-docx", input},
+            {"export-text", input},                    {"print-pdf", input},
+            {"sign", input, "--cert", cert}};
+}
+
 TEST(Saving, TargetsThatAreNotFilesAreRefusedUntouched) {
     test::Scratch scratch;
     fs::create_directories(scratch.dir() / "klasor");
-    const std::string input = test::fixture("lo-rapor.pdf");
-    for (const std::string& target : {std::string("/dev/full"), scratch("klasor")}) {
-        struct stat before {}, after {};
-        ASSERT_EQ(::stat(target.c_str(), &before), 0);
-        const auto r = cli({"rotate", input, "--delta", "90", "-o", target});
-        EXPECT_EQ(r.exit_code, 1) << target;
-        EXPECT_EQ(r.err.rfind("Hedef ", 0), 0u) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        ASSERT_EQ(::stat(target.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino) << target;
-        EXPECT_EQ(after.st_mode, before.st_mode) << target;
+    fs::create_symlink(scratch.dir() / "klasor", scratch.dir() / "klasore-bag");
+    ASSERT_EQ(::mkfifo(scratch("kanal").c_str(), 0600), 0);
+    const std::string input = (test::shared_dir() / "corpus/text/latex-minimal.pdf").string();
+    std::map<std::string, bool> beside_devices;  // what an export appending its extension would make
+    for (const char* name : {"/dev/null.png", "/dev/null.docx"})
+        beside_devices[name] = fs::exists(name);
+    // A device, a folder, a link to one, a pipe and no name at all (the others: tests/core).
+    for (const std::string& target : {std::string("/dev/null"), scratch("klasor"), scratch("klasore-bag"),
+                                      scratch("kanal"), std::string("")}) {
+        struct stat before {};
+        const bool exists = ::stat(target.c_str(), &before) == 0;
+        for (std::vector<std::string> command : writing_commands(input)) {
+            command.insert(command.end(), {"-o", target});
+            const auto r = cli(command, {{"VELUMO_CERT_PASSWORD", ""}});
+            SCOPED_TRACE(command[0] + " -o '" + target + "': " + r.err);
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_TRUE(r.err.starts_with("Hedef ") || r.err.starts_with("Kaydedilecek dosyanın adı boş."));
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+            struct stat after {};
+            ASSERT_EQ(::stat(target.c_str(), &after) == 0, exists);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
     }
     EXPECT_TRUE(fs::is_empty(scratch.dir() / "klasor"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.dir()), fs::directory_iterator()), 3);
+    for (const auto& [beside, existed] : beside_devices)
+        EXPECT_EQ(fs::exists(beside), existed) << beside;
 }
 
 TEST(Saving, WritesThroughALinkKeepingTheModeAndNeverFollowsAPlantedOne) {
-    test::Scratch scratch;
-    const fs::path real = scratch.dir() / "gizli.pdf";
-    fs::copy_file(test::fixture("lo-rapor.pdf"), real);
-    ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
-    fs::create_symlink(real, scratch.dir() / "kisayol.pdf");
-    const fs::path victim = scratch.dir() / "kurban.txt";
-    std::ofstream(victim) << "dokunma";
-    fs::create_symlink(victim, real.string() + ".melvadoc.tmp");  // the temporary's name once
+    for (std::vector<std::string> command : writing_commands(test::fixture("lo-rapor.pdf"))) {
+        SCOPED_TRACE(command[0]);
+        test::Scratch scratch;
+        // The name OUT ends in as the command writes it, so that the link is the file written.
+        const std::string extension = command[0] == "export-png"    ? ".png"
+                                      : command[0] == "export-docx" ? ".docx"
+                                                                    : ".pdf";
+        const fs::path real = scratch.dir() / ("gizli" + extension);
+        std::ofstream(real) << "eski";
+        ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+        fs::create_symlink(real, scratch.dir() / ("kisayol" + extension));
+        const fs::path victim = scratch.dir() / "kurban.txt";
+        std::ofstream(victim) << "dokunma";
+        fs::create_symlink(victim, real.string() + ".melvadoc.tmp");  // the temporary's name once
 
-    const auto r = cli({"rotate", real.string(), "--delta", "90", "-o", scratch("kisayol.pdf")});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(fs::is_symlink(scratch.dir() / "kisayol.pdf"));
-    struct stat st {};
-    ASSERT_EQ(::stat(real.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_NE(test::poppler_text(real.string(), 1), "");
-    std::ifstream in(victim);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "dokunma");
-    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.dir()), fs::directory_iterator()), 4);
+        command.insert(command.end(), {"-o", scratch("kisayol" + extension)});
+        const auto r = cli(command, {{"VELUMO_CERT_PASSWORD", ""}});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(fs::is_symlink(scratch.dir() / ("kisayol" + extension)));
+        struct stat st {};
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_GT(st.st_size, 4);  // the new content, not the old
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "dokunma");
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.dir()), fs::directory_iterator()), 4);
+    }
 }
 
 // The fixture's form was filled by another program: a field's appearance still shows its old

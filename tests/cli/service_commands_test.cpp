@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/local_http_server.h"
 #include "support/process.h"
@@ -54,6 +55,40 @@ TEST(CheckUpdateCommand, PrintsTheFirstNewerVersionOrGuncel) {
     auto wrong = run_cli({"check-update", "--base", "ftp://ornek.com"});
     EXPECT_EQ(wrong.exit_code, 1);
     EXPECT_NE(wrong.err.find("--base"), std::string::npos) << wrong.err;
+}
+
+// Without --base the address the editor is set to ask is asked.
+TEST(CheckUpdateCommand, WithoutABaseAsksTheConfiguredService) {
+    test::LocalHttpServer server(
+        {{"/v1/update", QJsonObject{{"body", R"({"version": "2.4.0", "url": "https://ornek.com/yeni"})"}}}});
+    const auto home = test::scratch_dir();
+    std::filesystem::create_directories(home / "VelumoPro");
+    std::ofstream(home / "VelumoPro/Velumo Pro.conf") << "[General]\nupdate_base_url=" << server.url().toStdString()
+                                                      << "\n";
+    const std::map<std::string, std::string> env = {
+        {"no_proxy", "127.0.0.1"}, {"http_proxy", ""}, {"XDG_CONFIG_HOME", home.string()}};
+    const auto r = test::run_process(VELUMO_CLI, {"check-update"}, {}, env);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "2.4.0 https://ornek.com/yeni\n");
+    EXPECT_EQ(server.requests().value(0), "/v1/update");
+}
+
+TEST(CommandLine, AWrongCommandGetsOneLineAndWhereHelpIs) {
+    const auto r = run_cli({"sil", "belge.pdf"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "Bilinmeyen komut: sil\nYardım için: velumo-cli --help\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(CommandLine, APageNumberMayBeWrittenWithAPlus) {
+    const auto dir = test::scratch_dir();
+    const std::string input = (test::shared_dir() / "fixtures-tr/lo-rapor.pdf").string();
+    const std::string out = (dir / "sayfa.png").string();
+    const auto plus = run_cli({"export-png", input, "--page", "+2", "-o", out});
+    EXPECT_EQ(plus.exit_code, 0) << plus.err;
+    EXPECT_TRUE(std::filesystem::exists(out));
+    for (const char* wrong : {"+-2", "+", "++2", "2+"})
+        EXPECT_EQ(run_cli({"export-png", input, "--page", wrong, "-o", out}).exit_code, 2) << wrong;
 }
 
 TEST(EndOfOptions, AFileNamedLikeAnOptionIsAFile) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -190,11 +194,87 @@ TEST(AtomicWrite, AWriteThatFailsHalfwayLeavesTheTargetAndNoTemporaryFile) {
     small.rlim_cur = 100;
     auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(write_file_atomically(target, mu::Bytes(10'000, 'y')), Failure);
+    std::string message;
+    std::string detail;
+    try {
+        write_file_atomically(target, mu::Bytes(10'000, 'y'));
+    } catch (const Failure& e) {
+        message = e.what();
+        detail = e.detail();
+    }
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(read(target), "eski");
     EXPECT_EQ(entries(dir), std::set<std::string>{"belge.pdf"});
+    // The user reads of the file they saved, in Turkish; the temporary's name and the system's
+    // words are the detail.
+    EXPECT_EQ(message, "Dosyaya yazılamadı: " + target.string() + " (dosya çok büyük)");
+    EXPECT_NE(detail.find(".melvadoc.tmp (" + std::string(std::strerror(EFBIG)) + ")"), std::string::npos) << detail;
+}
+
+TEST(AtomicWrite, ANameThatIsNoFileIsRefused) {
+    auto dir = test::scratch_dir();
+    struct Case {
+        fs::path target;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "Kaydedilecek dosyanın adı boş."},
+        {dir / "yok/", "Hedef bir dosya adı değil: " + (dir / "yok/").string()},
+        {dir / ".", "Hedef bir klasör, dosya olarak kaydedilemez: " + (dir / ".").string()},
+    };
+    for (const Case& c : cases) {
+        try {
+            check_write_target(c.target);
+            ADD_FAILURE() << c.target << " passed";
+        } catch (const Failure& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_THROW(write_file_atomically(c.target, mu::Bytes{'y'}), Failure) << c.target;
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+    check_write_target(dir / "yeni.pdf");  // a new name passes
+}
+
+TEST(AtomicWrite, ACopyForTheUserAloneIsPrivateWhateverItReplaces) {
+    auto dir = test::scratch_dir();
+    const mode_t mask = ::umask(022);
+    write_file_atomically(dir / "yeni.pdf", mu::Bytes{'x'}, NewFileAccess::owner_only);
+    std::ofstream(dir / "acik.pdf") << "eski";
+    ASSERT_EQ(::chmod((dir / "acik.pdf").c_str(), 0644), 0);
+    write_file_atomically(dir / "acik.pdf", mu::Bytes{'y'}, NewFileAccess::owner_only);
+    ::umask(mask);
+    EXPECT_EQ(stat_of(dir / "yeni.pdf").st_mode & 07777, 0600u);
+    EXPECT_EQ(stat_of(dir / "acik.pdf").st_mode & 07777, 0600u);
+    EXPECT_EQ(read(dir / "acik.pdf"), "y");
+}
+
+// A save killed halfway leaves its hidden temporary. The next write into that folder removes it,
+// but never a temporary a running write holds, nor a file that only looks like one.
+TEST(AtomicWrite, TemporariesThatKilledWritesLeftAreRemovedByTheNextWrite) {
+    auto dir = test::scratch_dir();
+    const std::string left = ".belge.pdf.Ab3dE6gH9k.melvadoc.tmp";
+    const std::string held = ".belge.pdf.QwErTy1234.melvadoc.tmp";
+    const std::set<std::string> kept = {held, ".belge.pdf.melvadoc.tmp", ".belge.pdf.kisa.melvadoc.tmp",
+                                        "belge.pdf.Ab3dE6gH9k.melvadoc.tmp", "notlar.txt"};
+    for (const std::string& name : kept)
+        std::ofstream(dir / name) << "x";
+    std::ofstream(dir / left) << "yarim";
+    const int holder = ::open((dir / held).c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);  // as a running write holds its temporary
+    std::set<std::string> expected = kept;
+    if (::geteuid() == 0) {
+        const std::string others = ".rapor.pdf.ZZZZZZZZZZ.melvadoc.tmp";
+        std::ofstream(dir / others) << "x";
+        ASSERT_EQ(::chown((dir / others).c_str(), 1, 1), 0);
+        expected.insert(others);
+    }
+
+    write_file_atomically(dir / "belge.pdf", mu::Bytes{'y'});
+    ::close(holder);
+    expected.insert("belge.pdf");
+    EXPECT_EQ(entries(dir), expected);
 }
 
 }  // namespace

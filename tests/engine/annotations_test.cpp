@@ -20,6 +20,7 @@
 #include "session/session.h"
 #include "support/damaged_files.h"
 #include "support/failure_of.h"
+#include "support/hostile_files.h"
 #include "support/pdf_objects.h"
 #include "support/test_paths.h"
 
@@ -492,6 +493,22 @@ TEST(Redaction, RemovesTextAndCoveredDrawingsUnderItsOwnAreaOnly) {
     EXPECT_FALSE(square);
     EXPECT_TRUE(line);
     EXPECT_EQ(test::annotation_subtypes(page.get()), std::vector<std::string>{"Redact"});
+}
+
+// MuPDF decodes an image whole to change its pixels under the area: one claiming 400 million pixels
+// is refused, where it is touched, before anything is decoded; beside it, redaction goes on.
+TEST(Redaction, AnImageAboveThePixelLimitIsRefusedWhereTheAreaTouchesIt) {
+    const test::HostileFile file = test::huge_image_page();
+    mu::Document doc = mu::Document::open_bytes(mu::Bytes(file.bytes.begin(), file.bytes.end()));
+    auto page = doc.load_page(0);
+    EXPECT_EQ(failure_of([&] { redact_rect(page.get(), {100, 100, 200, 200}); }),
+              "Resim çok büyük (20000 × 20000 piksel; en çok 100 milyon piksel).");
+    EXPECT_TRUE(test::annotation_subtypes(page.get()).empty());  // no mark left behind
+
+    mu::Document beside = test::make_document({{595, 842, "BT /F1 12 Tf 100 700 Td (Gizli) Tj ET", 0}});
+    auto other = beside.load_page(0);
+    redact_rect(other.get(), {90, 120, 160, 300});
+    EXPECT_EQ(test::page_text(beside, 0), "");
 }
 
 // Each operation runs as the window runs it, inside the session's mutate, on the damaged files of

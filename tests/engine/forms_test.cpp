@@ -14,6 +14,7 @@
 #include "engine/rewrite/text_rewrite.h"
 #include "session/saving.h"
 #include "session/session.h"
+#include "support/crafted_pdfs.h"
 #include "support/damaged_files.h"
 #include "support/failure_of.h"
 #include "support/pdf_objects.h"
@@ -211,6 +212,16 @@ TEST(Checkbox, IsPlacedOnThePageAndChecksWithItsOwnOnState) {
 
     auto tiny = doc.load_page(1);
     EXPECT_EQ(failure_of([&] { add_checkbox(tiny.get(), {1, 1}, "onay3"); }), "İşaretlenen alan sayfaya sığmıyor.");
+}
+
+// A damaged form whose resources hold no font dictionary gets its check box all the same.
+TEST(Checkbox, AFormWhoseFontsAreNoDictionaryTakesOne) {
+    mu::Document doc = mu::Document::open_bytes(test::raw_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /DR << /Font 7 >> >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>"}));
+    auto page = doc.load_page(0);
+    auto box = add_checkbox(page.get(), {100, 100}, "onay1");
+    EXPECT_TRUE(widget_by_xref(page.get(), xref_of(box.get())));
 }
 
 TEST(MoveWidget, KeepsTheFieldOnThePageAndItsSize) {

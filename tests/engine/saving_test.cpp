@@ -7,6 +7,7 @@
 #include "mupdf/guard.h"
 #include "session/saving.h"
 #include "session/session.h"
+#include "support/failure_of.h"
 #include "support/hostile_files.h"
 #include "support/test_pdf.h"
 
@@ -105,6 +106,19 @@ TEST(PageRender, RenderingIntoCallerMemoryMatchesARenderedCopy) {
         ASSERT_TRUE(std::equal(copy.samples.begin() + row * copy.stride, copy.samples.begin() + row * copy.stride + size.width * 3,
                                samples.begin() + row * stride))
             << "row " << row;
+}
+
+// The largest page a PDF may have (200 × 200 inches) at the export's 144 dpi: 829 million pixels,
+// 2.5 GB, refused before a pixel is drawn; its size can be asked, and a smaller scale renders.
+TEST(PageRender, APageAboveThePixelLimitIsRefusedAtThatScale) {
+    mu::Document doc = test::make_document({{14'400, 14'400, ""}});
+    const std::string refused = "Resim çok büyük (28800 × 28800 piksel; en çok 100 milyon piksel).";
+    EXPECT_EQ(test::failure_of([&] { render_page(doc, 0, 2.0); }), refused);
+    const PixelSize size = page_pixel_size(doc, 0, 2.0);
+    EXPECT_EQ(size.width, 28'800);
+    std::vector<std::uint8_t> none;
+    EXPECT_EQ(test::failure_of([&] { render_page_into(doc, 0, 2.0, size, none.data(), size.width * 3); }), refused);
+    EXPECT_EQ(render_page(doc, 0, 0.5).width, 7200);
 }
 
 }  // namespace

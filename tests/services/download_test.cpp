@@ -64,6 +64,8 @@ TEST_F(DownloadToStage, StagesUnderTheLastPathPartFollowingRedirects) {
     const auto direct = download_to_stage(server.url("/belgeler/rapor.pdf"));
     EXPECT_EQ(direct, staging_dir() / "rapor.pdf");
     EXPECT_EQ(contents(direct), pdf_text);
+    EXPECT_EQ(std::filesystem::status(direct).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);  // the user's alone
 
     std::filesystem::remove(direct);
     const auto redirected = download_to_stage(server.url("/eski"));

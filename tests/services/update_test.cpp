@@ -70,6 +70,9 @@ TEST(UpdateFrom, VersionAddressNotesAndMandatory) {
         // the browser is handed only web pages
         {R"j({"version": "2.3.0", "url": "javascript:alert(1)"})j", UpdateInfo{"2.3.0", downloads, "", false}},
         {R"({"version": "2.3.0", "url": "file:///etc/passwd"})", UpdateInfo{"2.3.0", downloads, "", false}},
+        // a terminal would take control characters for commands; the notes keep their lines
+        {R"({"version": "2.3\u001b]0;x\u0007", "notes": "Bir\n\tİki\u001b[2J"})",
+         UpdateInfo{"2.3]0;x", downloads, "Bir\n\tİki[2J", false}},
         {R"({"version": 3})", UpdateInfo{"3", downloads, "", false}},
         {R"({"version": 2.3})", UpdateInfo{"2.3", downloads, "", false}},
         {R"({"version": "2.2.0"})", std::nullopt},

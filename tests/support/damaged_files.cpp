@@ -20,8 +20,9 @@ std::vector<std::filesystem::path> openable_damaged_files() {
     // Made ones too; an outline deep enough to be refused is deep enough here.
     const auto dir = scratch_dir() / "hostile";
     std::filesystem::create_directories(dir);
-    for (const auto& file : {lying_page_count(), lying_page_count(2'147'483'647), deep_outline(2'000), self_referring_appearance(), truncated_file(),
-                             damaged_object_header()})
+    for (const auto& file : {lying_page_count(), lying_page_count(2'147'483'647), deep_outline(2'000),
+                             self_referring_appearance(), truncated_file(), damaged_object_header(), bookmark_loop(),
+                             field_parent_loop()})
         candidates.push_back(write_hostile(dir, file));
 
     std::vector<std::filesystem::path> files;

@@ -30,6 +30,14 @@ std::vector<std::string> one_page(const std::string& catalog, const std::string&
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
 }
 
+// As one_page, with an empty page 2 (object 6) after page 1.
+std::vector<std::string> two_pages(const std::string& catalog, const std::string& first_page_extra = "") {
+    auto objects = one_page(catalog, "2", first_page_extra);
+    objects[1] = "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+    return objects;
+}
+
 void put_be32(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
         out += static_cast<char>((value >> shift) & 0xff);
@@ -101,6 +109,21 @@ HostileFile damaged_object_header() {
     return {"bozuk-nesne-basligi", whole};
 }
 
+HostileFile bookmark_loop() {
+    auto objects = two_pages("<< /Type /Catalog /Pages 2 0 R /Outlines 7 0 R >>");
+    objects.push_back("<< /Type /Outlines /First 8 0 R /Last 8 0 R /Count 1 >>");
+    objects.push_back("<< /Title (Dongu) /Parent 7 0 R /Dest [6 0 R /Fit] /First 8 0 R /Last 8 0 R /Next 8 0 R"
+                      " /Count 1 >>");
+    return {"yer-imi-dongusu", pdf_of(objects)};
+}
+
+HostileFile field_parent_loop() {
+    auto objects = two_pages("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] >> >>", " /Annots [7 0 R]");
+    objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (alan) /V (deger) /Rect [72 600 300 630] /P 3 0 R"
+                      " /Parent 7 0 R >>");
+    return {"alan-ebeveyn-dongusu", pdf_of(objects)};
+}
+
 HostileFile huge_image(int width, int height) {
     std::string header;
     put_be32(header, static_cast<std::uint32_t>(width));
@@ -121,6 +144,41 @@ HostileFile huge_image(int width, int height) {
     put_chunk(png, "IDAT", packed);
     put_chunk(png, "IEND", "");
     return {"dev-resim", png, ".png"};
+}
+
+HostileFile huge_image_page() {
+    const std::vector<unsigned char> rows(4 * 20'000, 0x80);
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(size);
+    auto objects = one_page("<< /Type /Catalog /Pages 2 0 R >>");
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R"
+                 " /Resources << /XObject << /Im0 5 0 R >> >> >>";
+    objects[3] = stream_object("q 595 0 0 842 0 0 cm /Im0 Do Q");
+    objects[4] = "<< /Type /XObject /Subtype /Image /Width 20000 /Height 20000 /BitsPerComponent 8"
+                 " /ColorSpace /DeviceGray /Filter /FlateDecode /Length " + std::to_string(packed.size()) +
+                 " >>\nstream\n" + packed + "\nendstream";
+    return {"dev-resimli-sayfa", pdf_of(objects)};
+}
+
+HostileFile damaged_png() {
+    std::string header;
+    put_be32(header, 4);
+    put_be32(header, 4);
+    header += std::string{8, 0, 0, 0, 0};
+    const std::vector<unsigned char> rows(4 * 5, 0x80);
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(size);
+
+    std::string png = "\x89PNG\r\n\x1a\n";
+    put_chunk(png, "IHDR", header);
+    png.back() = static_cast<char>(png.back() ^ 0xff);  // the checksum's last byte
+    put_chunk(png, "IDAT", packed);
+    put_chunk(png, "IEND", "");
+    return {"bozuk-resim", png, ".png"};
 }
 
 std::vector<HostileFile> hostile_files() {

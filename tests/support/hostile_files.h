@@ -31,15 +31,25 @@ HostileFile truncated_file();
 // whose header has one changed byte ("13 0 obj" reads "13 0 \xa9bj"): MuPDF rebuilds the whole
 // cross-reference table when it reads that node, and its search for objects cannot find it.
 HostileFile damaged_object_header();
+// Two pages and a bookmark (to page 2) that is its own first child and its own successor.
+HostileFile bookmark_loop();
+// Two pages and a text field on page 1 that is its own parent.
+HostileFile field_parent_loop();
 
 // A PNG file of width × height gray pixels of which only the header and a few rows exist: a
 // reader that decodes it before checking its size asks for width × height bytes.
 HostileFile huge_image(int width = 40'000, int height = 40'000);
 
+// A page drawing an image that claims 20,000 × 20,000 gray pixels, of which the file holds four
+// rows: changing its pixels under a redaction would decode 400 million.
+HostileFile huge_image_page();
+// A 4 × 4 gray PNG file whose header chunk has a wrong checksum: libvips warns, then fails.
+HostileFile damaged_png();
+
 // The stack the hostile files are read with: against it, an outline 7,500 levels deep nests as
 // deep for each kilobyte as 60,000 levels do against the usual 8 MB, in a file an eighth the size.
 inline constexpr std::size_t kHostileStackBytes = 1024 * 1024;
-// The PDF files above (the outline 7,500 levels deep, for kHostileStackBytes).
+// The first five PDF files above (the outline 7,500 levels deep, for kHostileStackBytes).
 std::vector<HostileFile> hostile_files();
 // Writes the file into `dir` and returns its path.
 std::filesystem::path write_hostile(const std::filesystem::path& dir, const HostileFile& file);

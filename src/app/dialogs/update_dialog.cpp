@@ -15,6 +15,7 @@ UpdateChoice ask_update(QWidget* parent, const services::UpdateInfo& info, QSett
     const QString notes = info.notes.isEmpty() ? QStringLiteral("Yeni sürüm hazır.") : info.notes;
     QMessageBox box(QMessageBox::Information, app + " güncelleme",
                     QString("%1 %2 yayınlandı.\n\n%3").arg(app, info.version, notes), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);  // the service's words never become markup or links
     QPushButton* download = box.addButton("İndir", QMessageBox::AcceptRole);
     box.addButton("Daha sonra", QMessageBox::RejectRole);
     QPushButton* skip = info.mandatory ? nullptr : box.addButton("Bu sürümü atla", QMessageBox::DestructiveRole);

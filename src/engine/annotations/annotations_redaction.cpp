@@ -1,15 +1,17 @@
 #include "annotations_redaction.h"
 
 #include "annotations_common.h"
+#include "engine/images/images_under.h"
 #include "redaction_scope.h"
 
 namespace velumo::engine {
 
 void redact_rect(pdf_page* page, const Rect& rect) {
+    const fz_rect r = fz_rect_of(clamped_to_page(page, rect));
+    check_images_under(page, r);  // their pixels under the area are changed: each is decoded whole
     auto annot = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_REDACT); }));
     pdf_annot* a = annot.get();
-    const fz_rect r = fz_rect_of(clamped_to_page(page, rect));
     pdf_redact_options options{};
     options.black_boxes = 1;  // MuPDF paints them black
     options.image_method = PDF_REDACT_IMAGE_PIXELS;

@@ -11,7 +11,7 @@ namespace velumo::engine {
 namespace {
 
 [[noreturn]] void fail(zip_error_t* error) {
-    throw Failure(std::string("ZIP arşivi oluşturulamadı: ") + zip_error_strerror(error));
+    throw Failure("ZIP arşivi oluşturulamadı.", zip_error_strerror(error));
 }
 
 struct SourceUnref {

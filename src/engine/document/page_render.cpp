@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/images/pixel_limit.h"
 #include "mupdf/guard.h"
 
 namespace velumo::engine {
@@ -21,22 +22,6 @@ PagePixels pixels_of(fz_pixmap* pix) {
     pixels.samples.assign(shape.samples, shape.samples + static_cast<std::size_t>(shape.stride) * shape.height);
     return pixels;
 }
-
-}  // namespace
-
-mu::PixmapHolder render_pixmap(const mu::Document& doc, int page_index, double scale) {
-    fz_document* d = doc.fz();
-    const float s = static_cast<float>(scale);
-    return mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_pixmap_from_page_number(ctx, d, page_index, fz_scale(s, s), fz_device_rgb(ctx), 0);
-    }));
-}
-
-PagePixels render_page(const mu::Document& doc, int page_index, double scale) {
-    return pixels_of(render_pixmap(doc, page_index, scale).get());
-}
-
-namespace {
 
 struct Placed {
     mu::FzPageHolder page;
@@ -58,6 +43,21 @@ Placed place(const mu::Document& doc, int page_index, double scale) {
 
 }  // namespace
 
+mu::PixmapHolder render_pixmap(const mu::Document& doc, int page_index, double scale) {
+    const Placed placed = place(doc, page_index, scale);
+    const fz_irect& area = placed.area;
+    images::check_pixel_count(static_cast<long long>(area.x1) - area.x0, static_cast<long long>(area.y1) - area.y0, "");
+    fz_page* page = placed.page.get();
+    const float s = static_cast<float>(scale);
+    return mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_pixmap_from_page(ctx, page, fz_scale(s, s), fz_device_rgb(ctx), 0);
+    }));
+}
+
+PagePixels render_page(const mu::Document& doc, int page_index, double scale) {
+    return pixels_of(render_pixmap(doc, page_index, scale).get());
+}
+
 PixelSize page_pixel_size(const mu::Document& doc, int page_index, double scale) {
     const Placed placed = place(doc, page_index, scale);
     return {placed.area.x1 - placed.area.x0, placed.area.y1 - placed.area.y0};
@@ -65,6 +65,7 @@ PixelSize page_pixel_size(const mu::Document& doc, int page_index, double scale)
 
 void render_page_into(const mu::Document& doc, int page_index, double scale, PixelSize size, std::uint8_t* samples,
                       int stride) {
+    images::check_pixel_count(size.width, size.height, "");
     const Placed placed = place(doc, page_index, scale);
     fz_page* page = placed.page.get();
     const fz_matrix ctm = placed.ctm;

@@ -21,7 +21,8 @@ struct PagePixels {
 };
 
 // The page as displayed (rotation and crop box applied) at `scale` pixels per point, RGB without
-// alpha on a white background. Throws mu::Error when MuPDF cannot render it.
+// alpha on a white background. Throws Failure ("Resim çok büyük…", images::check_pixel_count) for
+// more pixels than the program's limit, mu::Error when MuPDF cannot render it; so do the others.
 PagePixels render_page(const mu::Document& doc, int page_index, double scale);
 // The same as MuPDF's pixmap, for work that hands it on to MuPDF.
 mu::PixmapHolder render_pixmap(const mu::Document& doc, int page_index, double scale);

@@ -6,6 +6,7 @@
 #include "core/atomic_write.h"
 #include "core/errors.h"
 #include "core/processors.h"
+#include "engine/document/page_render.h"
 #include "mupdf/parallel_pages.h"
 
 namespace velumo::engine {
@@ -21,11 +22,7 @@ constexpr int kMostWorkers = 4;
 }  // namespace
 
 mu::Bytes page_png(const mu::Document& doc, int page_index) {
-    fz_document* d = doc.fz();
-    const auto s = static_cast<float>(EXPORT_SCALE);
-    auto pixmap = mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_pixmap_from_page_number(ctx, d, page_index, fz_scale(s, s), fz_device_rgb(ctx), 0);
-    }));
+    auto pixmap = render_pixmap(doc, page_index, EXPORT_SCALE);
     fz_pixmap* pix = pixmap.get();
     auto png = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
         fz_set_pixmap_resolution(ctx, pix, EXPORT_DPI, EXPORT_DPI);
@@ -53,7 +50,8 @@ void export_png_all(const mu::Document& doc, const std::filesystem::path& folder
     int done = 0;
     mu::PageWork<bool> job;
     job.work = [&folder](const mu::Document& copy, int page) {
-        write_file_atomically(folder / png_page_name(page + 1), page_png(copy, page), Durability::batched);
+        write_file_atomically(folder / png_page_name(page + 1), page_png(copy, page), NewFileAccess::usual,
+                              Durability::batched);
         return true;
     };
     job.take = [&](int, bool) { return !progress || progress(++done, total); };

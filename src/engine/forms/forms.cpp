@@ -67,7 +67,9 @@ mu::AnnotHolder _new_field(pdf_page* page, const Rect& rect, std::string_view na
 void _list_symbol_font(pdf_document* doc) {
     pdf_obj* fonts = form_fonts(doc);
     mu::call([&](fz_context* ctx) noexcept {
-        if (pdf_dict_gets(ctx, fonts, "ZaDb"))
+        // A damaged form's resources that are no dictionary take no font (and putting it there
+        // would throw with the new font held here).
+        if (!pdf_is_dict(ctx, fonts) || pdf_dict_gets(ctx, fonts, "ZaDb"))
             return;
         pdf_obj* font = pdf_add_new_dict(ctx, doc, 3);
         pdf_dict_put(ctx, font, PDF_NAME(Type), PDF_NAME(Font));

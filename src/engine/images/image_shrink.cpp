@@ -216,7 +216,7 @@ std::optional<std::size_t> ImageShrinker::shrink(int num, std::optional<double> 
     if (!kind.has_colorspace || kind.w <= 0 || kind.h <= 0)
         return std::nullopt;
     // An image larger than any picture the program decodes stays as it is stored.
-    if (1LL * kind.w * kind.h > images::kMaxPixels)
+    if (images::over_pixel_limit(kind.w, kind.h))
         return std::nullopt;
     const Size full{kind.w, kind.h};
     const Size to = target_size(full, shown_ppi, target_);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -16,10 +17,47 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/file_bytes.h"
 
 namespace velumo::engine::images {
 
 namespace {
+
+// libvips' warnings (a damaged PNG's "IHDR: CRC error") would reach standard error before the
+// user's line; the last few are kept instead, for the detail of a failure that follows.
+class Warnings {
+public:
+    static Warnings& kept() {
+        static Warnings warnings;
+        return warnings;
+    }
+    void add(const char* message) {
+        std::lock_guard lock(mutex_);
+        if (lines_.size() == 8)
+            lines_.pop_front();
+        lines_.emplace_back(message ? message : "");
+    }
+    std::string take() {
+        std::lock_guard lock(mutex_);
+        std::string joined;
+        for (const std::string& line : lines_)
+            joined += (joined.empty() ? "" : "; ") + line;
+        lines_.clear();
+        return joined;
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::string> lines_;
+};
+
+void keep_warning(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+    try {
+        Warnings::kept().add(message);
+    } catch (...) {
+        // Called by C code: nothing may escape, and losing a warning is harmless.
+    }
+}
 
 // libvips keeps its messages in one buffer that only grows; take them and start afresh. `name`
 // names the image file, if any, in the user's line; libvips' own words are the detail.
@@ -28,6 +66,8 @@ Failure library_failure(const std::string& name = {}) {
     vips_error_clear();
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
+    if (const std::string warnings = Warnings::kept().take(); !warnings.empty())
+        message += (message.empty() ? "" : "; ") + warnings;
     return Failure(name.empty() ? "Resim okunamadı." : "Resim okunamadı: " + name, message);
 }
 
@@ -78,18 +118,6 @@ std::pair<vips::VImage, bool> upright(const vips::VImage& image) {
     return {image.autorot(), false};
 }
 
-}  // namespace
-
-void check_pixel_count(long long width, long long height, const std::string& name) {
-    if (width <= 0 || height <= 0 || width * height <= kMaxPixels)
-        return;
-    const std::string size = std::to_string(width) + " × " + std::to_string(height) + " piksel";
-    throw Failure((name.empty() ? "Resim çok büyük (" : "Resim çok büyük: " + name + " (") + size +
-                  "; en çok " + std::to_string(kMaxPixels / 1'000'000) + " milyon piksel).");
-}
-
-namespace {
-
 // libvips loads every module of its folder at start: poppler's, HEIF's, JPEG XL's and
 // OpenSlide's loaders bring their libraries for kinds of file the program never reads. Pointed
 // elsewhere (VIPSHOME), it loads none, and ImageMagick's module, which reads BMP, is loaded alone.
@@ -112,6 +140,9 @@ void start_without_optional_loaders() {
     // Without it BMP files are refused as of an unknown kind, which is what the program then says.
     if (GModule* magick = g_module_open((modules / "vips-magick.so").c_str(), G_MODULE_BIND_LAZY))
         g_module_make_resident(magick);
+    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
+                                                          G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),
+                      keep_warning, nullptr);
     // libvips 8.14 caches loads by file name and would hand back the old pixels of a file that
     // was changed since; the program reads each file once per command anyway.
     vips_cache_set_max(0);
@@ -143,6 +174,8 @@ Picture Picture::open_file(const std::string& path) {
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored))
         throw Failure("Resim dosyası bulunamadı: " + path);
+    require_regular_file(path);
+    Warnings::kept().take();  // an earlier picture's
     Format format = format_of(vips_foreign_find_load(path.c_str()), path, path);
     try {
         vips::VImage image = vips::VImage::new_from_file(path.c_str());
@@ -157,6 +190,7 @@ Picture Picture::open_file(const std::string& path) {
 Picture Picture::open_bytes(std::vector<unsigned char> data) {
     start_library();
     auto source = std::make_shared<const std::vector<unsigned char>>(std::move(data));
+    Warnings::kept().take();
     Format format = format_of(vips_foreign_find_load_buffer(source->data(), source->size()), *source, "");
     try {
         vips::VImage image = vips::VImage::new_from_buffer(source->data(), source->size(), "");

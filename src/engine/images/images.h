@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pixel_limit.h"
+
 namespace velumo::engine::images {
 
 // Starts libvips unless it runs already; it stops when the program ends. Every function here
@@ -18,14 +20,6 @@ void start_library();
 
 // Where a picture came from: an image file of one of these formats, or samples in memory (raw).
 enum class Format { jpeg, png, webp, tiff, gif, bmp, raw };
-
-// Pictures of more pixels are refused before any pixel is decoded: 100 million pixels (10,000 ×
-// 10,000) take 300-400 MB once decoded, and a file of a few kilobytes can claim billions.
-inline constexpr long long kMaxPixels = 100'000'000;
-// Throws Failure naming the picture (`name`: its file, or empty) when width × height is more than
-// kMaxPixels. Every picture opened here passes it; code decoding pictures by other means (MuPDF's
-// images of a document) checks their size with it before decoding them.
-void check_pixel_count(long long width, long long height, const std::string& name);
 
 // A picture of the image library. Decoding is lazy: pixels are read when samples are written.
 class Picture {

@@ -166,6 +166,8 @@ Pkcs12Signer::~Pkcs12Signer() = default;
 
 std::unique_ptr<Pkcs12Signer> Pkcs12Signer::load(const mu::Bytes& pfx, const std::string& password,
                                                  SignatureFormat format) {
+    if (pfx.empty())  // OpenSSL makes no reader over nothing, which would read as missing memory
+        throw Failure(CERTIFICATE_UNREADABLE);
     auto keys = std::make_unique<Keys>();
     keys->format = format;
     {
@@ -209,13 +211,13 @@ mu::Bytes Pkcs12Signer::sign(const unsigned char* data, std::size_t size) const 
     Cms cms(CMS_sign_ex(keys_->cert.get(), keys_->key.get(), keys_->chain.get(), in.get(), flags,
                         keys_->library.get(), nullptr));
     if (!cms)
-        throw Failure("İmza oluşturulamadı: " + openssl_reason());
+        throw Failure("İmza oluşturulamadı.", openssl_reason());
     if (pades)
         drop_signing_time(sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms.get()), 0), keys_->key.get(),
                           keys_->library.get());
     const int length = i2d_CMS_ContentInfo(cms.get(), nullptr);
     if (length <= 0)
-        throw Failure("İmza oluşturulamadı: " + openssl_reason());
+        throw Failure("İmza oluşturulamadı.", openssl_reason());
     mu::Bytes der(static_cast<std::size_t>(length));
     unsigned char* out = der.data();
     i2d_CMS_ContentInfo(cms.get(), &out);
