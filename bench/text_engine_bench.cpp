@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,20 +67,24 @@ void paragraph_at(benchmark::State& state) {
     }
 }
 
-// Each round rewrites a fresh copy; opening it is left out of the time.
+// Each round rewrites a fresh copy; opening it before and dropping it after are left out of the time.
 void replace_paragraph(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        mu::Document doc = mu::Document::open_bytes(subject_bytes());
-        auto page = doc.load_page(subject().page);
-        auto paragraph = engine::paragraph_at(page.get(), subject().at);
+        std::optional<mu::Document> doc = mu::Document::open_bytes(subject_bytes());
+        std::optional<mu::PageHolder> page = doc->load_page(subject().page);
+        const auto paragraph = engine::paragraph_at(page->get(), subject().at);
         state.ResumeTiming();
         if (!paragraph) {
             state.SkipWithError("no paragraph at the point");
             break;
         }
-        auto result = engine::replace_paragraph(page.get(), *paragraph, paragraph->text);
+        auto result = engine::replace_paragraph(page->get(), *paragraph, paragraph->text);
         benchmark::DoNotOptimize(result);
+        state.PauseTiming();
+        page.reset();
+        doc.reset();
+        state.ResumeTiming();
     }
 }
 

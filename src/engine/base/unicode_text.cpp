@@ -128,6 +128,26 @@ char32_t composed_letter(char32_t base, char32_t accent) {
     return letter < 0 ? 0 : static_cast<char32_t>(letter);
 }
 
+std::u32string base_letters(std::u32string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFKDInstance(status);
+    icu::UnicodeString decomposed;
+    for (char32_t c : text)
+        decomposed.append(static_cast<UChar32>(c));
+    if (n && U_SUCCESS(status)) {
+        icu::UnicodeString normal = n->normalize(decomposed, status);
+        if (U_SUCCESS(status))
+            decomposed = std::move(normal);
+    }
+    std::u32string letters;
+    for (int32_t i = 0; i < decomposed.length(); i = decomposed.moveIndex32(i, 1)) {
+        const auto c = static_cast<char32_t>(decomposed.char32At(i));
+        if (!is_blank(c) && !QChar::isMark(c))
+            letters += c;
+    }
+    return letters;
+}
+
 std::string nfc(std::string_view text) {
     const icu::Normalizer2* n = nfc_normalizer();
     if (!n)

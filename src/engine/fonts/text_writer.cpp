@@ -253,9 +253,11 @@ std::string glyph_line_operators(const std::vector<std::string>& font_names, con
     return ops + "ET\nQ\n";
 }
 
-void write_glyph_lines_on_page(pdf_page* page, const std::vector<std::string>& font_names,
-                               const std::vector<GlyphLine>& lines, const Affine& layout_to_page) {
-    append_page_content(page, glyph_line_operators(font_names, lines, layout_to_page.then(page_to_user(page))));
+std::string write_glyph_lines_on_page(pdf_page* page, const std::vector<std::string>& font_names,
+                                      const std::vector<GlyphLine>& lines, const Affine& layout_to_page) {
+    std::string operators = glyph_line_operators(font_names, lines, layout_to_page.then(page_to_user(page)));
+    append_page_content(page, operators);
+    return operators;
 }
 
 void write_lines_on_page(pdf_page* page, const ProgramFont& font, const std::vector<PlacedLine>& lines,

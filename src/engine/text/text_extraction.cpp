@@ -100,13 +100,36 @@ double advance_of(const fz_stext_char* ch) {
     return std::hypot(ch->quad.ur.x - ch->quad.ul.x, ch->quad.ur.y - ch->quad.ul.y);
 }
 
-}  // namespace
+// What content operators draw when run on the page with its resources and transform, as
+// structured text in page space.
+mu::STextPageHolder extract_drawn(pdf_page* page, std::string_view operators) {
+    auto contents = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(operators.data()),
+                                              operators.size());
+    }));
+    auto text = mu::STextPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_stext_page(ctx, pdf_bound_page(ctx, page, FZ_CROP_BOX));
+    }));
+    auto device = mu::DeviceHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        fz_stext_options options{};
+        options.flags = TEXT_FLAGS;
+        return fz_new_stext_device(ctx, text.get(), &options);
+    }));
+    mu::call([&](fz_context* ctx) noexcept {
+        fz_matrix ctm;
+        pdf_page_transform(ctx, page, nullptr, &ctm);
+        // MuPDF's way of running a content stream of its own (a Type3 glyph's) on given resources.
+        pdf_run_glyph(ctx, page->doc, pdf_page_resources(ctx, page), contents.get(), device.get(), ctm, nullptr,
+                      nullptr);
+        fz_close_device(ctx, device.get());
+    });
+    return text;
+}
 
-std::vector<TextSpan> _text_spans(pdf_page* page) {
-    auto text = extract(page, TEXT_FLAGS);
+std::vector<TextSpan> spans_of(const fz_stext_page* text) {
     FontStyles styles;
     std::vector<TextSpan> spans;
-    for_each_text_line(text.get(), [&](const fz_stext_line* line) {
+    for_each_text_line(text, [&](const fz_stext_line* line) {
         const int direction = quantized_direction(line->dir.x, line->dir.y);
         char32_t last = 0;  // the line's last character so far, and its box
         Rect last_box;
@@ -156,6 +179,14 @@ std::vector<TextSpan> _text_spans(pdf_page* page) {
         }
     });
     return spans;
+}
+
+}  // namespace
+
+std::vector<TextSpan> _text_spans(pdf_page* page) { return spans_of(extract(page, TEXT_FLAGS).get()); }
+
+std::vector<TextSpan> _drawn_spans(pdf_page* page, std::string_view operators) {
+    return spans_of(extract_drawn(page, operators).get());
 }
 
 std::vector<PageWord> page_words(pdf_page* page) {

@@ -128,10 +128,8 @@ bool _baselines_follow(const LineRecord& a, const LineRecord& b) {
     return 0.55 * s <= d && d <= 1.85 * s;
 }
 
-std::vector<LineRecord> lines_near(pdf_page* page, const Rect& area) {
-    std::vector<TextSpan> spans = _text_spans(page);
-    std::erase_if(spans, [&](const TextSpan& s) { return !s.bbox.overlaps(area); });
-    return _visual_lines(spans);
+std::vector<LineRecord> lines_drawn_by(pdf_page* page, std::string_view operators) {
+    return _visual_lines(_drawn_spans(page, operators));
 }
 
 std::optional<LineRecord> line_at(pdf_page* page, Point point) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/geometry.h"
@@ -27,8 +28,9 @@ struct LineRecord {
 };
 
 std::optional<ParagraphRecord> paragraph_at(pdf_page* page, Point point);
-// The visual lines the page's spans overlapping the area make, in page space.
-std::vector<LineRecord> lines_near(pdf_page* page, const Rect& area);
+// The visual lines that content operators in the page's user space draw when run on the page with
+// its resources, as readers extract them; in page space. Only the operators are read, not the page.
+std::vector<LineRecord> lines_drawn_by(pdf_page* page, std::string_view operators);
 std::optional<LineRecord> line_at(pdf_page* page, Point point);
 // The smallest non-blank span containing the point.
 std::optional<TextSpan> span_at(pdf_page* page, Point point);

@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/paragraph_record.h"
 #include "engine/fonts/text_writer.h"
 #include "engine/fonts/writing_font.h"
+#include "rewrite_steps.h"
 
 namespace velumo::engine {
 
@@ -93,14 +95,16 @@ struct LaidLine {
 std::vector<LaidLine> lay_out(const ParagraphRecord& record, const std::vector<NewWord>& words, FontChoice& fonts,
                               double left, double width, double box_width);
 
-// Reads the page back after writing: every written line within the limit must extract as its
-// text, and no line of the old paragraph may keep any of its characters. Throws
-// Failure("Metin doğru yazılamadı; değişiklik geri alındı.") otherwise.
+// Reads a rewrite back before it counts. Every written line within the limit must extract as its
+// text from the operators that drew it (on the page, with its fonts); every letter of the old
+// paragraph must be among those the erase took off the page (text drawn where the erase cannot
+// reach, such as an annotation's, would stay). Both throw Failure("Metin doğru yazılamadı;
+// değişiklik geri alındı.") otherwise.
 struct WrittenLine {
     Rect box;          // in page space: the line's extent from ascender to descender
     std::string text;
 };
-void check_written(pdf_page* page, int direction, const std::vector<WrittenLine>& written,
-                   const std::vector<Rect>& old_lines);
+void check_written(pdf_page* page, int direction, std::string_view operators, const std::vector<WrittenLine>& written);
+void check_erased(const ParagraphRecord& record, const std::vector<ErasedGlyph>& erased);
 
 }  // namespace velumo::engine
