@@ -9,6 +9,7 @@
 #include "engine/rewrite/text_rewrite.h"
 #include "engine/text/text_geometry.h"
 #include "mupdf/system_fonts.h"
+#include "support/failure_of.h"
 #include "support/test_pdf.h"
 
 namespace velumo::engine {
@@ -112,6 +113,38 @@ TEST(ParagraphLook, MathPrimesAndARaisedMarkReadBackAsTheyWere) {
     for (const TextRun& run : after->runs)
         raised = raised || (run.text == "\u00B3" && std::abs(run.size - 7) < 0.01 && std::abs(run.rise - 4) < 0.01);
     EXPECT_TRUE(raised);
+}
+
+// The paragraph's second line is drawn inside a tiling pattern, where erasing does not reach: the
+// rewrite refuses rather than leave the old line under the new text.
+TEST(ParagraphLook, TextTheEraseCannotReachFailsTheRewrite) {
+    mu::Document doc = test::make_document(
+        {{595, 842, "BT /F1 11 Tf 72 700 Td (Bir iki uc dort bes alti) Tj ET /Pattern cs /P1 scn 60 675 300 20 re f",
+          0}});
+    pdf_document* d = doc.pdf();
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* resources = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, 0), PDF_NAME(Resources));
+        const char cell[] = "BT 0 g /F1 11 Tf 72 686 Td (yedi sekiz dokuz) Tj ET";
+        fz_buffer* contents = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(cell),
+                                                             sizeof cell - 1);
+        pdf_obj* pattern = pdf_add_stream(ctx, d, contents, nullptr, 0);
+        fz_drop_buffer(ctx, contents);
+        pdf_dict_put_name(ctx, pattern, PDF_NAME(Type), "Pattern");
+        pdf_dict_put_int(ctx, pattern, PDF_NAME(PatternType), 1);
+        pdf_dict_put_int(ctx, pattern, PDF_NAME(PaintType), 1);
+        pdf_dict_put_int(ctx, pattern, PDF_NAME(TilingType), 1);
+        pdf_dict_put_rect(ctx, pattern, PDF_NAME(BBox), fz_make_rect(0, 0, 595, 842));
+        pdf_dict_put_int(ctx, pattern, PDF_NAME(XStep), 2000);
+        pdf_dict_put_int(ctx, pattern, PDF_NAME(YStep), 2000);
+        pdf_dict_put(ctx, pattern, PDF_NAME(Resources), resources);
+        pdf_dict_putp_drop(ctx, resources, "Pattern/P1", pattern);
+    });
+    auto page = doc.load_page(0);
+    const auto p = paragraph_at(page.get(), {80, 139});
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->text, "Bir iki uc dort bes alti yedi sekiz dokuz");
+    EXPECT_EQ(test::failure_of([&] { rewrite_paragraph(page.get(), *p, "Yeni metin"); }),
+              "Metin doğru yazılamadı; değişiklik geri alındı.");
 }
 
 }  // namespace

@@ -44,10 +44,10 @@ public:
     DocumentFont(const DocumentFont&) = delete;
     DocumentFont& operator=(const DocumentFont&) = delete;
 
-    bool has(char32_t c) const override { return usable(c) >= 0; }
+    bool has(char32_t c) const override { return known(c).cid >= 0; }
 
     std::string code(char32_t c) const override {
-        const int cid = usable(c);
+        const int cid = known(c).cid;
         std::string out;
         if (bytes_ == 2)
             out += static_cast<char>((cid >> 8) & 0xFF);
@@ -55,13 +55,7 @@ public:
         return out;
     }
 
-    double advance(char32_t c) const override {
-        const int cid = usable(c);
-        if (cid < 0)
-            return 0;
-        pdf_font_desc* desc = desc_;
-        return mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_hmtx(ctx, desc, cid).w; }) / 1000.0;
-    }
+    double advance(char32_t c) const override { return known(c).advance; }
 
     const std::string& name() const override { return name_; }
     pdf_obj* object() override { return object_.get(); }
@@ -89,12 +83,23 @@ private:
         });
     }
 
-    // The code that draws c with a glyph the font holds, or -1. A subset keeps glyph slots it
-    // emptied; only a space may have no outline.
+    struct Known {
+        int cid;         // the code that draws c with a glyph the font holds, or -1
+        double advance;  // in units of the font size; 0 without a code
+    };
+    const Known& known(char32_t c) const {
+        auto it = checked_.find(c);
+        if (it != checked_.end())
+            return it->second;
+        const int cid = usable(c);
+        pdf_font_desc* desc = desc_;
+        const double advance =
+            cid < 0 ? 0 : mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_hmtx(ctx, desc, cid).w; }) / 1000.0;
+        return checked_.emplace(c, Known{cid, advance}).first->second;
+    }
+
+    // A subset keeps glyph slots it emptied; only a space may have no outline.
     int usable(char32_t c) const {
-        auto known = checked_.find(c);
-        if (known != checked_.end())
-            return known->second;
         int found = -1;
         auto [from, to] = candidates_.equal_range(c);
         pdf_font_desc* desc = desc_;
@@ -111,7 +116,6 @@ private:
             if (shown)
                 found = cid;
         }
-        checked_.emplace(c, found);
         return found;
     }
 
@@ -121,7 +125,7 @@ private:
     int bytes_;
     std::string name_;
     std::unordered_multimap<char32_t, int> candidates_;
-    mutable std::unordered_map<char32_t, int> checked_;
+    mutable std::unordered_map<char32_t, Known> checked_;
 };
 
 pdf_obj* font_file_of(fz_context* ctx, pdf_obj* font) {

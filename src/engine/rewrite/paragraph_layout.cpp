@@ -101,6 +101,8 @@ private:
             const NewWord& w = words_[i];
             Item& item = items_[i];
             item.word = &w;
+            item.glyphs.reserve(w.text.size());
+            item.advances.reserve(w.text.size());
             bool own = w.old >= 0;
             for (std::size_t k = 0; k < w.text.size(); ++k) {
                 const int font = fonts_.font_for_char(w.runs[k], chosen[w.runs[k]], w.text[k]);

@@ -7,7 +7,7 @@
 #include "detail/paragraph_steps.h"
 #include "engine/base/unicode_text.h"
 #include "engine/text/text_frame.h"
-#include "engine/text/text_geometry.h"
+#include "engine/text/text_extraction.h"
 
 namespace velumo::engine {
 
@@ -52,19 +52,16 @@ bool reads_as(const std::string& read, const std::string& written, std::size_t p
 
 void check_written(pdf_page* page, int direction, std::string_view operators, const std::vector<WrittenLine>& written) {
     const TextFrame frame{direction};
-    std::vector<LineRecord> lines;
-    for (const LineRecord& line : lines_drawn_by(page, operators)) {
-        LineRecord turned;
-        turned.text = line.text;
-        turned.bbox = frame.to_frame(line.bbox);
-        turned.origin = frame.to_frame(line.origin);
-        lines.push_back(std::move(turned));
+    std::vector<DrawnLine> lines = lines_drawn_by(page, operators);
+    for (DrawnLine& line : lines) {
+        line.bbox = frame.to_frame(line.bbox);
+        line.origin = frame.to_frame(line.origin);
     }
     for (const WrittenLine& w : written) {
         const Rect box = frame.to_frame(w.box);
         std::vector<std::size_t> parts;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const LineRecord& l = lines[i];
+            const DrawnLine& l = lines[i];
             if (l.origin.y >= box.y0 && l.origin.y <= box.y1 && l.bbox.x1 > box.x0 - 1 && l.bbox.x0 < box.x1 + 1)
                 parts.push_back(i);
         }

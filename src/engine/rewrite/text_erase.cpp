@@ -2,6 +2,7 @@
 // area, by the rule MuPDF's text redaction uses, and leaves everything else as it was.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "detail/rewrite_steps.h"
@@ -25,6 +26,15 @@ struct Erasing {
     std::vector<ErasedGlyph>* erased;
 };
 
+// True when the glyph's box cannot reach the area: its origin is further from it than the box
+// reaches in any direction. Most glyphs of a page are, and are let through at this cost.
+bool far_from(const fz_rect& area, const fz_matrix& m, const fz_rect& bbox) {
+    const float reach = std::max({std::fabs(bbox.x0), std::fabs(bbox.x1), std::fabs(bbox.y0), std::fabs(bbox.y1)});
+    const float across = (std::fabs(m.a) + std::fabs(m.c)) * reach;
+    const float down = (std::fabs(m.b) + std::fabs(m.d)) * reach;
+    return m.e + across < area.x0 || m.e - across > area.x1 || m.f + down < area.y0 || m.f - down > area.y1;
+}
+
 // A glyph goes when its box (advance by ascender and descender), shrunk by a tenth on every side,
 // touches the area: a valid, not necessarily non-empty, intersection, so that zero-width accents
 // count. This is MuPDF's redaction rule; walking a redaction annotation per glyph costs a third
@@ -32,7 +42,10 @@ struct Erasing {
 int erase_touching(fz_context* ctx, void* opaque, int* ucsbuf, int ucslen, fz_matrix trm, fz_matrix ctm,
                    fz_rect bbox) {
     const Erasing& erasing = *static_cast<const Erasing*>(opaque);
-    fz_rect box = fz_transform_rect(bbox, fz_concat(trm, ctm));
+    const fz_matrix m = fz_concat(trm, ctm);
+    if (far_from(erasing.area, m, bbox))
+        return 0;
+    fz_rect box = fz_transform_rect(bbox, m);
     const float w = box.x1 - box.x0;
     const float h = box.y1 - box.y0;
     box = {box.x0 + w / 10, box.y0 + h / 10, box.x1 - w / 10, box.y1 - h / 10};

@@ -185,8 +185,21 @@ std::vector<TextSpan> spans_of(const fz_stext_page* text) {
 
 std::vector<TextSpan> _text_spans(pdf_page* page) { return spans_of(extract(page, TEXT_FLAGS).get()); }
 
-std::vector<TextSpan> _drawn_spans(pdf_page* page, std::string_view operators) {
-    return spans_of(extract_drawn(page, operators).get());
+std::vector<DrawnLine> lines_drawn_by(pdf_page* page, std::string_view operators) {
+    auto text = extract_drawn(page, operators);
+    std::vector<DrawnLine> lines;
+    for_each_text_line(text.get(), [&](const fz_stext_line* line) {
+        if (!line->first_char)
+            return;
+        DrawnLine drawn;
+        drawn.bbox = rect_of(line->bbox);
+        drawn.origin = {line->first_char->origin.x, line->first_char->origin.y};
+        drawn.direction = quantized_direction(line->dir.x, line->dir.y);
+        for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next)
+            append_utf8(drawn.text, static_cast<char32_t>(ch->c));
+        lines.push_back(std::move(drawn));
+    });
+    return lines;
 }
 
 std::vector<PageWord> page_words(pdf_page* page) {

@@ -128,10 +128,6 @@ bool _baselines_follow(const LineRecord& a, const LineRecord& b) {
     return 0.55 * s <= d && d <= 1.85 * s;
 }
 
-std::vector<LineRecord> lines_drawn_by(pdf_page* page, std::string_view operators) {
-    return _visual_lines(_drawn_spans(page, operators));
-}
-
 std::optional<LineRecord> line_at(pdf_page* page, Point point) {
     auto lines = _visual_lines(_text_spans(page));
     auto i = detail::smallest_containing(lines, point, [](const LineRecord& l) { return l.bbox; });

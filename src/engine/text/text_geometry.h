@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/geometry.h"
@@ -28,9 +27,6 @@ struct LineRecord {
 };
 
 std::optional<ParagraphRecord> paragraph_at(pdf_page* page, Point point);
-// The visual lines that content operators in the page's user space draw when run on the page with
-// its resources, as readers extract them; in page space. Only the operators are read, not the page.
-std::vector<LineRecord> lines_drawn_by(pdf_page* page, std::string_view operators);
 std::optional<LineRecord> line_at(pdf_page* page, Point point);
 // The smallest non-blank span containing the point.
 std::optional<TextSpan> span_at(pdf_page* page, Point point);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/text/text_extraction.h"
@@ -16,8 +15,6 @@ namespace velumo::engine {
 
 // The page's spans with non-empty text, in extraction order (text blocks only).
 std::vector<TextSpan> _text_spans(pdf_page* page);
-// The same for what content operators alone draw on the page (see lines_drawn_by).
-std::vector<TextSpan> _drawn_spans(pdf_page* page, std::string_view operators);
 
 // The steps these queries share, on spans and lines already extracted. The span and line tests
 // take their arguments in the text's reading frame (text_frame.h), which for direction 0 is page
