@@ -62,25 +62,40 @@ public:
     bool reused() const override { return true; }
 
 private:
-    // Every code whose character map gives one character, first code first.
+    // Every code whose character map gives one character, first code first. Only the codes the
+    // map's ranges name are looked up: a two-byte font has 65536 codes and uses a few hundred.
     void read_codes() {
         pdf_font_desc* desc = desc_;
-        const int last = bytes_ == 1 ? 255 : 65535;
-        mu::call([&](fz_context* ctx) noexcept {
-            (void)ctx;
-            for (int cid = 0; cid <= last; ++cid) {
-                int ucs = -1;
-                int out[8];
-                if (desc->to_unicode) {
-                    if (pdf_lookup_cmap_full(desc->to_unicode, static_cast<unsigned>(cid), out) == 1)
-                        ucs = out[0];
-                } else if (desc->cid_to_ucs && static_cast<std::size_t>(cid) < desc->cid_to_ucs_len) {
-                    ucs = desc->cid_to_ucs[cid];
-                }
-                if (ucs > 0 && ucs != 0xFFFD)
-                    candidates_.emplace(static_cast<char32_t>(ucs), cid);
-            }
-        });
+        const unsigned last = bytes_ == 1 ? 255 : 65535;
+        auto add = [&](unsigned cid, int ucs) {
+            if (ucs > 0 && ucs != 0xFFFD)
+                candidates_.emplace(static_cast<char32_t>(ucs), static_cast<int>(cid));
+        };
+        if (!desc->to_unicode) {
+            for (unsigned cid = 0; cid <= last && cid < desc->cid_to_ucs_len; ++cid)
+                add(cid, desc->cid_to_ucs[cid]);
+            return;
+        }
+        std::vector<unsigned> codes;
+        auto named = [&](unsigned low, unsigned high) {
+            for (unsigned cid = low; cid <= std::min(high, last); ++cid)
+                codes.push_back(cid);
+        };
+        for (const pdf_cmap* map = desc->to_unicode; map; map = map->usecmap) {
+            for (int i = 0; i < map->rlen; ++i)
+                named(map->ranges[i].low, map->ranges[i].high);
+            for (int i = 0; i < map->xlen; ++i)
+                named(map->xranges[i].low, map->xranges[i].high);
+            for (int i = 0; i < map->mlen; ++i)
+                named(map->mranges[i].low, map->mranges[i].low);
+        }
+        std::sort(codes.begin(), codes.end());
+        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+        for (unsigned cid : codes) {
+            int out[PDF_MRANGE_CAP];
+            if (pdf_lookup_cmap_full(desc->to_unicode, cid, out) == 1)
+                add(cid, out[0]);
+        }
     }
 
     struct Known {
