@@ -7,6 +7,7 @@
 #include "engine/fonts/text_writer.h"
 #include "engine/fonts/writing_font.h"
 #include "engine/rewrite/text_rewrite.h"
+#include "engine/text/detail/text_geometry_steps.h"
 #include "engine/text/text_geometry.h"
 #include "mupdf/system_fonts.h"
 #include "support/failure_of.h"
@@ -113,6 +114,37 @@ TEST(ParagraphLook, MathPrimesAndARaisedMarkReadBackAsTheyWere) {
     for (const TextRun& run : after->runs)
         raised = raised || (run.text == "\u00B3" && std::abs(run.size - 7) < 0.01 && std::abs(run.rise - 4) < 0.01);
     EXPECT_TRUE(raised);
+}
+
+// New words are spaced by their font's own kerning, whether the font is one the document embeds
+// (here a whole Liberation Serif) or one the rewrite takes from the system (Ğ is not in Helvetica's
+// WinAnsi): A comes closer to V than to another A, and the pairs a font does not kern stay even.
+TEST(ParagraphLook, NewWordsAreKernedByTheirFont) {
+    const auto serif = mu::find_named_family("Liberation Serif", false, false);
+    ASSERT_TRUE(serif);
+    for (const bool embedded : {true, false}) {
+        mu::Document doc = test::make_document({{595, 842, embedded ? "" : "BT /F1 11 Tf 72 742 Td (Eski metin.) Tj ET", 0}});
+        auto page = doc.load_page(0);
+        if (embedded) {
+            auto own = file_font(doc.pdf(), ProgramFont(serif->file, serif->postscript_name, serif->index));
+            GlyphLine line{{72, 100}, {}};
+            for (char32_t c : std::u32string(U"Eski metin."))
+                line.glyphs.push_back({0, own->code(c), 11, {0, 0, 0}, 0, 0});
+            write_glyph_lines_on_page(page.get(), {font_resource_name(page.get(), own->object(), "A")}, {line});
+        }
+        const auto p = paragraph_at(page.get(), {80, 97});
+        ASSERT_TRUE(p);
+        const RewriteReport report = rewrite_paragraph(page.get(), *p, embedded ? "AVA AAA." : "AVA AAA Ğ.");
+        ASSERT_EQ(report.fonts.size(), 1u);
+        std::vector<double> x;
+        for (const TextSpan& span : _text_spans(page.get()))
+            for (const Point& origin : span.origins)
+                x.push_back(origin.x);
+        ASSERT_GE(x.size(), 7u) << report.fonts[0];
+        const double plain = x[5] - x[4];
+        EXPECT_LT(x[1] - x[0], plain - 0.05 * 11) << report.fonts[0];
+        EXPECT_NEAR(x[6] - x[5], plain, 0.01) << report.fonts[0];
+    }
 }
 
 // The paragraph's second line is drawn inside a tiling pattern, where erasing does not reach: the

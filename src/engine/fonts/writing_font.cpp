@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "font_kerning.h"
 #include "mupdf/error.h"
 #include "text_writer.h"
 
@@ -57,11 +58,32 @@ public:
 
     double advance(char32_t c) const override { return known(c).advance; }
 
+    std::vector<double> kerning(std::u32string_view text) const override {
+        if (!kerning_)
+            kerning_ = std::make_unique<Kerning>(program(), 0);
+        std::vector<int> glyphs;
+        pdf_font_desc* desc = desc_;
+        for (char32_t c : text) {
+            const int cid = known(c).cid;
+            glyphs.push_back(mu::call([&](fz_context* ctx) noexcept { return pdf_font_cid_to_gid(ctx, desc, cid); }));
+        }
+        return kerning_->adjustments(text, glyphs);
+    }
+
     const std::string& name() const override { return name_; }
     pdf_obj* object() override { return object_.get(); }
     bool reused() const override { return true; }
 
 private:
+    // The embedded font program; nothing for a font the document does not embed, which MuPDF
+    // draws with a stand-in of its own.
+    std::string_view program() const {
+        const fz_font* font = desc_->font;
+        if (!desc_->is_embedded || !font || !font->buffer)
+            return {};
+        return {reinterpret_cast<const char*>(font->buffer->data), font->buffer->len};
+    }
+
     // Every code whose character map gives one character, first code first. Only the codes the
     // map's ranges name are looked up: a two-byte font has 65536 codes and uses a few hundred.
     void read_codes() {
@@ -141,6 +163,7 @@ private:
     std::string name_;
     std::unordered_multimap<char32_t, int> candidates_;
     mutable std::unordered_map<char32_t, Known> checked_;
+    mutable std::unique_ptr<Kerning> kerning_;
 };
 
 pdf_obj* font_file_of(fz_context* ctx, pdf_obj* font) {
@@ -269,6 +292,18 @@ public:
         return {static_cast<char>((id >> 8) & 0xFF), static_cast<char>(id & 0xFF)};
     }
     double advance(char32_t c) const override { return font_.advance(c, 1); }
+    std::vector<double> kerning(std::u32string_view text) const override {
+        if (!kerning_) {
+            const fz_buffer* data = font_.raw()->buffer;
+            kerning_ = std::make_unique<Kerning>(
+                data ? std::string_view(reinterpret_cast<const char*>(data->data), data->len) : std::string_view(),
+                font_.index());
+        }
+        std::vector<int> glyphs;
+        for (char32_t c : text)
+            glyphs.push_back(font_.glyph_id(c));
+        return kerning_->adjustments(text, glyphs);
+    }
     const std::string& name() const override { return font_.name(); }
     bool reused() const override { return false; }
 
@@ -305,6 +340,7 @@ private:
     pdf_document* doc_;
     ProgramFont font_;
     mu::ObjHolder object_;
+    mutable std::unique_ptr<Kerning> kerning_;
 };
 
 }  // namespace

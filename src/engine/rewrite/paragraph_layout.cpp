@@ -116,9 +116,31 @@ private:
             }
             if (own)
                 keep_advances(item, record_.words[static_cast<std::size_t>(w.old)]);
+            else
+                kern(item);
         }
         for (Item& item : items_)
             finish_item(item);
+    }
+
+    // Letters set anew are spaced by their font's own kerning, stretch by stretch of one font and
+    // size.
+    void kern(Item& item) {
+        const std::u32string& text = item.word->text;
+        for (std::size_t from = 0, to = 0; from < text.size(); from = to) {
+            const PlacedGlyph& first = item.glyphs[from];
+            for (to = from + 1; to < text.size() && item.glyphs[to].font == first.font &&
+                                item.glyphs[to].size == first.size;
+                 ++to) {
+            }
+            const std::vector<double> adjustments =
+                fonts_.font(first.font).kerning(std::u32string_view(text).substr(from, to - from));
+            for (std::size_t k = 0; k < adjustments.size(); ++k) {
+                PlacedGlyph& g = item.glyphs[from + k];
+                g.shift += adjustments[k] * g.size;
+                item.advances[from + k] += adjustments[k] * g.size;
+            }
+        }
     }
 
     // The producer's advances, which keep its kerning and letter spacing. A ligature's letters
