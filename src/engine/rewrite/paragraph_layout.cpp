@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "core/errors.h"
@@ -25,9 +26,10 @@ struct Item {
     const NewWord* word = nullptr;
     std::vector<PlacedGlyph> glyphs;
     std::vector<double> advances;  // per glyph, points, its shift included
-    int split = -1;                // glyphs before the paragraph's own line-end hyphen in it
+    int split = -1;                // glyphs before its line-end hyphen: the paragraph's, or a syllable break
     PlacedGlyph hyphen;
     double hyphen_advance = 0;
+    std::vector<int> breaks;       // where it may take a hyphen it did not have (Turkish syllables)
     // The space after it: a glyph when its font has one, and the gap it stands for.
     std::optional<PlacedGlyph> space;
     double space_natural = 0;  // the space glyph's own advance
@@ -62,7 +64,8 @@ public:
 
     std::vector<LaidLine> run(double left, double width) {
         make_items();
-        break_lines(width);
+        break_lines(width, false);
+        hyphenate_if_closer(width);
         std::vector<LaidLine> laid;
         for (std::size_t i = 0; i < lines_.size(); ++i)
             laid.push_back(set_line(i, left, width));
@@ -196,6 +199,51 @@ private:
         }
     }
 
+    // Where the paragraph broke words with line-end hyphens and reads Turkish, the new text may
+    // break words at their syllables too, but only when that brings the line count nearer the
+    // paragraph's own.
+    void hyphenate_if_closer(double width) {
+        const auto& old = record_.words;
+        if (old.empty() || !reads_turkish(record_.text) ||
+            std::none_of(old.begin(), old.end(), [](const ParagraphWord& w) { return w.hyphen_at >= 0; }))
+            return;
+        const int own_lines = old.back().line + (old.back().hyphen_at >= 0 ? 2 : 1);
+        for (Item& item : items_)
+            if (item.split < 0)
+                item.breaks = hyphenation_points(item.word->text);
+        std::vector<Line> plain = std::move(lines_);
+        lines_.clear();
+        break_lines(width, true);
+        auto distance = [&](const std::vector<Line>& lines) { return std::abs(int(lines.size()) - own_lines); };
+        if (distance(lines_) < distance(plain))
+            return;
+        lines_ = std::move(plain);
+        for (Item& item : items_)
+            if (!item.breaks.empty())
+                item.split = -1;
+    }
+
+    // The longest first part of the item, at one of its syllable breaks, that fits in room with
+    // its hyphen; its hyphen is set then. -1 when none fits.
+    int syllable_break(Item& item, double room) {
+        for (auto at = item.breaks.rbegin(); at != item.breaks.rend(); ++at) {
+            const auto k = static_cast<std::size_t>(*at);
+            const int run = item.word->runs[k - 1];
+            const int font = fonts_.font_for_char(run, item.glyphs[k - 1].font, U'-');
+            if (font < 0)
+                return -1;
+            PlacedGlyph hyphen = glyph(font, U'-', run);
+            const double advance = natural(hyphen, U'-');
+            if (item.width(0, *at) + advance <= room) {
+                item.split = *at;
+                item.hyphen = std::move(hyphen);
+                item.hyphen_advance = advance;
+                return *at;
+            }
+        }
+        return -1;
+    }
+
     bool follows_on_old_line(int a, int b) const {
         const NewWord& x = words_[static_cast<std::size_t>(a)];
         const NewWord& y = words_[static_cast<std::size_t>(b)];
@@ -238,8 +286,9 @@ private:
     // Lines are filled greedily at the paragraph's word space. Where the words on both sides
     // of one of the paragraph's own line ends are unchanged, the line ends there unless the
     // next word clearly fits; words that followed each other on one old line may take the
-    // producer's tighter spacing (TeX shrinks spaces).
-    void break_lines(double width) {
+    // producer's tighter spacing (TeX shrinks spaces). With hyphenate, a word that does not fit
+    // may break at one of its syllables.
+    void break_lines(double width, bool hyphenate) {
         Line line;
         double used = 0;
         int spaces = 0;
@@ -267,7 +316,7 @@ private:
                 line.indent = old.x;
         };
         for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-            const Item& item = items_[static_cast<std::size_t>(i)];
+            Item& item = items_[static_cast<std::size_t>(i)];
             if (item.glyphs.empty()) {  // an empty hard line
                 if (!line.fragments.empty())
                     end_line(true);
@@ -290,9 +339,10 @@ private:
                 // clearly fits whole.
                 const bool old_split = item.split > 0 && !clearly;
                 if (keep_old_end || !fits || old_split) {
+                    const double room = avail() + shrink + 0.01 - used - before.space_width;
                     const bool split_fits =
-                        old_split && used + before.space_width + item.width(0, item.split) + item.hyphen_advance <=
-                                         avail() + shrink + 0.01;
+                        (old_split && item.width(0, item.split) + item.hyphen_advance <= room) ||
+                        (hyphenate && !fits && item.split < 0 && syllable_break(item, room) > 0);
                     if (!keep_old_end && split_fits) {
                         line.fragments.push_back({i, Fragment::first});
                         end_line(false);

@@ -78,6 +78,13 @@ struct NewWord {
 // An empty hard line is a word with no text.
 std::vector<NewWord> match_words(const ParagraphRecord& record, const std::string& text);
 
+// Where a Turkish word may take a line-end hyphen: the code points before which it may break
+// (before a consonant followed by a vowel, with a vowel and two letters before it, between
+// letters only). Empty for a word that has none.
+std::vector<int> hyphenation_points(std::u32string_view word);
+// True when the text has letters only Turkish uses (ğ ş ı İ): its words follow Turkish syllables.
+bool reads_turkish(const std::string& text);
+
 // A line of the rewritten paragraph, laid out: glyphs and where it starts in the frame.
 struct LaidLine {
     GlyphLine glyphs;  // origin.y is left 0; the caller sets the baseline
