@@ -118,7 +118,8 @@ BENCHMARK(paragraph_at)->Unit(benchmark::kMillisecond);
 BENCHMARK(replace_paragraph)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then each of ours as a multiple of MuPDF's own extraction (the median
-// of repetitions when there are any).
+// of repetitions when there are any), in wall time and in CPU time; on a machine that other work
+// keeps busy the CPU time is the steadier.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
@@ -129,30 +130,39 @@ public:
             if (run.error_occurred)
                 continue;
             Times& t = times_[run.run_name.function_name];
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                t.median = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                t.sum += run.GetAdjustedRealTime(), ++t.count;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                t.wall.median = run.GetAdjustedRealTime();
+                t.cpu.median = run.GetAdjustedCPUTime();
+            } else if (run.run_type == Run::RT_Iteration) {
+                t.wall.add(run.GetAdjustedRealTime());
+                t.cpu.add(run.GetAdjustedCPUTime());
+            }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const char* base_name : {"mupdf_structured_text", "mupdf_structured_text_fresh"}) {
             const auto base = times_.find(base_name);
-            if (base == times_.end() || base->second.value() <= 0)
+            if (base == times_.end() || base->second.wall.value() <= 0 || base->second.cpu.value() <= 0)
                 continue;
             for (const auto& [name, time] : times_)
                 if (name.rfind("mupdf_", 0) != 0)
-                    std::printf("%s / %s = %.2f\n", name.c_str(), base_name, time.value() / base->second.value());
+                    std::printf("%s / %s = %.2f (CPU time %.2f)\n", name.c_str(), base_name,
+                                time.wall.value() / base->second.wall.value(),
+                                time.cpu.value() / base->second.cpu.value());
         }
     }
 
 private:
-    struct Times {
+    struct Time {
         double median = -1;
         double sum = 0;
         int count = 0;
+        void add(double t) { sum += t, ++count; }
         double value() const { return median >= 0 ? median : (count ? sum / count : 0); }
+    };
+    struct Times {
+        Time wall, cpu;
     };
     std::map<std::string, Times> times_;
 };
