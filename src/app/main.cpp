@@ -42,7 +42,9 @@ void apply_light_palette(QApplication& app) {
 
 int main(int argc, char** argv) {
     using namespace velumo;
+    app::TurkishSystemLocale turkish_locale;
     app::VelumoApp application(argc, argv);
+    turkish_locale.restore();
     // Qt has just set the numeric locale to the user's; PDF syntax needs decimal points.
     std::setlocale(LC_NUMERIC, "C");
     app::EngineRuntime engine(argv[0]);
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
                      app::guarded(&window, [&window](const QString& target) { window.files->open_external_target(target); }));
     if (!app::ask_terms_acceptance(&window))
         return 0;
-    window.show();
+    window.show_fitted();
     QTimer::singleShot(1200, &window, app::guarded(&window, [&window] { window.updates->check_updates(true); }));
     for (const QString& target : app::file_arguments(application.arguments()))
         app::barrier(&window, [&] { window.files->open_external_target(target); });  // each in a tab of its own

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -33,9 +34,11 @@
 #include "commands/view_commands.h"
 #include "common/barrier.h"
 #include "controller/document_controller.h"
+#include "controller/operations/protection_operations.h"
 #include "core/brand.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
+#include "window_size.h"
 
 namespace velumo::app {
 
@@ -84,8 +87,9 @@ MainWindow::MainWindow()
     view.view_rotation = stored_rotation(settings);
 
     setAcceptDrops(true);
-    resize(1280, 820);
-    setMinimumSize(960, 640);
+    const QSize available = screen()->availableGeometry().size();
+    resize(first_window_size(available));
+    setMinimumSize(minimum_window_size(available));
     _build();
     connect(controller_.get(), &DocumentController::edited, this, [this] {
         search_label->clear();
@@ -164,6 +168,8 @@ void MainWindow::update_chrome() {
     auto mm = [](double points) { return QString::number(static_cast<long long>(std::nearbyint(points / 72 * 25.4))); };
     QStringList lines{controller_->file_name(), QString("Sayfa %1 / %2").arg(page + 1).arg(count),
                       mm(size.width) + " × " + mm(size.height) + " mm"};
+    if (const QString note = protection_note(*controller_); !note.isEmpty())
+        lines << note;
     if (!controller_->undo_note().isEmpty())
         lines << controller_->undo_note();
     info_label->setText(lines.join("\n"));
@@ -181,6 +187,13 @@ void MainWindow::update_title() {
 
 void MainWindow::undo() { controller_->undo(); }
 void MainWindow::redo() { controller_->redo(); }
+
+void MainWindow::show_fitted() {
+    if (opens_maximized(screen()->availableGeometry().size()))
+        showMaximized();
+    else
+        show();
+}
 
 void MainWindow::show_status(const QString& text, int ms) { status->showMessage(text, ms); }
 

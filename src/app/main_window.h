@@ -85,6 +85,8 @@ public:
     void undo();
     void redo();
     void show_status(const QString& text, int ms);
+    // Shows the window at its size, or maximized on a screen too small for it and its frame.
+    void show_fitted();
 
     // --- state (public for the command classes and tests) ---------------------------------------
     ViewSettings view;
@@ -113,7 +115,8 @@ public:
     QWidget* thumb_wrap = nullptr;
     QScrollArea* side_panel = nullptr;
     QSplitter* main_splitter = nullptr;
-    QWidget* quick_bar_host = nullptr;
+    QWidget* quick_bar_host = nullptr;  // the command strip and "Daha fazla"
+    QWidget* navigation_bar = nullptr;  // page, zoom and search, beside the document tabs
     QToolButton* more_button = nullptr;
     QStatusBar* status = nullptr;
     QMenu* recent_menu = nullptr;
@@ -179,6 +182,8 @@ private:
     QToolButton* _action_button(const QString& label, std::function<void()> handler, bool needs_doc);
     QFrame* _bar_rule();
     QWidget* _build_quick_bar();
+    QWidget* _build_tab_row();
+    QWidget* _build_navigation_bar();
     QWidget* _build_side_panel();
     QWidget* _build_page_panel();
 };

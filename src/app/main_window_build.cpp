@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -134,6 +135,13 @@ void MainWindow::_build() {
     connect(viewer, &viewer::Viewer::line_cancelled, this, guarded(this, [this] { modes->_cancel_line_edit(); }));
     connect(viewer, &viewer::Viewer::visible_pages_changed, this,
             guarded(this, [this](const QList<int>& indexes) { render->_viewer_pages_visible(indexes); }));
+    // Home and End alone go to the first and last page while the page has the focus; a text
+    // field, the inline editor included, keeps them for its line.
+    new QShortcut(QKeySequence(Qt::Key_Home), viewer, guarded(this, [this] { render->go_page(0); }),
+                  Qt::WidgetWithChildrenShortcut);
+    new QShortcut(QKeySequence(Qt::Key_End), viewer,
+                  guarded(this, [this] { render->go_page(controller().page_count() - 1); }),
+                  Qt::WidgetWithChildrenShortcut);
 
     QWidget* side = _build_side_panel();
     QWidget* pages = _build_page_panel();
@@ -153,7 +161,7 @@ void MainWindow::_build() {
     column->setSpacing(0);
     column->addWidget(ribbon);
     column->addWidget(_build_quick_bar());
-    column->addWidget(doc_tabs);
+    column->addWidget(_build_tab_row());
     column->addWidget(main_splitter, 1);
     setCentralWidget(central);
 
@@ -501,9 +509,40 @@ QWidget* MainWindow::_build_quick_bar() {
     more_button->setToolTip("Yorum, form, kırpma, OCR ve diğer komutlar");
     connect(more_button, &QToolButton::toggled, ribbon, &QWidget::setVisible);
 
-    QWidget* navigation = filled("quickBar");
-    navigation->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // never scrolls, never grows
-    auto* nav = new QHBoxLayout(navigation);
+    quick_bar_host = new QWidget;
+    auto* host = new QHBoxLayout(quick_bar_host);
+    host->setContentsMargins(0, 0, 0, 0);
+    host->setSpacing(0);
+    host->addWidget(row, 1);
+    QWidget* more_host = filled("quickBar");
+    auto* more_row = new QHBoxLayout(more_host);
+    more_row->setContentsMargins(0, 4, 4, 4);
+    more_row->addWidget(_bar_rule());
+    more_row->addWidget(more_button);
+    host->addWidget(more_host, 0);
+    return quick_bar_host;
+}
+
+// The document tabs share their row with the page, zoom and search controls, which leaves the
+// quick bar's whole width to the commands.
+QWidget* MainWindow::_build_tab_row() {
+    auto* tab_row = new QWidget;
+    auto* layout = new QHBoxLayout(tab_row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(doc_tabs, 1, Qt::AlignBottom);
+    layout->addWidget(_build_navigation_bar(), 0);
+    return tab_row;
+}
+
+QWidget* MainWindow::_build_navigation_bar() {
+    auto tipped = [](QToolButton* button, const QString& tip) {
+        button->setToolTip(tip);
+        return button;
+    };
+    navigation_bar = filled("quickBar");
+    navigation_bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // never scrolls, never grows
+    auto* nav = new QHBoxLayout(navigation_bar);
     nav->setContentsMargins(4, 4, 8, 4);
     nav->setSpacing(4);
     auto nav_item = [this, nav](QWidget* widget) {
@@ -525,20 +564,7 @@ QWidget* MainWindow::_build_quick_bar() {
     nav_item(tipped(_action_button("Önceki", [this] { search->run_search(false); }, false), "Önceki arama sonucu"));
     nav_item(tipped(_action_button("Sonraki", [this] { search->run_search(true); }, false), "Sonraki arama sonucu"));
     nav_item(search_label);
-
-    quick_bar_host = new QWidget;
-    auto* host = new QHBoxLayout(quick_bar_host);
-    host->setContentsMargins(0, 0, 0, 0);
-    host->setSpacing(0);
-    host->addWidget(row, 1);
-    QWidget* more_host = filled("quickBar");
-    auto* more_row = new QHBoxLayout(more_host);
-    more_row->setContentsMargins(0, 4, 4, 4);
-    more_row->addWidget(_bar_rule());
-    more_row->addWidget(more_button);
-    host->addWidget(more_host, 0);
-    host->addWidget(navigation, 0);
-    return quick_bar_host;
+    return navigation_bar;
 }
 
 }  // namespace velumo::app

@@ -55,7 +55,7 @@ void OverflowStrip::showEvent(QShowEvent* event) {
     arrange();
 }
 
-// Items keep their natural size, centred in the row's height; whatever would reach past the
+// Buttons keep their natural size, centred in the row's height; whatever would reach past the
 // right edge (leaving room for "»") goes into the menu, with any rule left dangling before it.
 void OverflowStrip::arrange() {
     const int available = width() - MARGIN;
@@ -67,7 +67,9 @@ void OverflowStrip::arrange() {
     int x = MARGIN;
     shown_ = 0;
     for (QWidget* item : items_) {
-        const QSize size = item->sizeHint();
+        QSize size = item->sizeHint();
+        if (!qobject_cast<QToolButton*>(item))
+            size.setHeight(height() - 2 * SPACING);  // a rule spans the row
         if (shown_ == items_.indexOf(item) && x + size.width() <= limit) {
             item->setGeometry(x, (height() - size.height()) / 2, size.width(), size.height());
             x += size.width() + SPACING;

@@ -59,8 +59,8 @@ QMenuBar::item:selected, QMenu::item:selected { background: @highlight_bg@; colo
 QMenu { background: @surface_bg@; color: @text@; border: @menu_border@; }
 QLabel { background: transparent; color: @text@; }
 QLabel#muted { color: @muted_text@; }
-QToolButton { background: transparent; color: @text@; border: 1px solid transparent; border-radius: 6px;
-  padding: 6px 10px; }
+QToolButton { background: transparent; color: @text@; border: 1px solid transparent; border-radius: 6px; }
+QWidget#quickBar QToolButton, QWidget#ribbonHost QToolButton { padding: 6px 10px; }
 QToolButton:hover { background: @hover_bg@; color: @strong_text@; }
 QToolButton:checked { background: @highlight_bg@; border-color: @checked_border@; color: @checked_text@; }
 QToolButton:disabled { color: @disabled_text@; }
@@ -70,10 +70,11 @@ QToolButton#primaryButton:hover, QPushButton#primaryButton:hover { background: #
 QToolButton#primaryButton:disabled, QPushButton#primaryButton:disabled { background: @primary_disabled_bg@;
   border-color: @primary_disabled_bg@; color: @primary_disabled_text@; }
 QFrame#barRule { border: none; border-left: 1px solid @rule@; margin: 4px 2px; }
-QLineEdit, QSpinBox, QComboBox, QPlainTextEdit, QListWidget { background: @input_bg@; color: @text@;
+QLineEdit, QComboBox, QPlainTextEdit, QListWidget { background: @input_bg@; color: @text@;
   border: 1px solid @input_border@; border-radius: 6px; padding: 4px 6px;
   selection-background-color: #c41e3a; selection-color: #ffffff; }
-QSpinBox { min-width: 72px; }
+QSpinBox { background: @input_bg@; color: @text@; padding: 4px 6px; min-width: 72px;
+  selection-background-color: #c41e3a; selection-color: #ffffff; }
 QListWidget { padding: 4px; }
 QListWidget::item { color: @text@; border-radius: 4px; padding: 4px; }
 QListWidget::item:selected { background: @highlight_bg@; color: @strong_text@; }

@@ -1,5 +1,6 @@
 // velumo-cli check-update [--base URL]: asks the update service as the editor's explicit check
-// does; prints "VERSION URL" for an update, or "güncel". --base asks that site instead of the
+// does; prints "VERSION URL" for an update, or "güncel" (when no address answers, the explicit
+// check's words on standard error and status 1). --base asks that site instead of the
 // product's (its /v1/update, then /update.json).
 
 #include <QSettings>
@@ -33,10 +34,13 @@ services::UpdateSource source(const Args& args) {
 }
 
 int run(const Args& args) {
-    if (auto info = services::fetch_update(source(args)))
-        std::cout << info->version.toStdString() << ' ' << info->url.toStdString() << '\n';
-    else
+    const services::UpdateCheck check = services::fetch_update(source(args));
+    if (check.update)
+        std::cout << check.update->version.toStdString() << ' ' << check.update->url.toStdString() << '\n';
+    else if (check.answered)
         std::cout << "güncel\n";
+    else
+        throw Failure(services::UPDATE_UNREACHABLE);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // velumo-cli compress FILE [--level hafif|orta|guclu] -o OUT: shrinks the document as the
-// editor's "PDF küçült" does (orta without --level) and prints its summary line.
+// editor's "PDF küçült" does (orta without --level) and prints its summary line, and a second
+// line for the data removed besides the images when there is any.
 
 #include <algorithm>
 #include <iostream>
@@ -28,10 +29,12 @@ int run(const Args& args) {
     Session session;
     open_input(args, session);
     const std::uint64_t before = saved_bytes(session).size();
-    const int count = session.mutate(
-        [&](mu::Document& doc) { return engine::shrink_document(doc, level.max_edge, level.quality); });
+    const engine::ShrinkReport report = session.mutate(
+        [&](mu::Document& doc) { return engine::shrink_document(doc, {level.max_edge, level.quality, level.ppi}); });
     const std::uint64_t after = write_output(args, session).size();
-    std::cout << engine::shrink_summary(before, after, count) << "\n";
+    std::cout << engine::shrink_summary(before, after, report.images) << "\n";
+    if (const std::string removed = engine::removed_data_line(before, after, report); !removed.empty())
+        std::cout << removed << "\n";
     return 0;
 }
 

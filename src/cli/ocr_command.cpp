@@ -1,5 +1,6 @@
 // velumo-cli ocr FILE [--lang tur+eng|tur|eng] [--all] -o OUT: recognises the text of the pages
-// that have none (of every page with --all). Progress goes to standard error as "i/n" lines.
+// that have none (of every page with --all). Progress goes to standard error as "i/n" lines, and
+// so do the pages that could not be read; none read of those wanted is a failure.
 
 #include <iostream>
 
@@ -23,9 +24,12 @@ int run(const Args& args) {
         throw Failure(reason);
     Session session;
     open_input(args, session);
-    const mu::Bytes result = engine::ocr_pdf(session.snapshot(), language, !args.has("all"),
-                                             [](int done, int total) { std::cerr << done << '/' << total << std::endl; });
-    session.replace_bytes(result);
+    const engine::OcrResult result = engine::ocr_pdf(session.snapshot(), language, !args.has("all"), [](int done, int total) {
+        std::cerr << done << '/' << total << std::endl;
+    });
+    if (!result.unreadable.empty())
+        std::cerr << engine::ocr_summary(result) << std::endl;
+    session.replace_bytes(result.pdf);
     write_output(args, session);
     return 0;
 }

@@ -1,5 +1,6 @@
 // velumo-cli sign FILE --cert P12 [--page N] -o OUT: a copy of FILE signed with the key and
-// certificate of a PKCS#12 file, in a signature field on page N (default 1).
+// certificate of a PKCS#12 file, in a signature field on page N (default 1), its box in the
+// page's lowest free area.
 //
 // The certificate's password comes from VELUMO_CERT_PASSWORD or, with --password-stdin, from the
 // first line of standard input; a protected FILE's own password then comes from VELUMO_PASSWORD.

@@ -19,8 +19,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void fail(const std::string& what, int error) {
-    throw Failure(what + " (" + std::strerror(error) + ")");
+// The system's reason in the user's words, for the errors a user can do something about; the
+// system's own words (in English) go into the failure's detail, for the standard error stream.
+std::string reason_of(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "izin yok";
+    case EROFS:
+        return "disk salt okunur";
+    case ENOSPC:
+    case EDQUOT:
+        return "diskte yer kalmadı";
+    case ENOENT:
+    case ENOTDIR:
+        return "klasör yok";
+    case ENAMETOOLONG:
+        return "ad çok uzun";
+    default:
+        return {};
+    }
+}
+
+[[noreturn]] void fail(const std::string& what, int error, const std::string& detail_of = {}) {
+    const std::string reason = reason_of(error);
+    throw Failure(reason.empty() ? what : what + " (" + reason + ")",
+                  (detail_of.empty() ? what : detail_of) + " (" + std::strerror(error) + ")");
 }
 
 // The file a save replaces: the target itself or, for a symbolic link, the file the chain of
@@ -75,7 +99,7 @@ std::string random_part() {
 // rename took it.
 class TemporaryFile {
 public:
-    TemporaryFile(const fs::path& target, mode_t mode) {
+    TemporaryFile(const fs::path& target, mode_t mode) : target_(target) {
         std::string stem = ".";
         stem += temporary_stem(target.filename().string());
         stem += '.';
@@ -85,8 +109,10 @@ public:
             if (fd_ >= 0 || errno != EEXIST)
                 break;
         }
+        // The temporary is ours, not the user's: the message names the folder.
         if (fd_ < 0)
-            fail("Geçici dosya oluşturulamadı: " + path_.string(), errno);
+            fail("Klasöre yazılamıyor: " + target.parent_path().string(), errno,
+                 "Geçici dosya oluşturulamadı: " + path_.string());
     }
     ~TemporaryFile() {
         if (fd_ >= 0)
@@ -98,12 +124,15 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     int fd() const { return fd_; }
-    const fs::path& path() const { return path_; }
+    // A failure with the temporary is the target's to the user; its own name is in the detail.
+    [[noreturn]] void fail_writing(const std::string& what, int error) const {
+        fail(what + target_.string(), error, what + path_.string());
+    }
     void close() {
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0)
-            fail("Dosya kapatılamadı: " + path_.string(), errno);
+            fail_writing("Dosya kapatılamadı: ", errno);
     }
     void rename_to(const fs::path& target) {
         if (::rename(path_.c_str(), target.c_str()) != 0)
@@ -112,6 +141,7 @@ public:
     }
 
 private:
+    fs::path target_;
     fs::path path_;
     int fd_ = -1;
     bool renamed_ = false;
@@ -124,7 +154,7 @@ void write_all(const TemporaryFile& file, const mu::Bytes& data) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            fail("Dosyaya yazılamadı: " + file.path().string(), n < 0 ? errno : EIO);
+            file.fail_writing("Dosyaya yazılamadı: ", n < 0 ? errno : EIO);
         written += static_cast<std::size_t>(n);
     }
 }
@@ -135,7 +165,7 @@ void take_over_attributes(const TemporaryFile& file, const struct stat& old) {
     if (::fchown(file.fd(), old.st_uid, old.st_gid) != 0)
         (void)::fchown(file.fd(), static_cast<uid_t>(-1), old.st_gid);
     if (::fchmod(file.fd(), old.st_mode & 07777) != 0)
-        fail("Dosya izinleri korunamadı: " + file.path().string(), errno);
+        file.fail_writing("Dosya izinleri korunamadı: ", errno);
 }
 
 // The rename is made durable by syncing the folder. The document's bytes are already on disk by
@@ -169,7 +199,7 @@ void write_file_atomically(const std::filesystem::path& target, const mu::Bytes&
     if (existing)
         take_over_attributes(file, *existing);
     if (::fsync(file.fd()) != 0)
-        fail("Dosya diske yazılamadı: " + file.path().string(), errno);
+        file.fail_writing("Dosya diske yazılamadı: ", errno);
     file.close();
     file.rename_to(path);
     sync_folder(path.parent_path());

@@ -5,9 +5,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <memory>
+#include <optional>
 
+#include "core/child_environment.h"
 #include "share_error.h"
 
 namespace velumo::services {
@@ -51,7 +54,7 @@ $mail.Display()
 )";
 
 void start(QProcess& process, const Handoff& handoff) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = child_environment();
     for (auto it = handoff.environment.begin(); it != handoff.environment.end(); ++it)
         environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
@@ -117,6 +120,24 @@ void send_xdg(const QString& subject, const QString& body, const QString& path, 
     QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
 }
 
+// Runs a helper to its end (at most a few seconds); its standard output, or nothing when it
+// cannot be started or fails.
+std::optional<QByteArray> output_of(const QString& program, const QStringList& arguments) {
+    const QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(found, arguments);
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (!ended_well(process))
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
 }  // namespace
 
 MailSystem this_mail_system() {
@@ -175,6 +196,49 @@ Handoff xdg_email_handoff(const QString& subject, const QString& body, const QSt
             {QStringLiteral("--subject"), subject, QStringLiteral("--body"), body, QStringLiteral("--attach"), path},
             {},
             {}};
+}
+
+bool mail_program_available(MailSystem system) {
+    if (system != MailSystem::other)
+        return true;
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty())
+        return false;
+    const auto handler = output_of(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                                                QStringLiteral("x-scheme-handler/mailto")});
+    return handler && !handler->trimmed().isEmpty();
+}
+
+void show_in_folder(const QString& path, MailSystem system) {
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    bool shown = false;
+    switch (system) {
+    case MailSystem::apple:
+        shown = QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-R"), file.absoluteFilePath()});
+        break;
+    case MailSystem::windows:
+        shown = QProcess::startDetached(
+            QStringLiteral("explorer.exe"), {QStringLiteral("/select,") + QDir::toNativeSeparators(file.absoluteFilePath())});
+        break;
+    case MailSystem::other: {
+        // dbus-send splits an array's value at commas.
+        QString url = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
+        url.replace(',', QStringLiteral("%2C"));
+        const QStringList show_items{QStringLiteral("--session"),
+                                     QStringLiteral("--print-reply"),
+                                     QStringLiteral("--dest=org.freedesktop.FileManager1"),
+                                     QStringLiteral("/org/freedesktop/FileManager1"),
+                                     QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                                     QStringLiteral("array:string:") + url,
+                                     QStringLiteral("string:")};
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        shown = output_of(QStringLiteral("dbus-send"), show_items).has_value() ||
+                (!opener.isEmpty() && QProcess::startDetached(opener, {folder}));
+        break;
+    }
+    }
+    if (!shown)
+        throw ShareError(("Klasör açılamadı: " + QDir::toNativeSeparators(folder)).toStdString());
 }
 
 void send_email(const QString& path, const QString& client, const QString& subject, const QString& body,

@@ -43,6 +43,16 @@ Handoff outlook_com_handoff(const QString& subject, const QString& body, const Q
 // Elsewhere: xdg-email --subject S --body B --attach PATH.
 Handoff xdg_email_handoff(const QString& subject, const QString& body, const QString& path);
 
+// Whether the system has a mail program to take a new message: on macOS (Mail) and Windows
+// (Outlook, else the folder is opened) always; elsewhere when xdg-email is there and the desktop
+// names a program for mailto: addresses (xdg-mime).
+bool mail_program_available(MailSystem system = this_mail_system());
+
+// Opens the folder holding the file in the system's file manager with the file selected (Finder,
+// Explorer, or the desktop's FileManager1 service), or at least the folder (xdg-open). Throws
+// ShareError("Klasör açılamadı: {folder}") when nothing opens it.
+void show_in_folder(const QString& path, MailSystem system = this_mail_system());
+
 // Opens a new message with the file attached. An empty subject becomes the file's name, an empty
 // body "Velumo Pro ile düzenlenen belge ekte.". Throws ShareError with the user's message, or
 // Failure when a helper cannot be run at all. Call it on a thread with an event loop: a mail

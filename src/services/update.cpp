@@ -142,18 +142,19 @@ std::optional<QJsonObject> read_candidate(const QString& address, std::chrono::m
     return document.object();
 }
 
-std::optional<UpdateInfo> fetch_update(const UpdateSource& source, std::chrono::milliseconds timeout,
-                                       std::stop_token stop) {
+UpdateCheck fetch_update(const UpdateSource& source, std::chrono::milliseconds timeout, std::stop_token stop) {
+    UpdateCheck check;
     for (const QString& address : candidate_addresses(source)) {
         const auto answer = read_candidate(address, timeout, stop);
         if (!answer || answer->isEmpty())
             continue;
+        check.answered = true;
         if (const QJsonValue ok = answer->value(QLatin1String("ok")); ok.isBool() && !ok.toBool())
             continue;
-        if (auto info = update_from(*answer))
-            return info;
+        if ((check.update = update_from(*answer)))
+            return check;
     }
-    return std::nullopt;
+    return check;
 }
 
 QString remind_key(const QString& version) { return QStringLiteral("update_skip_") + version; }

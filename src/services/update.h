@@ -51,12 +51,22 @@ std::optional<UpdateInfo> update_from(const QJsonObject& answer);
 std::optional<QJsonObject> read_candidate(const QString& address, std::chrono::milliseconds timeout,
                                           std::stop_token stop = {});
 
+// What asking the service gave: the first update announced, and whether any address answered at
+// all (with a JSON object that is not empty; "ok": false is an answer too), so that finding no
+// update is told apart from reaching nobody.
+struct UpdateCheck {
+    std::optional<UpdateInfo> update;
+    bool answered = false;
+};
+
 // Asks each candidate in turn and returns the first update announced; an answer with "ok": false,
-// or with no newer version, passes to the next. Network and format failures are never reported.
-// Throws Cancelled after a stop request.
-std::optional<UpdateInfo> fetch_update(const UpdateSource& source,
-                                       std::chrono::milliseconds timeout = std::chrono::seconds(8),
-                                       std::stop_token stop = {});
+// or with no newer version, passes to the next. A failing address is passed over; only the
+// result says whether any answered. Throws Cancelled after a stop request.
+UpdateCheck fetch_update(const UpdateSource& source, std::chrono::milliseconds timeout = std::chrono::seconds(8),
+                         std::stop_token stop = {});
+
+// The explicit check's words when no address answered.
+inline constexpr const char* UPDATE_UNREACHABLE = "Güncellemeler denetlenemedi. İnternet bağlantınızı kontrol edin.";
 
 // The settings key that records a skipped version: "update_skip_{version}".
 QString remind_key(const QString& version);

@@ -11,6 +11,8 @@ namespace velumo {
 // One document tab: its session and its view.
 struct DocState : TabView {
     Session session;
+    // The document's file is encrypted, as it was opened or last saved.
+    bool file_encrypted = false;
 
     // "Boş" without a document; else the file name (or "Adsız"), with " •" while changed.
     std::string title() const;

@@ -118,13 +118,47 @@ std::optional<PageHit> DocumentCanvas::hit_test(QPointF position) const {
     return std::nullopt;
 }
 
+QSizeF DocumentCanvas::unturned_size(const PageSlot& slot) const {
+    return turned_across(view_rotation_) ? QSizeF(slot.pdf_h, slot.pdf_w) : QSizeF(slot.pdf_w, slot.pdf_h);
+}
+
+QPointF DocumentCanvas::turned(const PageSlot& slot, QPointF p) const {
+    const QSizeF page = unturned_size(slot);
+    switch (view_rotation_) {
+    case 90:
+        return {page.height() - p.y(), p.x()};
+    case 180:
+        return {page.width() - p.x(), page.height() - p.y()};
+    case 270:
+        return {p.y(), page.width() - p.x()};
+    default:
+        return p;
+    }
+}
+
+QPointF DocumentCanvas::unturned(const PageSlot& slot, QPointF q) const {
+    const QSizeF page = unturned_size(slot);
+    switch (view_rotation_) {
+    case 90:
+        return {q.y(), page.height() - q.x()};
+    case 180:
+        return {page.width() - q.x(), page.height() - q.y()};
+    case 270:
+        return {page.width() - q.y(), q.x()};
+    default:
+        return q;
+    }
+}
+
 QPointF DocumentCanvas::to_page(const PageSlot& slot, QPointF position) const {
-    return {(position.x() - slot.x) / zoom_, (position.y() - slot.y) / zoom_};
+    return unturned(slot, position - QPointF(slot.x, slot.y)) / zoom_;
 }
 
 QRectF DocumentCanvas::to_canvas(const PageSlot& slot, const QRectF& page_rect) const {
-    return {slot.x + page_rect.left() * zoom_, slot.y + page_rect.top() * zoom_, page_rect.width() * zoom_,
-            page_rect.height() * zoom_};
+    const QPointF origin(slot.x, slot.y);
+    const QPointF a = origin + turned(slot, page_rect.topLeft() * zoom_);
+    const QPointF b = origin + turned(slot, page_rect.bottomRight() * zoom_);
+    return QRectF(a, b).normalized();
 }
 
 void DocumentCanvas::set_mode(const QString& mode) {
@@ -143,7 +177,7 @@ void DocumentCanvas::set_selection_outline(std::optional<PageBox> outline) {
 }
 
 void DocumentCanvas::set_view_rotation(int degrees) {
-    view_rotation_ = (degrees % 360 + 360) % 360;
+    view_rotation_ = right_angle_of(degrees);
     update();
 }
 
@@ -281,7 +315,7 @@ void DocumentCanvas::place_editor() {
     const PageSlot* slot = slot_of(edit_page_);
     if (!slot)
         return;
-    const QRectF& box = *edit_box_;
+    const QRectF box = to_canvas(*slot, *edit_box_);
     QFont editor_font = font();
     if (!edit_face_.family.isEmpty()) {
         editor_font.setFamily(edit_face_.family);
@@ -292,10 +326,10 @@ void DocumentCanvas::place_editor() {
     editor_->set_text_font(editor_font);
     // One pixel above the box, never smaller than a comfortable one-line field, and tall enough
     // for every line the editor's own font needs: at large sizes that is more than the page's box.
-    const int left = slot->x + static_cast<int>(box.left() * zoom_);
-    const int top = slot->y + static_cast<int>(box.top() * zoom_) - 1;
-    const int width = std::max(EDITOR_MIN_WIDTH, static_cast<int>(box.width() * zoom_) + 8);
-    const int height = std::max({EDITOR_MIN_HEIGHT, static_cast<int>(box.height() * zoom_) + 10,
+    const int left = static_cast<int>(box.left());
+    const int top = static_cast<int>(box.top()) - 1;
+    const int width = std::max(EDITOR_MIN_WIDTH, static_cast<int>(box.width()) + 8);
+    const int height = std::max({EDITOR_MIN_HEIGHT, static_cast<int>(box.height()) + 10,
                                  editor_->height_for_width(width)});
     editor_->setGeometry(left, top, width, height);
 }

@@ -77,7 +77,10 @@ public:
     const std::optional<PageBox>& selection_outline() const { return selection_outline_; }
     void set_selection_outline(std::optional<PageBox> outline);
     int view_rotation() const { return view_rotation_; }
-    void set_view_rotation(int degrees);  // 0..359, clockwise
+    // 0..359, clockwise; a turn other than a right angle is taken to the nearest one. The slots are
+    // laid out in the turned pages' shapes (a page turned by 90 is as wide as it is high unturned);
+    // page coordinates stay those of the unturned page.
+    void set_view_rotation(int degrees);
     void set_page_bg(const QString& colour);
     void set_empty_bg(const QString& colour);
 
@@ -112,6 +115,12 @@ private:
     QRect painted_area(const PageSlot& slot) const;
     QPointF to_page(const PageSlot& slot, QPointF position) const;
     QRectF to_canvas(const PageSlot& slot, const QRectF& page_rect) const;
+    // The slot's page as it is before the view's turn, in logical pixels.
+    QSizeF unturned_size(const PageSlot& slot) const;
+    // A point of the unturned page (logical pixels from its top-left corner) to where the turned
+    // view shows it in the slot (pixels from the slot's top-left corner), and back.
+    QPointF turned(const PageSlot& slot, QPointF unturned_point) const;
+    QPointF unturned(const PageSlot& slot, QPointF shown_point) const;
     void paint_slot(QPainter& painter, const PageSlot& slot) const;
     void paint_gesture_feedback(QPainter& painter) const;
     void place_editor();

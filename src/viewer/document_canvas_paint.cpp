@@ -30,17 +30,7 @@ QPen dashed_outline() {
 
 }  // namespace
 
-QRect DocumentCanvas::painted_area(const PageSlot& slot) const {
-    QRect area = slot.rect().adjusted(-1, -1, 1, 1);
-    // A turned image reaches beyond the slot, at most to the square around its centre.
-    if (view_rotation_ != 0) {
-        const int side = std::max(slot.width(), slot.height()) + 2;
-        QRect square(0, 0, side, side);
-        square.moveCenter(slot.rect().center());
-        area |= square;
-    }
-    return area;
-}
+QRect DocumentCanvas::painted_area(const PageSlot& slot) const { return slot.rect().adjusted(-1, -1, 1, 1); }
 
 void DocumentCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
@@ -68,10 +58,11 @@ void DocumentCanvas::paint_slot(QPainter& painter, const PageSlot& slot) const {
         if (view_rotation_ == 0) {
             painter.drawImage(QRectF(page), slot.pixmap);
         } else {
+            // The slot has the turned page's shape: the unturned image fills it once turned.
             painter.save();
             painter.translate(QRectF(page).center());
             painter.rotate(view_rotation_);
-            const QSizeF size(page.width(), page.height());
+            const QSizeF size = unturned_size(slot);
             painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), slot.pixmap);
             painter.restore();
         }

@@ -21,6 +21,11 @@ inline constexpr int CANVAS_TRAILING_MARGIN = 24;
 
 inline constexpr int page_gap(bool gutter) { return gutter ? GUTTER_GAP : PAGE_GAP; }
 
+// The view turns pages by right angles, `degrees` (clockwise) taken to the nearest one.
+inline constexpr int right_angle_of(int degrees) { return ((degrees % 360 + 360) % 360 + 45) / 90 % 4 * 90; }
+// A page turned so is laid out with its width and height swapped (slots take the turned shape).
+inline constexpr bool turned_across(int degrees) { return right_angle_of(degrees) % 180 == 90; }
+
 struct FacingPair {
     std::optional<int> left;
     std::optional<int> right;

@@ -78,7 +78,7 @@ TEST_F(Compress, TheSummaryMeasuresWhatSavingWritesAndYesSavesAtOnce) {
     EXPECT_EQ(session().undo_count(), 1u);
 
     const auto images = test::run_process("pdfimages", {"-list", "-upw", "gizli", file.string()});
-    EXPECT_NE(images.out.find(" 1131  1600  gray"), std::string::npos) << images.out << images.err;
+    EXPECT_NE(images.out.find(" 1240  1754  gray"), std::string::npos) << images.out << images.err;  // 150 ppi
     EXPECT_NE(test::run_process("pdfinfo", {file.string()}).exit_code, 0);  // the password applies
 }
 
@@ -94,6 +94,22 @@ TEST_F(Compress, NoLeavesTheShrinkAsOneUndoableChange) {
     EXPECT_NE(objects_of(session().snapshot()), before);
     window->undo();
     EXPECT_EQ(objects_of(session().snapshot()), before);
+}
+
+// Illustrator's private data, thumbnails and metadata are most of this file: the question says
+// what went besides the images on a line of its own, the status bar after the summary.
+TEST_F(Compress, DataRemovedBesidesTheImagesGetsALineOfItsOwn) {
+    const fs::path copy = test::scratch_dir() / "illustrator.pdf";
+    fs::copy_file(test::shared_dir() / "corpus" / "images" / "jpx-rgb-smask.pdf", copy);
+    open(copy);
+    run_compress(true, QMessageBox::No);
+    const QStringList lines = question_text.split('\n');
+    ASSERT_EQ(lines.size(), 4) << question_text.toStdString();
+    EXPECT_TRUE(kSummary.match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^Gereksiz veriler kaldırıldı: 4[0-9][0-9] KB\\.$").match(lines[1]).hasMatch())
+        << lines[1].toStdString();
+    EXPECT_EQ(lines.mid(2), QStringList({"", "Şimdi kaydedilsin mi?"}));
+    EXPECT_EQ(status(), lines[0] + " " + lines[1]);
 }
 
 TEST_F(Compress, ADocumentWithoutImagesReportsNoneAndACancelChangesNothing) {

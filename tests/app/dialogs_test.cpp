@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "dialogs/input_dialogs.h"
+#include "dialogs/page_dialogs.h"
 #include "dialogs/text_box_dialog.h"
 #include "support/modal.h"
 
@@ -30,10 +32,17 @@ TEST(TextBoxDialog, StartSizeIsClampedAndRoundedHalfToEven) {
     }
 }
 
-TEST(TextBoxDialog, SwatchShowsTheColourTruncated) {
+TEST(TextBoxDialog, SwatchShowsTheColourTruncatedWithItsLabelReadable) {
     EXPECT_EQ(color_hex({0.5, 0.5, 0.5}), "#7f7f7f");
-    TextBoxDialog dialog(nullptr, "Metin ekle", "", 14, {1, 0, 0.5});
-    EXPECT_EQ(dialog.swatch()->styleSheet(), "background: #ff007f; border: 1px solid #cfd4dc;");
+    const std::pair<Rgb, const char*> cases[] = {
+        {{1, 0, 0.5}, "background: #ff007f; color: #ffffff; border: 1px solid #cfd4dc;"},
+        {{0, 0, 0}, "background: #000000; color: #ffffff; border: 1px solid #cfd4dc;"},
+        {{1, 1, 0.6}, "background: #ffff99; color: #1c2430; border: 1px solid #cfd4dc;"},
+    };
+    for (const auto& [colour, sheet] : cases) {
+        TextBoxDialog dialog(nullptr, "Metin ekle", "", 14, colour);
+        EXPECT_EQ(dialog.swatch()->styleSheet(), sheet);
+    }
 }
 
 TEST(TextBoxDialog, ReturnsTextUntrimmedWithSizeAndColour) {
@@ -93,6 +102,32 @@ TEST(InputDialogs, PasswordNoteAndFieldName) {
         static_cast<QInputDialog*>(dialog)->accept();
     });
     EXPECT_FALSE(ask_field_name(nullptr, "alan"));
+}
+
+// In the note, Tab moves on as in every other field; Ctrl+Tab writes a tab.
+TEST(InputDialogs, TabLeavesTheNoteAndControlTabWritesOne) {
+    when_modal([](QWidget* dialog) {
+        auto* edit = dialog->findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, "a");
+        QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClicks(edit, "b");
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_FALSE(edit->hasFocus()) << "Tab moved the focus on";
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(ask_note(nullptr).value_or("yok"), "a\tb");
+}
+
+TEST(SplitDialog, TypingARangeChoosesIt) {
+    when_modal([](QWidget* dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(), "2-4, 7");
+        press_ok(dialog);
+    });
+    EXPECT_EQ(ask_split(nullptr), (std::pair<QString, QString>{"ranges", "2-4, 7"}));
+    when_modal(press_ok);  // nothing typed: the current page
+    EXPECT_EQ(ask_split(nullptr), (std::pair<QString, QString>{"current", ""}));
 }
 
 TEST(InputDialogs, ConfirmIsTrueOnlyForYes) {

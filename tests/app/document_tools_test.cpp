@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -161,7 +162,9 @@ TEST_F(DocumentTools, PasswordIsAppliedBySavingNotBeforeIt) {
     open(path);
     auto set_password = [this](const QString& password, QMessageBox::StandardButton save_now, QString* question) {
         when_modal([password, save_now, question](QWidget* dialog) {
-            dialog->findChildren<QLineEdit*>()[0]->setText(password);  // the owner password stays empty
+            const auto entries = dialog->findChildren<QLineEdit*>();
+            entries[0]->setText(password);  // typed twice; the owner password stays empty
+            entries[1]->setText(password);
             answer_box(question, save_now);
             press_ok(dialog);
         });
@@ -179,6 +182,8 @@ TEST_F(DocumentTools, PasswordIsAppliedBySavingNotBeforeIt) {
     ASSERT_TRUE(window->controller().session().protect());
     EXPECT_EQ(window->controller().session().protect()->owner_pw, "şifreĞİ");
     EXPECT_EQ(window->controller().session().protect()->permissions, 2580);
+    EXPECT_TRUE(window->info_label->text().endsWith("\nKaydedilince parola korumalı olacak."))
+        << window->info_label->text().toStdString();
 
     set_password("yeni", QMessageBox::Yes, &question);
     EXPECT_FALSE(window->controller().dirty());
@@ -186,6 +191,7 @@ TEST_F(DocumentTools, PasswordIsAppliedBySavingNotBeforeIt) {
     ASSERT_TRUE(saved.needs_password());
     EXPECT_FALSE(saved.authenticate("şifreĞİ"));
     EXPECT_TRUE(saved.authenticate("yeni"));
+    EXPECT_TRUE(window->info_label->text().endsWith("\nParola korumalı.")) << window->info_label->text().toStdString();
 }
 
 TEST_F(DocumentTools, ClearingThePasswordOfAProtectedFileSavesItOpen) {
@@ -197,12 +203,15 @@ TEST_F(DocumentTools, ClearingThePasswordOfAProtectedFileSavesItOpen) {
     });
     open(path);
     ASSERT_TRUE(window->controller().has_document());
+    EXPECT_TRUE(window->info_label->text().endsWith("\nParola korumalı.")) << window->info_label->text().toStdString();
     window->protection->clear_password();
+    EXPECT_TRUE(window->info_label->text().endsWith("\nKaydedilince parola kalkacak."));
     EXPECT_EQ(status(), "Parola bir sonraki kayıtta kalkar.");
     EXPECT_TRUE(window->controller().dirty());
     EXPECT_TRUE(mu::Document::open_file(path.string()).needs_password());  // not yet
     ASSERT_TRUE(window->files->save());
     EXPECT_FALSE(mu::Document::open_file(path.string()).needs_password());
+    EXPECT_FALSE(window->info_label->text().contains("arola")) << window->info_label->text().toStdString();
 }
 
 TEST_F(DocumentTools, MetadataIsPrefilledAndWrittenAsOneUndoStep) {

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include <filesystem>
 #include <fstream>
@@ -39,14 +41,16 @@ protected:
         WindowTest::SetUp();
         dir = test::scratch_dir();
     }
-    // Answers the next file dialog: checks what it offers, then picks `name` in the scratch folder
-    // (nothing: cancels).
+    // Answers the next file dialog: checks what it offers (in the document's own folder), then
+    // picks `name` in the scratch folder (nothing: cancels).
     void save_as(const QString& title, const QString& proposed, const QString& filter, std::optional<QString> name) {
+        const QString folder = QFileInfo(window->controller().path().value_or("")).absolutePath();
         when_modal([=, this](QWidget* modal) {
             auto* files = qobject_cast<QFileDialog*>(modal);
             ASSERT_TRUE(files) << "not a file dialog";
             EXPECT_EQ(files->windowTitle(), title);
             EXPECT_EQ(QFileInfo(files->selectedFiles().value(0)).fileName(), proposed);
+            EXPECT_EQ(files->directory().absolutePath(), folder) << "opens where the document is";
             EXPECT_EQ(files->nameFilters(), QStringList{filter});
             if (!name)
                 return static_cast<QDialog*>(files)->reject();
@@ -121,11 +125,14 @@ TEST_F(Export, AFolderThatCannotTakeThePagesIsReportedWithoutTheSuccessMessage) 
     EXPECT_NE(status(), "Sayfalar PNG olarak kaydedildi");
 }
 
-TEST_F(Export, TheTextIsWrittenUnderExactlyTheChosenName) {
+TEST_F(Export, TheTextGetsItsExtensionWhenTheNameHasNone) {
     open(test::fixture("lo-rapor.pdf"));
+    save_as("Metin", "belge.txt", "Metin (*.txt)", "notlar.md");
+    window->exports->export_text();
+    EXPECT_TRUE(fs::exists(dir / "notlar.md"));
     save_as("Metin", "belge.txt", "Metin (*.txt)", "notlar");
     window->exports->export_text();
-    const std::string text = read_all(dir / "notlar");
+    const std::string text = read_all(dir / "notlar.txt");
     EXPECT_EQ(text.rfind("--- Sayfa 1 ---\n", 0), 0u);
     EXPECT_NE(text.find("--- Sayfa 2 ---\n"), std::string::npos);
     EXPECT_NE(text.find("ğ"), std::string::npos);
@@ -159,9 +166,15 @@ TEST_F(Export, TheWordFileGetsItsExtensionAndAFailureItsOwnMessage) {
 }
 
 
+// What the print dialog is told, as the user would set it.
+struct PrintChoice {
+    QString range;  // "" all pages, "current", "from-to" as "2-3" in the spin boxes
+    int copies = 1;
+};
+
 // The print dialog, answered with the printer that writes a PDF file (nothing: cancelled).
-void print_to(const std::optional<fs::path>& file) {
-    when_modal([file](QWidget* modal) {
+void print_to(const std::optional<fs::path>& file, PrintChoice choice = {}) {
+    when_modal([file, choice](QWidget* modal) {
         auto* dialog = qobject_cast<QPrintDialog*>(modal);
         ASSERT_TRUE(dialog) << "not the print dialog";
         if (!file)
@@ -169,21 +182,56 @@ void print_to(const std::optional<fs::path>& file) {
         auto* name = dialog->findChild<QLineEdit*>("filename");
         ASSERT_TRUE(name);
         name->setText(q(*file));
+        if (choice.range == "current") {
+            dialog->findChild<QRadioButton*>("printCurrentPage")->setChecked(true);
+        } else if (!choice.range.isEmpty()) {
+            const QStringList ends = choice.range.split('-');
+            dialog->findChild<QRadioButton*>("printRange")->setChecked(true);
+            dialog->findChild<QSpinBox*>("to")->setValue(ends[1].toInt());
+            dialog->findChild<QSpinBox*>("from")->setValue(ends[0].toInt());
+        }
+        dialog->findChild<QSpinBox*>("copies")->setValue(choice.copies);
         dialog->accept();
     });
 }
 
-TEST_F(Export, PrintingDrawsEveryPageUnlessTheDialogIsCancelled) {
-    open(test::pdf_file(dir, "uc.pdf", 3));
+std::string printed_text(const fs::path& file) { return test::run_process("pdftotext", {file.string(), "-"}).out; }
+
+TEST_F(Export, PrintingGivesThePagesAskedForWithTheirText) {
+    open(test::pdf_file(dir, "bes.pdf", 5));
     print_to(std::nullopt);
     window->exports->print_doc();
+    EXPECT_EQ(status(), "");
 
-    const fs::path file = dir / "baski.pdf";
-    print_to(file);
-    window->exports->print_doc();
-    const auto info = test::run_process("pdfinfo", {file.string()});
-    EXPECT_EQ(info.exit_code, 0) << info.err;
-    EXPECT_NE(info.out.find("Pages:           3\n"), std::string::npos) << info.out;
+    struct Case {
+        PrintChoice choice;
+        int pages;
+        std::vector<std::string> texts;  // in order
+    };
+    window->render->go_page(3);
+    const Case cases[] = {
+        {{"2-3"}, 2, {"Sayfa 2", "Sayfa 3"}},
+        {{}, 5, {"Sayfa 1", "Sayfa 5"}},
+        {{"current"}, 1, {"Sayfa 4"}},
+        {{"2-3", 2}, 4, {"Sayfa 2", "Sayfa 3", "Sayfa 2", "Sayfa 3"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path file = dir / ("baski-" + std::to_string(++n) + ".pdf");
+        print_to(file, c.choice);
+        window->exports->print_doc();
+        const auto info = test::run_process("pdfinfo", {file.string()});
+        EXPECT_NE(info.out.find("Pages:           " + std::to_string(c.pages) + "\n"), std::string::npos)
+            << c.choice.range.toStdString() << info.out << info.err;
+        const std::string text = printed_text(file);
+        std::size_t at = 0;
+        for (const std::string& expected : c.texts) {
+            at = text.find(expected, at);
+            ASSERT_NE(at, std::string::npos) << c.choice.range.toStdString() << ": " << expected << " in " << text;
+            ++at;
+        }
+        EXPECT_EQ(status(), "Yazdırıldı");
+    }
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +18,7 @@
 
 #include "engine/text/plain_text.h"
 #include "support/modal.h"
+#include "support/test_paths.h"
 #include "translations.h"
 #include "viewer/pointer_events.h"
 #include "window_fixture.h"
@@ -37,16 +41,23 @@ protected:
     }
     std::string page_text() { return engine::page_plain_text(window->controller().session().doc(), 0); }
     std::size_t undo_count() { return window->controller().session().undo_count(); }
+    // The inline editor on the first paragraph of page 1, with the focus; null when it did not open.
+    QPlainTextEdit* open_inline_editor() {
+        window->modes->mode_buttons.value("text").front()->click();
+        const QPointF at = on_canvas(0, 300, 165);
+        test::press(canvas(), at);
+        test::release(canvas(), at);
+        auto* editor = canvas()->findChild<QPlainTextEdit*>();
+        if (!editor || !editor->isVisible())
+            return nullptr;
+        editor->setFocus();
+        return editor;
+    }
 };
 
 TEST_F(Keyboard, UndoRightAfterAnInlineEditAndRedoByEitherKey) {
-    window->modes->mode_buttons.value("text").front()->click();
-    const QPointF at = on_canvas(0, 300, 165);
-    test::press(canvas(), at);
-    test::release(canvas(), at);
-    auto* editor = canvas()->findChild<QPlainTextEdit*>();
-    ASSERT_TRUE(editor && editor->isVisible());
-    editor->setFocus();
+    QPlainTextEdit* editor = open_inline_editor();
+    ASSERT_TRUE(editor);
     editor->selectAll();
     editor->insertPlainText("Yeni metin");
     QTest::keyClick(editor, Qt::Key_Return);
@@ -60,6 +71,30 @@ TEST_F(Keyboard, UndoRightAfterAnInlineEditAndRedoByEitherKey) {
     type(Qt::Key_Z, Qt::ControlModifier);
     type(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(undo_count(), 1u);
+}
+
+TEST_F(Keyboard, HomeAndEndAloneGoToTheFirstAndLastPageFromThePage) {
+    const int& page = window->controller().view().page_index;
+    window->viewer->setFocus();
+    type(Qt::Key_End, Qt::NoModifier);
+    EXPECT_EQ(page, 1);
+    type(Qt::Key_Home, Qt::NoModifier);
+    EXPECT_EQ(page, 0);
+
+    // A text field keeps them for its line: the search field, the inline editor.
+    window->search_edit->setFocus();
+    window->search_edit->setText("kütüphane");
+    window->search_edit->setCursorPosition(0);
+    type(Qt::Key_End, Qt::NoModifier);
+    EXPECT_EQ(window->search_edit->cursorPosition(), 9);
+    EXPECT_EQ(page, 0);
+    QPlainTextEdit* editor = open_inline_editor();
+    ASSERT_TRUE(editor);
+    editor->moveCursor(QTextCursor::Start);
+    type(Qt::Key_End, Qt::NoModifier);
+    EXPECT_GT(editor->textCursor().position(), 0);
+    EXPECT_EQ(page, 0);
+    EXPECT_TRUE(editor->isVisible());
 }
 
 TEST_F(Keyboard, ControlShiftSOpensSaveAs) {
@@ -92,6 +127,29 @@ TEST(QtTranslations, StandardButtonsAreTurkish) {
                        QDialogButtonBox::Save, QDialogButtonBox::Discard})
         texts << box.button(which)->text().remove('&');
     EXPECT_EQ(texts, (QStringList{"Evet", "Hayır", "Tamam", "İptal", "Kaydet", "Gözardı Et"})) << texts.join(", ").toStdString();
+}
+
+TEST(QtTranslations, TheFileDialogsWordsAreTurkishToo) {
+    ASSERT_TRUE(install_qt_translations(*QCoreApplication::instance()));
+    QFileSystemModel model;
+    const QString folder = QString::fromStdString(test::scratch_dir().string());
+    const QModelIndex index = model.index(folder);
+    EXPECT_EQ(model.type(index), "Klasör");
+    EXPECT_EQ(QLocale().language(), QLocale::Turkish);
+}
+
+TEST(QtTranslations, OnlyTheCLocaleNamesNoLanguage) {
+    struct Case {
+        QByteArray lc_all, lc_messages, lang;
+        bool names;
+    };
+    const Case cases[] = {
+        {"", "", "", false},          {"", "", "C.UTF-8", false},    {"POSIX", "", "", false},
+        {"C", "", "tr_TR.UTF-8", false},  // LC_ALL wins
+        {"", "", "tr_TR.UTF-8", true}, {"", "en_GB.UTF-8", "C", true}, {"de_DE.UTF-8", "", "", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(names_a_language(c.lc_all, c.lc_messages, c.lang), c.names) << c.lc_all.data() << c.lang.data();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "support/test_pdf.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
+#include "window_size.h"
 
 namespace velumo::app {
 namespace {
@@ -52,6 +53,39 @@ TEST(PageCacheTest, KeepsTheNewest24AndKeysOnEverythingThatChangesPixels) {
     EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 2.0, false, false)));
     EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 1.0, true, false)));
     EXPECT_FALSE(cache.find(PageCacheKey::make(1, 24, 1.15, 1.0, false, true)));
+}
+
+// The window, its frame included, stays within the screen's available area.
+TEST(WindowSize, FitsTheScreenWithItsFrame) {
+    struct Case {
+        QSize available, size, minimum;
+        bool maximized;
+    };
+    const Case cases[] = {
+        {{1920, 1050}, {1280, 820}, {960, 640}, false},
+        {{1440, 870}, {1280, 820}, {960, 640}, false},
+        {{1280, 800}, {1264, 752}, {960, 640}, true},
+        {{1366, 728}, {1280, 680}, {960, 640}, true},
+        {{1024, 600}, {1008, 552}, {960, 552}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(first_window_size(c.available), c.size) << c.available.width() << "x" << c.available.height();
+        EXPECT_EQ(minimum_window_size(c.available), c.minimum) << c.available.width() << "x" << c.available.height();
+        EXPECT_EQ(opens_maximized(c.available), c.maximized) << c.available.width() << "x" << c.available.height();
+    }
+}
+
+TEST_F(Window, LeavingFullScreenGivesBackAMaximizedWindow) {
+    window->showMaximized();
+    window->views->toggle_fullscreen();
+    EXPECT_TRUE(window->isFullScreen());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_TRUE(window->isMaximized());
+    window->views->toggle_fullscreen();
+    window->views->toggle_fullscreen();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(status(), "Tam ekrandan çıkıldı");
 }
 
 TEST_F(Window, StartsEmptyWithDocumentCommandsDisabled) {
@@ -104,16 +138,19 @@ TEST_F(Window, TheQuickBarShowsEveryCommandWholeOrInItsOverflowMenu) {
     }
     window->resize(1280, 800);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "1280 needs the menu";
+    EXPECT_TRUE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "all fit at 1280";
+    window->resize(kPreferredMinimumSize);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "narrower needs the menu";
     QTest::mouseClick(window->more_button, Qt::LeftButton);
     EXPECT_TRUE(window->ribbon->isVisible());
 }
 
-// At the window's narrowest every ribbon command shows whole; were the text larger, the tab's
+// At the window's narrowest (on a screen with room) every ribbon command shows whole; were the text larger, the tab's
 // "»" menu would take the rest, as on the quick bar: a tab never scrolls.
 TEST_F(Window, RibbonTabsShowEveryCommandWholeAndNeverScroll) {
     window->more_button->click();
-    for (int width : {1600, 1280, window->minimumWidth()}) {
+    for (int width : {1600, 1280, kPreferredMinimumSize.width()}) {
         window->resize(width, 800);
         for (int tab = 0; tab < window->ribbon->count(); ++tab) {
             window->ribbon->setCurrentIndex(tab);
@@ -198,6 +235,15 @@ TEST_F(Window, SaveFailureKeepsTheOldFileAndNoTemporary) {
     EXPECT_FALSE(window->files->_write(QString::fromStdString((dir / "klasor").string())));
     EXPECT_FALSE(std::filesystem::exists(dir / "klasor.melvadoc.tmp"));
     EXPECT_TRUE(window->controller().session().dirty());
+
+    QString warning;
+    when_modal([&warning](QWidget* box) {
+        warning = static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    EXPECT_FALSE(window->files->_write(QString::fromStdString((dir / "yok" / "belge.pdf").string())));
+    EXPECT_EQ(warning.toStdString(),
+              "Kaydedilemedi.\n\nKlasöre yazılamıyor: " + (dir / "yok").string() + " (klasör yok)");
 
     EXPECT_TRUE(window->files->_write(QString::fromStdString((dir / "yeni.pdf").string())));
     EXPECT_EQ(window->windowTitle(), "yeni.pdf — Velumo Pro 2.2.0");

@@ -235,6 +235,29 @@ TEST_F(Modes, AClickInSelectModeShowsTheObjectInTheSelectionBox) {
     EXPECT_FALSE(window->viewer->canvas()->selection_outline());
 }
 
+// Objects without a text of their own are named by their kind, in Turkish.
+TEST_F(Modes, TheSelectionBoxNamesEachKindInTurkish) {
+    choose("rect");
+    drag_on_page(60, 60, 120, 100);
+    choose("ink");
+    drag_on_page(60, 780, 200, 800);
+    choose("highlight");
+    drag_on_page(300, 160, 320, 168);
+    const auto highlight = annot_at(310, 164);
+    ASSERT_TRUE(highlight);
+    ASSERT_EQ(highlight->type, "Highlight");
+    const struct {
+        double x, y;
+        const char* name;
+    } cases[] = {{90, 80, "Dikdörtgen"}, {130, 790, "Mürekkep"}, {310, 164, "Vurgu"}};
+    choose("select");
+    for (const auto& c : cases) {
+        click_at(c.x, c.y);
+        ASSERT_TRUE(window->form_box->isVisible()) << c.name;
+        EXPECT_EQ(window->form_name->text(), QString(c.name) + " — sürükleyerek taşıyın");
+    }
+}
+
 TEST_F(Modes, APlacementThatDoesNotFitIsRefusedBeforeAnyDialog) {
     bool warned = false;
     when_modal([&](QWidget* d) {
@@ -299,6 +322,9 @@ TEST_F(Modes, AVisibleSignatureIsAskedForOnceWhileTheModeStaysSign) {
     drag_on_page(60, 600, 260, 680);  // the same signature again, without a dialog
     EXPECT_EQ(answers.asked, 1);
     EXPECT_EQ(window->controller().session().undo_count(), 2u);
+    click_at(400, 400);  // a stray click: nothing placed again
+    EXPECT_EQ(window->controller().session().undo_count(), 2u);
+    EXPECT_EQ(status(), "İmzayı bir kez daha koymak için alanı sürükleyin.");
     EXPECT_TRUE(is_stamp_at(160, 640));
     window->undo();  // one step takes the second one away, the first stays
     EXPECT_FALSE(is_stamp_at(160, 640));

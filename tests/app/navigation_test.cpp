@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "core/atomic_write.h"
+#include "support/modal.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 #include "thumbnail_list.h"
@@ -120,6 +124,87 @@ TEST_F(NavigationChecks, FittingSizesForTheCurrentPageAndShowsItsTop) {
     expect_shown(4);
     // The page and its margins fit the view's width (the wider cover may not).
     EXPECT_LE(window->viewer->canvas()->page_rect(4)->right() + 24, window->viewer->viewport()->width());
+}
+
+// Each tab keeps its own place; a document placed in a tab, new or reused, starts at the top of
+// its first page whatever the view showed before.
+TEST_F(NavigationChecks, EachTabKeepsItsPlaceAndANewDocumentStartsAtPageOne) {
+    const auto dir = test::scratch_dir();
+    open(pdf_file(dir, "uc.pdf", 3));
+    window->render->go_page(2);
+    open(pdf_file(dir, "yirmi-dort.pdf", 24));
+    expect_shown(0);
+    EXPECT_EQ(window->viewer->verticalScrollBar()->value(), 0);
+    window->render->go_page(8);
+
+    window->doc_tabs->setCurrentIndex(0);
+    expect_shown(2);
+    window->doc_tabs->setCurrentIndex(1);
+    expect_shown(8);
+
+    window->files->new_blank();
+    QTest::qWait(20);
+    expect_shown(0);
+    window->tabs->close_current_tab();  // the 24-page tab comes back where it was
+    expect_shown(8);
+    window->doc_tabs->tabCloseRequested(0);  // not current: the one moving into its place shows
+    expect_shown(8);
+    EXPECT_EQ(window->page_total->text(), "/ 24");
+
+    window->tabs->close_current_tab();
+    open(pdf_file(dir, "bes.pdf", 5));  // into the emptied tab
+    expect_shown(0);
+}
+
+// The search field and its label show each tab's own search.
+TEST_F(NavigationChecks, EachTabShowsItsOwnSearch) {
+    const auto dir = test::scratch_dir();
+    open(pdf_file(dir, "aranan.pdf", 5));
+    window->search_edit->setText("Sayfa");
+    QTest::keyClick(window->search_edit, Qt::Key_Return);
+    QTest::keyClick(window->search_edit, Qt::Key_Return);
+    EXPECT_EQ(window->search_label->text(), "2 / 5");
+    open(pdf_file(dir, "diger.pdf", 2));
+    EXPECT_EQ(window->search_label->text(), "");
+    EXPECT_EQ(window->search_edit->text(), "");
+    window->search_edit->setText("yok böyle");
+    QTest::keyClick(window->search_edit, Qt::Key_Return);
+    EXPECT_EQ(window->search_label->text(), "Sonuç yok");
+
+    window->doc_tabs->setCurrentIndex(0);
+    EXPECT_EQ(window->search_label->text(), "2 / 5");
+    EXPECT_EQ(window->search_edit->text(), "Sayfa");
+    window->doc_tabs->setCurrentIndex(1);
+    EXPECT_EQ(window->search_label->text(), "Sonuç yok");
+    window->tabs->new_tab();
+    EXPECT_EQ(window->search_label->text(), "");
+}
+
+// Quitting with two changed documents asks about each by name, showing it while asking.
+TEST_F(NavigationChecks, TheQuitQuestionNamesAndShowsItsDocument) {
+    const auto dir = test::scratch_dir();
+    open(pdf_file(dir, "ilk.pdf", 2));
+    open(pdf_file(dir, "temiz.pdf", 2));
+    open(pdf_file(dir, "son.pdf", 2));
+    window->controller().doc_at(0).session.set_dirty(true);
+    window->controller().doc_at(2).session.set_dirty(true);
+    window->doc_tabs->setCurrentIndex(1);
+    QStringList asked;
+    std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+        auto* box = static_cast<QMessageBox*>(modal);
+        asked << box->text() + " @ " + window->doc_tabs->tabText(window->doc_tabs->currentIndex());
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == (asked.size() == 1 ? "Kaydetme" : "Vazgeç"))
+                button->click();
+        if (asked.size() == 1)
+            test::when_modal(answer);
+    };
+    test::when_modal(answer);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked, (QStringList{"“ilk.pdf” belgesindeki değişiklikler kaydedilsin mi? @ ilk.pdf •",
+                                  "“son.pdf” belgesindeki değişiklikler kaydedilsin mi? @ son.pdf •"}));
+    EXPECT_EQ(window->controller().doc_index(), 1) << "a refused quit returns to the tab it left";
+    EXPECT_EQ(window->windowTitle(), "temiz.pdf — Velumo Pro 2.2.0");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "core/atomic_write.h"
 #include "dialogs/compare_dialog.h"
 #include "engine/text/plain_text.h"
+#include "support/scans.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 #include "window_fixture.h"
@@ -179,10 +180,32 @@ TEST_F(OcrWindow, AnEngineThatFailsIsReportedAndLeavesTheDocumentAsItWas) {
     EXPECT_FALSE(window->controller().dirty());
 }
 
+// A page MuPDF cannot decode stays as it was; the window says so in a box and the status bar.
+TEST_F(OcrWindow, PagesLeftUnreadAreNamedInABoxAsWellAsTheStatusBar) {
+    const fs::path scratch = test::scratch_dir();
+    const fs::path home = scratch / "assets" / "ocr";
+    fs::create_directories(home / "tessdata");
+    std::ofstream(home / "tessdata" / "tur.traineddata") << "x";
+    write_file_atomically(scratch / "layer.pdf", test::text_layer_pdf());
+    std::ofstream(home / "tesseract") << "#!/bin/sh\ncp '" << (scratch / "layer.pdf").string() << "' \"$2.pdf\"\n";
+    environment.set("VELUMO_ROOT", scratch.string());
+    write_file_atomically(scratch / "karma.pdf", test::scans({test::Scan::vector_drawing, test::Scan::undecodable}));
+    open(scratch / "karma.pdf");
+
+    accept_ocr_dialog(true);
+    accept_next_box();
+    window->ocr->run_ocr();
+    EXPECT_EQ(box.title, "Metin tanıma");
+    EXPECT_EQ(box.text, "Metin tanıma tamamlandı; 1 sayfa okunamadı (sayfa 2).");
+    EXPECT_EQ(status(), box.text);
+    EXPECT_NE(page_text(0).find("KATMAN"), std::string::npos);
+    EXPECT_EQ(undo_count(), 1u);
+}
+
 TEST_F(OcrWindow, AResultThatCannotBeOpenedLeavesTheDocumentAsItWas) {
     open(test::fixture("scan-1sayfa.pdf"));
     accept_next_box();
-    window->ocr->_ocr_done("PDF değil");
+    window->ocr->_ocr_done({"PDF değil", "Metin tanıma tamamlandı", false});
     EXPECT_EQ(box.title, "Velumo Pro");
     EXPECT_TRUE(box.text.startsWith("Metin tanıma uygulanamadı.\n\n")) << box.text.toStdString();
     EXPECT_EQ(undo_count(), 0u);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <QUrl>
 
 #include "commands/share_commands.h"
 #include "commands/update_commands.h"
@@ -101,20 +102,29 @@ protected:
         std::filesystem::create_directories(bin_);
         qputenv("PATH", QFile::encodeName(QString::fromStdString(bin_.string())));  // nothing but the stand-in
     }
-    // An xdg-email that records its arguments, one a line (no argument here holds a line break).
-    void stand_in_mail_program() {
-        const auto script = bin_ / "xdg-email";
+    // A helper program that records its arguments, one a line (no argument here holds a line
+    // break), in bin/{name}.args and prints `output`.
+    void stand_in(const std::string& name, const std::string& output = {}) {
+        const auto script = bin_ / name;
         QFile file(QString::fromStdString(script.string()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (bin_ / "args").string() + "'\n").c_str());
+        file.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (bin_ / (name + ".args")).string() + "'\necho '" +
+                    output + "'\n")
+                       .c_str());
         file.close();
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     }
-    QStringList mail_arguments() {
-        QStringList lines = QString::fromUtf8(file_bytes(bin_ / "args")).split('\n');
+    // xdg-email, with a mail program the desktop names for mailto: addresses.
+    void stand_in_mail_program() {
+        stand_in("xdg-email");
+        stand_in("xdg-mime", "thunderbird.desktop");
+    }
+    QStringList arguments_of(const std::string& name) {
+        QStringList lines = QString::fromUtf8(file_bytes(bin_ / (name + ".args"))).split('\n');
         lines.removeLast();
         return lines;
     }
+    QStringList mail_arguments() { return arguments_of("xdg-email"); }
     std::filesystem::path bin_;
 };
 
@@ -135,7 +145,7 @@ TEST_F(EmailWindow, AttachesTheUnsavedDocumentAsSavingWouldWriteIt) {
         window->sharing->email_document();
         EXPECT_EQ(refuse.texts, QStringList{"Kaydedilmemiş değişiklikler var. E-postaya güncel hâli eklensin mi?"});
     }
-    EXPECT_FALSE(std::filesystem::exists(bin_ / "args"));
+    EXPECT_FALSE(std::filesystem::exists(bin_ / "xdg-email.args"));
 
     ModalWatcher agree("&Yes", press_ok);
     window->sharing->email_document();
@@ -151,12 +161,37 @@ TEST_F(EmailWindow, AttachesTheUnsavedDocumentAsSavingWouldWriteIt) {
     EXPECT_TRUE(window->controller().dirty());
 }
 
+// Without a mail program the user learns it before filling anything in, and where the copy is.
+TEST_F(EmailWindow, WithoutAMailProgramTheCopyIsShownInItsFolder) {
+    open(test::pdf_file(temp_, "Teklif: Mart.pdf", 1));
+    stand_in("xdg-email");  // the desktop names no program for mailto: (no xdg-mime)
+    stand_in("dbus-send");
+    const QString staged = QString::fromStdString((staging() / "Teklif_ Mart.pdf").string());
+    {
+        ModalWatcher watcher("Klasörde göster", [](QWidget*) { FAIL() << "the e-mail dialog was shown"; });
+        window->sharing->email_document();
+        EXPECT_EQ(watcher.texts,
+                  QStringList{"Bu bilgisayarda e-posta programı bulunamadı. Belgenin gönderilecek kopyası hazırlandı:\n" +
+                              staged + "\n\nKopyayı e-postanıza kendiniz ekleyebilirsiniz."});
+    }
+    EXPECT_TRUE(std::filesystem::exists(staged.toStdString()));
+    const QString shown = "array:string:" + QUrl::fromLocalFile(staged).toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(arguments_of("dbus-send").contains(shown));
+    EXPECT_TRUE(arguments_of("xdg-email").isEmpty());
+}
+
 TEST_F(EmailWindow, FailuresAreShownWithTheirOwnWords) {
     open(test::pdf_file(temp_, "a.pdf", 1));
+    stand_in("xdg-mime", "bozuk.desktop");  // a program is named, but xdg-email fails
+    stand_in("xdg-email");
+    QFile failing(QString::fromStdString((bin_ / "xdg-email").string()));
+    ASSERT_TRUE(failing.open(QIODevice::Append));
+    failing.write("exit 3\n");
+    failing.close();
     {
-        ModalWatcher missing("OK", press_ok);  // no xdg-email on the search path
+        ModalWatcher refused("OK", press_ok);
         window->sharing->email_document();
-        EXPECT_EQ(missing.texts, QStringList{"Bu sistemde e-posta ekleme henüz yok. Dosyayı kaydedip ekleyin."});
+        EXPECT_EQ(refused.texts, QStringList{"Bu sistemde e-posta ekleme henüz yok. Dosyayı kaydedip ekleyin."});
     }
     std::filesystem::remove_all(staging());
     QFile blocker(QString::fromStdString(staging().string()));  // a file where the folder should be
@@ -205,6 +240,11 @@ TEST_F(UpdateWindow, AnswersAsTheCheckAndTheSkipRecordsSay) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(check(server.url(c.base), c.quiet), c.shown) << c.base << (c.quiet ? " quiet" : "");
+
+    // Offline: the explicit check says so; the quiet one stays silent.
+    const QString nowhere = QString("http://127.0.0.1:%1").arg(test::closed_port());
+    EXPECT_EQ(check(nowhere, false), QStringList{"Güncellemeler denetlenemedi. İnternet bağlantınızı kontrol edin."});
+    EXPECT_EQ(check(nowhere, true), QStringList{});
 }
 
 TEST_F(UpdateWindow, TheWindowKeepsWorkingWhileTheServiceIsSlow) {

@@ -3,6 +3,8 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
@@ -86,7 +89,17 @@ TEST(SignCanvas, ThePadIsHardEdgedAndTheExportSmoothOnTransparency) {
 TEST(TypedSignature, UsesTheFirstInstalledHandwritingFamilyElseTheDefault) {
     EXPECT_EQ(signature_font_family({"DejaVu Sans", "Comic Sans MS", "Brush Script MT"}), "Brush Script MT");
     EXPECT_EQ(signature_font_family({"comic sans ms"}), "Comic Sans MS");
+    EXPECT_EQ(signature_font_family({"DejaVu Sans", "Comic Sans MS", "Kaushan Script"}), "Kaushan Script");
     EXPECT_EQ(signature_font_family({"DejaVu Sans"}), QGuiApplication::font().family());
+}
+
+// A Turkish name is written whole in the family chosen here, never partly in a fallback font.
+TEST(TypedSignature, TheChosenFamilyHasTheTurkishLetters) {
+    const QFont font(signature_font_family(QFontDatabase::families()));
+    const QFontMetrics metrics(font);
+    for (char32_t letter : U"ğĞşŞıİçÇöÖüÜ")
+        EXPECT_TRUE(metrics.inFontUcs4(letter)) << font.family().toStdString() << " lacks U+" << std::hex
+                                                << static_cast<unsigned>(letter);
 }
 
 TEST(TypedSignature, RendersTheNameInInkOnTransparencyAtLeast80Wide) {
@@ -190,7 +203,7 @@ TEST(SignatureDialog, TheImageTabKeepsTheLastChosenFile) {
         answer_file_dialog([](QFileDialog* files) { files->reject(); });
         choose->click();
         EXPECT_EQ(signature->image_label()->text(), image);
-        press_ok(dialog);
+        QTest::keyClick(choose, Qt::Key_Return);  // where the click left the focus: OK, not the chooser again
     });
     auto chosen = ask_signature(nullptr);
     ASSERT_TRUE(chosen);

@@ -10,10 +10,13 @@
 
 #include <filesystem>
 
+#include "commands/mode_commands.h"
 #include "commands/signature_commands.h"
+#include "mupdf/document.h"
 #include "support/modal.h"
 #include "support/process.h"
 #include "support/test_paths.h"
+#include "viewer/pointer_events.h"
 #include "window_fixture.h"
 
 namespace velumo::app {
@@ -25,6 +28,8 @@ struct Signing {
     QString password;
     QString target;  // the name typed for the copy
     bool cancel_password = false;
+    bool refused = false;  // the certificate does not open with the password
+    std::optional<Rect> drawn{};  // the box dragged on the page (page space); none: a click
     // seen: the last message box's text, the status bar then, each file dialog's title and filter
     QString message{};
     QString status_then{};
@@ -39,8 +44,9 @@ std::string certificate(const char* name) {
 class CertificateSigning : public test::WindowTest {
 protected:
     std::size_t undo_steps() { return window->controller().session().undo_count(); }
-    // Runs the command, answering its dialogs one after another as `s` says; each answer waits
-    // for the next dialog once it has closed its own.
+    // Runs the command, answering its dialogs one after another as `s` says (each answer waits
+    // for the next dialog once it has closed its own) and showing the signature's place on the
+    // current page as asked.
     void sign(Signing& s) {
         auto choose_file = [&s](QFileDialog* files, const QString& file) {
             s.file_dialog_titles << files->windowTitle() + " | " + files->nameFilters().join(";");
@@ -59,20 +65,48 @@ protected:
                     }
                     prompt->setTextValue(s.password);
                     prompt->accept();
-                    test::when_modal_a<QFileDialog>([&](QFileDialog* files) {
-                        choose_file(files, s.target);
+                    if (s.refused) {
                         test::when_modal_a<QMessageBox>([&](QMessageBox* box) {
                             s.message = box->text();
-                            s.status_then = status();
                             box->accept();
                         });
-                    });
+                    }
                 });
             });
         });
         window->signatures->sign_certificate();
+        if (s.cancel_password || !s.message.startsWith("PFX"))
+            return;  // cancelled, or refused at once
+        EXPECT_EQ(window->modes->mode, "sign");
+        EXPECT_EQ(status(),
+                  "İmzanın görüneceği alanı sayfada sürükleyin; sayfaya tıklarsanız alttaki boş alana konur.");
+        test::when_modal_a<QFileDialog>([&](QFileDialog* files) {
+            choose_file(files, s.target);
+            test::when_modal_a<QMessageBox>([&](QMessageBox* box) {
+                s.message = box->text();
+                s.status_then = status();
+                box->accept();
+            });
+        });
+        const int page = window->controller().view().page_index;
+        if (s.drawn) {
+            test::drag(canvas(), on_canvas(page, s.drawn->x0, s.drawn->y0), on_canvas(page, s.drawn->x1, s.drawn->y1));
+        } else {
+            test::press(canvas(), on_canvas(page, 300, 400));
+            test::release(canvas(), on_canvas(page, 300, 400));
+        }
+        EXPECT_EQ(window->modes->mode, "select");
     }
 };
+
+// The signature field's box on page `index` of the file, in page space.
+Rect field_box(const std::string& file, int index) {
+    mu::Document doc = mu::Document::open_file(file);
+    auto page = doc.load_page(index);
+    const fz_rect r =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_bound_annot(ctx, pdf_first_widget(ctx, page.get())); });
+    return {r.x0, r.y0, r.x1, r.y1};
+}
 
 QJsonArray form_fields(const std::string& file) {
     const test::ProcessResult r = test::run_process("qpdf", {"--json", "--json-key=acroform", file});
@@ -88,11 +122,13 @@ TEST_F(CertificateSigning, ASignedCopyIsWrittenAndTheOpenDocumentStaysAsItWas) {
         const char* typed_name;
         const char* written_name;
         bool protected_note;
+        std::optional<Rect> drawn;
     };
     const Case cases[] = {
-        {"lo-rapor.pdf", nullptr, "imza-selfsigned-sifre123.p12", "sifre123", "kopya", "kopya.pdf", false},
+        {"lo-rapor.pdf", nullptr, "imza-selfsigned-sifre123.p12", "sifre123", "kopya", "kopya.pdf", false,
+         Rect{300, 500, 540, 580}},
         {"enc-aes256-kullanici-sahip.pdf", "kullanici", "imza-selfsigned-bos-sifre.p12", "", "KOPYA.PDF", "KOPYA.PDF",
-         true},
+         true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
@@ -107,7 +143,8 @@ TEST_F(CertificateSigning, ASignedCopyIsWrittenAndTheOpenDocumentStaysAsItWas) {
         const auto dir = test::scratch_dir();
         Signing s{.certificate = QString::fromStdString(certificate(c.certificate)),
                   .password = c.certificate_password,
-                  .target = QString::fromStdString((dir / c.typed_name).string())};
+                  .target = QString::fromStdString((dir / c.typed_name).string()),
+                  .drawn = c.drawn};
         sign(s);
 
         const std::string written = (dir / c.written_name).string();
@@ -123,6 +160,13 @@ TEST_F(CertificateSigning, ASignedCopyIsWrittenAndTheOpenDocumentStaysAsItWas) {
         ASSERT_EQ(fields.size(), 1);
         EXPECT_EQ(fields[0]["fullname"].toString(), "VelumoProImza2");
         EXPECT_EQ(fields[0]["pageposfrom1"].toInt(), 2);
+        if (c.drawn) {
+            const Rect box = field_box(written, 1);
+            EXPECT_NEAR(box.x0, c.drawn->x0, 1) << "where it was drawn";
+            EXPECT_NEAR(box.y0, c.drawn->y0, 1);
+            EXPECT_NEAR(box.x1, c.drawn->x1, 1);
+            EXPECT_NEAR(box.y1, c.drawn->y1, 1);
+        }
 
         EXPECT_EQ(undo_steps(), 0u);
         EXPECT_FALSE(window->controller().dirty());
@@ -134,9 +178,12 @@ TEST_F(CertificateSigning, AWrongPasswordOrACancelledPromptWritesNothing) {
     const auto target = test::scratch_dir() / "imzali.pdf";
     Signing wrong{.certificate = QString::fromStdString(certificate("imza-selfsigned-sifre123.p12")),
                   .password = "sifre12",
-                  .target = QString::fromStdString(target.string())};
+                  .target = QString::fromStdString(target.string()),
+                  .refused = true};
     sign(wrong);
     EXPECT_EQ(wrong.message, "İmza tamamlanamadı.\n\nSertifika açılamadı. Dosyayı ve parolayı kontrol edin.");
+    EXPECT_EQ(wrong.file_dialog_titles.size(), 1) << "said at once, before the place and the copy's name";
+    EXPECT_EQ(window->modes->mode, "select");
     EXPECT_FALSE(std::filesystem::exists(target));
 
     Signing cancelled{.certificate = wrong.certificate, .password = {}, .target = wrong.target, .cancel_password = true};

@@ -9,13 +9,17 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -148,6 +152,41 @@ TEST_F(Theme, WidgetsShowTheColoursOfTheirTheme) {
             for (const char* colour : dark ? look.dark : look.light)
                 EXPECT_TRUE(seen.count(QColor(colour).rgb())) << look.what << (dark ? " (dark) " : " (light) ") << colour;
         }
+    }
+}
+
+// A border of the style sheet's own would take the platform's arrows off the spin boxes.
+TEST_F(Theme, SpinBoxesShowTheirArrowsInBothThemes) {
+    for (const QString* sheet : {&STYLESHEET, &DARK_STYLESHEET}) {
+        qApp->setStyleSheet(*sheet);
+        QSpinBox box;
+        box.setValue(54);
+        box.resize(box.sizeHint());  // as a dialog lays it out
+        const QImage image = shot(box);
+        QStyleOptionSpinBox option;
+        option.initFrom(&box);
+        option.subControls = QStyle::SC_SpinBoxUp;
+        const QRect up = box.style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, &box);
+        ASSERT_FALSE(up.isEmpty());
+        // The up arrow widens row by row; a frame's lines do not.
+        const QRect area = up.intersected(image.rect());
+        std::map<int, int> grey_count;  // the button's own grey is the commonest
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++grey_count[qGray(image.pixel(x, y))];
+        const int ground = std::max_element(grey_count.begin(), grey_count.end(), [](auto a, auto b) {
+                               return a.second < b.second;
+                           })->first;
+        int widening = 0, longest = 0, previous = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            int ink = 0;
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += std::abs(qGray(image.pixel(x, y)) - ground) > 40 ? 1 : 0;
+            widening = ink > previous ? widening + 1 : 1;
+            longest = std::max(longest, widening);
+            previous = ink;
+        }
+        EXPECT_GE(longest, 4) << (sheet == &STYLESHEET ? "light" : "dark");
     }
 }
 

@@ -116,13 +116,16 @@ TEST(PasswordDialog, HiddenEntriesDefaultsAndTheOwnerFallback) {
     when_modal([](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Parola");
         auto* user = row<QLineEdit>(dialog, "Açma parolası");
+        auto* repeat = row<QLineEdit>(dialog, "Parola (tekrar)");
         auto* owner = row<QLineEdit>(dialog, "Sahip parolası");
         EXPECT_EQ(user->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(repeat->echoMode(), QLineEdit::Password);
         EXPECT_EQ(owner->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(check_box(dialog, "Yazdırmaya izin ver")->isChecked());
         EXPECT_TRUE(check_box(dialog, "Metin kopyalamaya izin ver")->isChecked());
         EXPECT_FALSE(check_box(dialog, "Düzenlemeye izin ver")->isChecked());
         user->setText(" şifreĞİ ");
+        repeat->setText(" şifreĞİ ");
         check_box(dialog, "Yazdırmaya izin ver")->setChecked(false);
         press_ok(dialog);
     });
@@ -136,6 +139,7 @@ TEST(PasswordDialog, HiddenEntriesDefaultsAndTheOwnerFallback) {
 
     when_modal([](QWidget* dialog) {
         row<QLineEdit>(dialog, "Açma parolası")->setText("açma");
+        row<QLineEdit>(dialog, "Parola (tekrar)")->setText("açma");
         row<QLineEdit>(dialog, "Sahip parolası")->setText("sahip");
         check_box(dialog, "Düzenlemeye izin ver")->setChecked(true);
         press_ok(dialog);
@@ -147,6 +151,33 @@ TEST(PasswordDialog, HiddenEntriesDefaultsAndTheOwnerFallback) {
 
     when_modal(cancel);
     EXPECT_FALSE(ask_password_settings(nullptr));
+}
+
+// A mismatch is refused and the dialog comes back for another try, the rest kept as typed.
+TEST(PasswordDialog, TheTwoEntriesMustAgree) {
+    QString notice;
+    when_modal([&](QWidget* dialog) {
+        row<QLineEdit>(dialog, "Açma parolası")->setText("doğru");
+        row<QLineEdit>(dialog, "Parola (tekrar)")->setText("dogru");
+        row<QLineEdit>(dialog, "Sahip parolası")->setText("sahip");
+        press_ok(dialog);
+        when_modal([&, dialog](QWidget* box) {
+            notice = static_cast<QMessageBox*>(box)->text();
+            static_cast<QMessageBox*>(box)->accept();
+            when_modal([&, dialog](QWidget* again) {
+                EXPECT_EQ(again, dialog);
+                EXPECT_EQ(row<QLineEdit>(again, "Parola (tekrar)")->text(), "");
+                EXPECT_EQ(row<QLineEdit>(again, "Sahip parolası")->text(), "sahip");
+                row<QLineEdit>(again, "Parola (tekrar)")->setText("doğru");
+                press_ok(again);
+            });
+        });
+    });
+    const auto settings = ask_password_settings(nullptr);
+    EXPECT_EQ(notice, "Parolalar eşleşmiyor. Açma parolasını iki kez aynı yazın.");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->user_pw, "doğru");
+    EXPECT_EQ(settings->owner_pw, "sahip");
 }
 
 TEST(PasswordDialog, AnEmptyOpeningPasswordIsRefusedWithANotice) {

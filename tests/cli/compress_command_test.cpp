@@ -61,8 +61,10 @@ TEST(CompressCommand, ScalesAPhotoByLevelAndPrintsTheSummary) {
     ASSERT_EQ(cli({"from-images", image_fixture("foto-2000x1500.jpg"), "-o", photo}).exit_code, 0);
 
     const std::regex summary("[0-9]+(,[0-9])? [KM]B → [0-9]+(,[0-9])? [KM]B\\. 1 resim yeniden sıkıştırıldı\\.\n");
+    // The photo fills an A4 page across: 197 pixels per inch, kept at hafif (re-encoded for its
+    // 9 000 000 bytes of samples), scaled to 150 and 96 below it.
     const std::pair<const char*, std::pair<int, int>> levels[] = {
-        {"orta", {1600, 1200}}, {"hafif", {2000, 1500}}, {"guclu", {1100, 825}}};
+        {"orta", {1519, 1140}}, {"hafif", {2000, 1500}}, {"guclu", {972, 729}}};
     for (const auto& [level, size] : levels) {
         const std::string out = files(std::string("kucuk-") + level + ".pdf");
         const auto r = cli({"compress", photo, "--level", level, "-o", out});
@@ -73,7 +75,7 @@ TEST(CompressCommand, ScalesAPhotoByLevelAndPrintsTheSummary) {
         test::expect_qpdf_clean(out);
     }
     ASSERT_EQ(cli({"compress", photo, "-o", files("varsayilan.pdf")}).exit_code, 0);
-    EXPECT_EQ(listed_images(files("varsayilan.pdf")), (std::vector<std::pair<int, int>>{{1600, 1200}}));
+    EXPECT_EQ(listed_images(files("varsayilan.pdf")), (std::vector<std::pair<int, int>>{{1519, 1140}}));
 
     const auto wrong = cli({"compress", photo, "--level", "cok", "-o", files("yok.pdf")});
     EXPECT_EQ(wrong.exit_code, 2);

@@ -2,11 +2,22 @@
 
 #include <vips/vips8>
 
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <signal.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/atomic_write.h"
 #include "outside_readers.h"
+#include "support/scans.h"
 
 namespace velumo::test {
 namespace {
@@ -23,7 +34,30 @@ TEST(OcrCommand, WithoutAnEngineSaysWhyAndWritesNothing) {
     EXPECT_EQ(cli({"ocr", fixture("scan-1sayfa.pdf"), "--lang", "deu", "-o", files("out.pdf")}).exit_code, 2);
 }
 
-TEST(OcrCommand, MakesTheScanSearchableInTurkish) {
+// `pdfimages -list` without its two header lines and each line's object number: the images'
+// pages, kinds, sizes, colours, encodings and byte counts.
+std::vector<std::string> listed_images(const std::string& file) {
+    const ProcessResult r = run_process("pdfimages", {"-list", file});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(in, line); ++header) {
+    }
+    while (std::getline(in, line)) {
+        std::istringstream cells(line);
+        std::vector<std::string> words{std::istream_iterator<std::string>(cells), {}};
+        if (words.size() > 11)
+            words.erase(words.begin() + 10, words.begin() + 12);  // "object ID"
+        std::string kept;
+        for (const std::string& word : words)
+            kept += word + ' ';
+        lines.push_back(kept);
+    }
+    return lines;
+}
+
+TEST(OcrCommand, MakesTheScanSearchableInTurkishAndKeepsItsPicture) {
     Scratch files;
     const ProcessResult r = cli({"ocr", fixture("scan-1sayfa.pdf"), "-o", files("out.pdf")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -33,6 +67,66 @@ TEST(OcrCommand, MakesTheScanSearchableInTurkish) {
     for (const char* words : {"ÇAMLIKÖY BELEDİYESİ", "Yeşilırmak Parkı'nın", "Iğdır,", "Şükrü Ilıcak", "Çığır Sok.",
                               "Ek: İmza listesi (6 sayfa)"})
         EXPECT_NE(text.find(words), std::string::npos) << words << " in\n" << text;
+    EXPECT_EQ(listed_images(files("out.pdf")), listed_images(fixture("scan-1sayfa.pdf")));
+    EXPECT_LE(fs::file_size(files("out.pdf")), fs::file_size(fixture("scan-1sayfa.pdf")) * 11 / 10);
+}
+
+// A resource root whose own engine hands back a text layer for every page, after `first`.
+std::string layer_engine_root(const Scratch& files, const std::string& first = "") {
+    const fs::path home = files.dir() / "root" / "assets" / "ocr";
+    fs::create_directories(home / "tessdata");
+    for (const char* language : {"tur", "eng"})
+        std::ofstream(home / "tessdata" / (std::string(language) + ".traineddata")) << "x";
+    write_file_atomically(files("layer.pdf"), text_layer_pdf());
+    std::ofstream(home / "tesseract") << "#!/bin/sh\n" << first << "\ncp '" << files("layer.pdf") << "' \"$2.pdf\"\n";
+    fs::permissions(home / "tesseract", fs::perms::owner_all);
+    return (files.dir() / "root").string();
+}
+
+TEST(OcrCommand, SucceedsOnlyWhenAPageWasReadAndNamesThoseThatWereNot) {
+    Scratch files;
+    const std::map<std::string, std::string> env = {{"VELUMO_ROOT", layer_engine_root(files)}};
+    write_file_atomically(files("karma.pdf"), scans({Scan::vector_drawing, Scan::undecodable}));
+    const ProcessResult some = cli({"ocr", files("karma.pdf"), "--all", "-o", files("out.pdf")}, env);
+    EXPECT_EQ(some.exit_code, 0) << some.err;
+    EXPECT_EQ(some.err, "0/2\n1/2\n2/2\nMetin tanıma tamamlandı; 1 sayfa okunamadı (sayfa 2).\n");
+    EXPECT_EQ(poppler_text(files("out.pdf"), 1), "KATMAN");
+    EXPECT_EQ(listed_images(files("out.pdf")), listed_images(files("karma.pdf")));
+
+    write_file_atomically(files("bozuk.pdf"), scans({Scan::undecodable}));
+    const ProcessResult none = cli({"ocr", files("bozuk.pdf"), "--all", "-o", files("yok.pdf")}, env);
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_EQ(none.err, "0/1\n1/1\nMetin tanınamadı; 1 sayfa okunamadı (sayfa 1).\n");
+    EXPECT_FALSE(fs::exists(files("yok.pdf")));
+}
+
+// Ended by SIGTERM while the engine runs: the engine goes with it, and so does every file.
+TEST(OcrCommand, AnInterruptedRunLeavesNothingBehind) {
+    Scratch files;
+    const fs::path temp = files.dir() / "tmp";
+    fs::create_directories(temp);
+    const std::string root = layer_engine_root(files, "echo $$ > '" + files("engine.pid") + "'\nexec sleep 600");
+    write_file_atomically(files("tarama.pdf"), scans({Scan::vector_drawing}));
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELUMO_ROOT", QString::fromStdString(root));
+    environment.insert("TMPDIR", QString::fromStdString(temp.string()));
+    run.setProcessEnvironment(environment);
+    run.start(VELUMO_CLI,
+              {"ocr", QString::fromStdString(files("tarama.pdf")), "-o", QString::fromStdString(files("out.pdf"))});
+    ASSERT_TRUE(run.waitForStarted());
+    // The engine writes its number when it has started: the latch this test waits on.
+    long long engine = 0;
+    for (QDeadlineTimer deadline(60'000); engine == 0 && !deadline.hasExpired(); QThread::msleep(10))
+        std::ifstream(files("engine.pid")) >> engine;
+    ASSERT_GT(engine, 0);
+    ASSERT_FALSE(fs::is_empty(temp));
+    kill(pid_t(run.processId()), SIGTERM);
+    ASSERT_TRUE(run.waitForFinished(60'000));
+    EXPECT_EQ(run.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_NE(kill(pid_t(engine), 0), 0) << "the engine was stopped";
+    EXPECT_FALSE(fs::exists(files("out.pdf")));
 }
 
 // The share of a picture area's pixels painted in the mark colour.

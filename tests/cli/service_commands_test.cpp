@@ -45,9 +45,11 @@ TEST(CheckUpdateCommand, PrintsTheFirstNewerVersionOrGuncel) {
         {{"/v1/update", QJsonObject{{"body", R"({"ok": false, "version": "2.3.0"})"}}}});
     EXPECT_EQ(run_cli({"check-update", "--base", refusing.url().toStdString()}).out, "güncel\n");
 
+    // Nobody answering is no "up to date".
     auto nowhere = run_cli({"check-update", "--base", "http://127.0.0.1:" + std::to_string(test::closed_port())});
-    EXPECT_EQ(nowhere.exit_code, 0) << nowhere.err;
-    EXPECT_EQ(nowhere.out, "güncel\n");
+    EXPECT_EQ(nowhere.exit_code, 1) << nowhere.err;
+    EXPECT_EQ(nowhere.out, "");
+    EXPECT_EQ(nowhere.err, "Güncellemeler denetlenemedi. İnternet bağlantınızı kontrol edin.\n");
 
     auto wrong = run_cli({"check-update", "--base", "ftp://ornek.com"});
     EXPECT_EQ(wrong.exit_code, 1);

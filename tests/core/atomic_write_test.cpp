@@ -152,6 +152,33 @@ TEST(AtomicWrite, TargetsThatAreNotRegularFilesAreRefusedUntouched) {
     EXPECT_EQ(entries(dir), (std::set<std::string>{"klasor", "kanal", "klasore-bag"}));
 }
 
+// The user reads the folder and the reason in Turkish; the temporary's name and the system's own
+// (English) words are the detail, for the standard error stream.
+TEST(AtomicWrite, AFolderThatCannotTakeTheFileIsNamedInTurkish) {
+    const auto dir = test::scratch_dir();
+    std::ofstream(dir / "dosya") << "bir dosya, klasör değil";
+    struct Case {
+        fs::path target;
+        std::string message;
+        std::string detail_part;
+    };
+    const Case cases[] = {
+        {dir / "yok" / "belge.pdf", "Klasöre yazılamıyor: " + (dir / "yok").string() + " (klasör yok)",
+         ".melvadoc.tmp (No such file or directory)"},
+        {dir / "dosya" / "belge.pdf",
+         "Dosyaya ulaşılamadı: " + (dir / "dosya" / "belge.pdf").string() + " (klasör yok)", "(Not a directory)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            write_file_atomically(c.target, mu::Bytes{'y'});
+            ADD_FAILURE() << c.target << " was written";
+        } catch (const Failure& e) {
+            EXPECT_EQ(e.what(), c.message);
+            EXPECT_NE(e.detail().find(c.detail_part), std::string::npos) << e.detail();
+        }
+    }
+}
+
 TEST(AtomicWrite, AWriteThatFailsHalfwayLeavesTheTargetAndNoTemporaryFile) {
     auto dir = test::scratch_dir();
     auto target = dir / "belge.pdf";

@@ -12,8 +12,10 @@
 #include "core/file_bytes.h"
 #include "engine/document/page_render.h"
 #include "engine/signing/certificate_signing.h"
+#include "engine/text/text_extraction.h"
 #include "engine/signing/openssl_holders.h"
 #include "engine/signing/pkcs12_signer.h"
+#include "engine/signing/signature_placement.h"
 #include "session/saving.h"
 #include "session/session.h"
 #include "support/failure_of.h"
@@ -216,7 +218,7 @@ TEST(CertificateSigning, TheFieldSitsInItsBoxOnTheChosenPageAndShowsTheSigner) {
         }
         ASSERT_TRUE(held);
         const fz_rect rect = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_rect(ctx, widget, PDF_NAME(Rect)); });
-        EXPECT_EQ((Rect{rect.x0, rect.y0, rect.x1, rect.y1}), SIGNATURE_FIELD_BOX);
+        EXPECT_EQ((Rect{rect.x0, rect.y0, rect.x1, rect.y1}), (Rect{72, 42, 292, 118}));  // the usual place, free here
         EXPECT_STREQ(mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_text_string(ctx, widget, PDF_NAME(T)); }),
                      "VelumoProImza3");
     }
@@ -233,6 +235,60 @@ TEST(CertificateSigning, TheFieldSitsInItsBoxOnTheChosenPageAndShowsTheSigner) {
         }
     EXPECT_GT(ink, 300);
     EXPECT_EQ(outside, 0);
+}
+
+// The signature field's box on a page of the signed file, in page space.
+Rect field_box_on_page(const mu::Bytes& signed_pdf, int page_index) {
+    mu::Document result = mu::Document::open_bytes(signed_pdf);
+    auto page = result.load_page(page_index);
+    const fz_rect r = mu::call([&](fz_context* ctx) noexcept {
+        pdf_annot* widget = pdf_first_widget(ctx, page.get());
+        return widget ? pdf_bound_annot(ctx, widget) : fz_empty_rect;
+    });
+    return {r.x0, r.y0, r.x1, r.y1};
+}
+
+bool overlaps(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// Without a place given, the box keeps clear of what the page shows, as low as it can.
+TEST(SignaturePlacement, TheBoxKeepsClearOfThePageContentAsLowAsItCan) {
+    std::string body;  // full lines from the top down to 560 points above the bottom
+    for (int y = 800; y >= 560; y -= 16)
+        body += "BT /F1 11 Tf 40 " + std::to_string(y) + " Td (Govde metni govde metni govde metni govde metni govde "
+                "metni govde metni govde metni) Tj ET\n";
+    struct Case {
+        const char* what;
+        test::PageSpec page;
+        Rect expected;  // page space
+    };
+    const Case cases[] = {
+        {"an empty page", {595, 842, "", 0}, {72, 724, 292, 800}},
+        {"a note where the box usually goes", {595, 842, "BT /F1 12 Tf 72 80 Td (Sayfa sonu notu) Tj ET", 0},
+         {303, 724, 523, 800}},
+        {"a full page of text", {595, 842, body + "BT /F1 11 Tf 40 60 Td (" + std::string(90, 'x') + ") Tj ET", 0},
+         {72, 688, 292, 764}},  // above the last line, in steps of 12 points
+    };
+    for (const Case& c : cases) {
+        mu::Document doc = test::make_document({c.page});
+        auto page = doc.load_page(0);
+        const Rect box = free_signature_box(page.get());
+        EXPECT_EQ(box, c.expected) << c.what;
+        for (const PageWord& word : page_words(page.get()))
+            EXPECT_FALSE(overlaps(word.bbox, box)) << c.what << ": " << word.text;
+    }
+}
+
+// A place given is taken as it is, on a turned page too.
+TEST(CertificateSigning, TheBoxGoesWhereAsked) {
+    mu::Document doc = test::make_document({{595, 842, "", 90}});
+    const Rect asked{100, 200, 320, 276};
+    const mu::Bytes signed_pdf =
+        sign_pdf_bytes(test::bytes_of(doc), certificate_file("imza-selfsigned-sifre123.p12"), "sifre123", 0, asked);
+    const Rect box = field_box_on_page(signed_pdf, 0);
+    EXPECT_NEAR(box.x0, asked.x0, 0.01);
+    EXPECT_NEAR(box.y0, asked.y0, 0.01);
+    EXPECT_NEAR(box.x1, asked.x1, 0.01);
+    EXPECT_NEAR(box.y1, asked.y1, 0.01);
 }
 
 TEST(CertificateSigning, SigningASignedCopyAgainKeepsTheFirstSignature) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "engine/document/page_render.h"
 #include "mupdf/guard.h"
 #include "session/session.h"
+#include "support/crafted_pdfs.h"
+#include "support/pdf_streams.h"
 
 namespace velumo::engine {
 namespace {
@@ -21,43 +25,45 @@ namespace {
 // after those are given by the test (the first one is object first_free(pages)).
 int first_free(int pages) { return 3 + 2 * pages; }
 
-std::string stream(const std::string& entries, const std::string& data) {
-    return "<<" + entries + " /Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream";
+using test::deflated;
+using test::stream;
+
+
+// How large a page draws its image, in points; {0, 0} draws nothing one could size it by.
+struct Drawn {
+    double width = 180;
+    double height = 135;
+};
+
+std::string number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
 }
 
-// Each page is 200 × 200 points: a green background, then image /Im (object `image`) drawn over
-// (10, 30)-(190, 165).
-mu::Document document_with(int pages, int image, const std::vector<std::string>& objects) {
+// Each page is 200 × 200 points: a green background, then image /Im (object `image`) drawn from
+// (10, 30) at the page's size in `drawn` (by default to (190, 165)).
+mu::Document document_with(const std::vector<Drawn>& drawn, int image, const std::vector<std::string>& objects) {
+    const int pages = int(drawn.size());
     std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>"};
     std::string kids;
     for (int p = 0; p < pages; ++p)
         kids += std::to_string(3 + 2 * p) + " 0 R ";
     bodies.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-    for (int p = 0; p < pages; ++p) {
+    for (const Drawn& d : drawn) {
+        const std::string contents = std::to_string(bodies.size() + 2) + " 0 R";
         bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im " +
-                         std::to_string(image) + " 0 R >> >> /Contents " + std::to_string(4 + 2 * p) + " 0 R >>");
-        bodies.push_back(stream("", "0.2 0.6 0.3 rg 0 0 200 200 re f q 180 0 0 135 10 30 cm /Im Do Q"));
+                         std::to_string(image) + " 0 R >> >> /Contents " + contents + " >>");
+        bodies.push_back(stream("", "0.2 0.6 0.3 rg 0 0 200 200 re f q " + number(d.width) + " 0 0 " +
+                                        number(d.height) + " 10 30 cm /Im Do Q"));
     }
     bodies.insert(bodies.end(), objects.begin(), objects.end());
-    std::string file = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        offsets.push_back(file.size());
-        file += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-    }
-    const std::size_t xref = file.size();
-    file += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        file += line;
-    }
-    file += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-            std::to_string(xref) + "\n%%EOF\n";
-    return mu::Document::open_bytes(mu::Bytes(file.begin(), file.end()));
+    return mu::Document::open_bytes(test::raw_pdf(bodies));
 }
 
-mu::Document page_with(const std::vector<std::string>& objects) { return document_with(1, first_free(1), objects); }
+mu::Document page_with(const std::vector<std::string>& objects, Drawn drawn = {}) {
+    return document_with({drawn}, first_free(1), objects);
+}
 
 // Samples made by f(x, y) -> the bytes of one pixel, row after row.
 std::string samples(int w, int h, const std::function<std::string(int, int)>& f) {
@@ -186,51 +192,56 @@ TEST(CompressImages, ReencodedImagesLookAsBefore) {
     for (const LookCase& c : cases) {
         mu::Document doc = page_with(c.objects);
         const PagePixels before = render_page(doc, 0, 1.0);
-        EXPECT_EQ(compress_images(doc, 64, 90), 1) << c.kind;
+        // Shown at 80 pixels per inch, kept at 32.
+        EXPECT_EQ(compress_images(doc, {1600, 90, 32}).images, 1) << c.kind;
         const ImageFacts after = facts_of(doc, 5);
         EXPECT_EQ(after.filter, "DCTDecode") << c.kind;
-        EXPECT_EQ(after.width, 64) << c.kind;
-        EXPECT_EQ(after.height, 48) << c.kind;
+        EXPECT_EQ(after.width, 80) << c.kind;
+        EXPECT_EQ(after.height, 60) << c.kind;
         EXPECT_LT(mean_difference(before, render_page(doc, 0, 1.0)), 6) << c.kind;
     }
 }
 
+
+const ShrinkTarget kLevels[] = {{2200, 82, 300}, {1600, 65, 150}, {1100, 45, 96}};
+
 TEST(CompressImages, LeavesAloneWhatJpegWouldNotImprove) {
     const std::string flat = samples(409, 409, [](int, int) { return bytes({90, 120, 150}); });
-    const std::vector<std::pair<const char*, std::string>> cases = {
-        {"1-bit scan", stream("/Type /XObject /Subtype /Image /Width 2400 /Height 2400 /ColorSpace /DeviceGray "
-                              "/BitsPerComponent 1",
-                              std::string(300 * 2400, '\x5a'))},
-        {"stencil mask", stream("/Type /XObject /Subtype /Image /Width 2400 /Height 2400 /ImageMask true "
-                                "/BitsPerComponent 1",
-                                std::string(300 * 2400, '\x0f'))},
-        {"400 x 400 RGB", rgb_image(400, 400)},
-        {"already smaller than a JPEG", stream("/Type /XObject /Subtype /Image /Width 409 /Height 409 "
-                                               "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
-                                               [&] {
-                                                   mu::Bytes packed(flat.size());
-                                                   std::size_t length = 0;
-                                                   unsigned char* d = mu::call([&](fz_context* ctx) noexcept {
-                                                       return fz_new_deflated_data(
-                                                           ctx, &length, reinterpret_cast<const unsigned char*>(flat.data()),
-                                                           flat.size(), FZ_DEFLATE_BEST);
-                                                   });
-                                                   std::string s(reinterpret_cast<char*>(d), length);
-                                                   mu::call([&](fz_context* ctx) noexcept { fz_free(ctx, d); });
-                                                   return s;
-                                               }())},
+    struct Case {
+        const char* kind;
+        std::string image;
+        Drawn drawn;
     };
-    for (const auto& [kind, image] : cases) {
-        mu::Document doc = page_with({image});
+    const Case cases[] = {
+        // Shown at 960 pixels per inch, finer than any level keeps: these are never re-encoded.
+        {"1-bit scan",
+         stream("/Type /XObject /Subtype /Image /Width 2400 /Height 2400 /ColorSpace /DeviceGray /BitsPerComponent 1",
+                std::string(300 * 2400, '\x5a')),
+         {180, 180}},
+        {"stencil mask",
+         stream("/Type /XObject /Subtype /Image /Width 2400 /Height 2400 /ImageMask true /BitsPerComponent 1",
+                std::string(300 * 2400, '\x0f')),
+         {180, 180}},
+        // Shown at 72 pixels per inch.
+        {"400 x 400 RGB", rgb_image(400, 400), {400, 400}},
+        {"already smaller than a JPEG",
+         stream("/Type /XObject /Subtype /Image /Width 409 /Height 409 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                "/Filter /FlateDecode",
+                deflated(flat)),
+         {409, 409}},
+    };
+    for (const Case& c : cases) {
+        mu::Document doc = page_with({c.image}, c.drawn);
         const ImageFacts before = facts_of(doc, 5);
-        for (const auto& [max_edge, quality] : {std::pair{2200, 82}, {1600, 65}, {1100, 45}})
-            EXPECT_EQ(compress_images(doc, max_edge, quality), 0) << kind;
+        for (const ShrinkTarget& level : kLevels)
+            EXPECT_EQ(compress_images(doc, level).images, 0) << c.kind;
         const ImageFacts after = facts_of(doc, 5);
-        EXPECT_EQ(after.filter, before.filter) << kind;
-        EXPECT_EQ(after.stored, before.stored) << kind;
+        EXPECT_EQ(after.filter, before.filter) << c.kind;
+        EXPECT_EQ(after.stored, before.stored) << c.kind;
     }
 }
 
+// Of images whose size on the page is not known, only the longest edge is held.
 TEST(CompressImages, ScalesLargeImagesAndReencodesHeavyOnesAtTheirSize) {
     struct Case {
         int w, h, max_edge;
@@ -243,43 +254,97 @@ TEST(CompressImages, ScalesLargeImagesAndReencodesHeavyOnesAtTheirSize) {
         {1500, 3000, 1100, 550, 1100},
     };
     for (const Case& c : cases) {
-        mu::Document doc = page_with({rgb_image(c.w, c.h)});
-        EXPECT_EQ(compress_images(doc, c.max_edge, 65), 1) << c.w << "x" << c.h;
+        mu::Document doc = page_with({rgb_image(c.w, c.h)}, {0, 0});
+        EXPECT_EQ(compress_images(doc, {c.max_edge, 65}).images, 1) << c.w << "x" << c.h;
         const ImageFacts after = facts_of(doc, 5);
         EXPECT_EQ(after.width, c.out_w);
         EXPECT_EQ(after.height, c.out_h);
     }
 }
 
+// A 600 x 400 photo with its soft mask, drawn 2 x 1⅓ inches large on one page (300 pixels per
+// inch) and half that on another: the largest draw decides, and the mask follows its image. A
+// known resolution is kept whatever the longest edge (a page at 150 ppi is more than 1600 high).
+TEST(CompressImages, ScalesImagesToTheResolutionTheyAreShownAt) {
+    const std::string mask = stream("/Type /XObject /Subtype /Image /Width 600 /Height 400 /ColorSpace /DeviceGray "
+                                    "/BitsPerComponent 8",
+                                    samples(600, 400, [](int x, int) { return bytes({x < 300 ? 255 : 40}); }));
+    struct Case {
+        ShrinkTarget level;
+        int out_w, out_h;
+    };
+    const Case cases[] = {
+        {kLevels[0], 600, 400},  // 300 ppi kept: re-encoded at its size, for its 720 000 bytes
+        {kLevels[1], 300, 200},
+        {kLevels[2], 192, 128},
+        {{100, 65, 300}, 600, 400},
+    };
+    for (const Case& c : cases) {
+        mu::Document doc =
+            document_with({{72, 48}, {144, 96}}, first_free(2), {rgb_image(600, 400, " /SMask 8 0 R"), mask});
+        EXPECT_EQ(compress_images(doc, c.level).images, 1) << c.level.ppi;
+        const ImageFacts after = facts_of(doc, 7);
+        EXPECT_EQ(std::pair(after.width, after.height), std::pair(c.out_w, c.out_h)) << c.level.ppi;
+        EXPECT_EQ(after.smask_width, c.out_w) << c.level.ppi;
+    }
+}
+
+// Images small enough to keep their size: a JPEG 2000 or CMYK image becomes a JPEG where that
+// looks the same, and keeps its data where the JPEG would show its loss.
+TEST(CompressImages, JpegTwoThousandAndCmykBecomeJpegWhereThatLooksTheSame) {
+    const int w = 200, h = 150;
+    const std::string cmyk = "/Type /XObject /Subtype /Image /Width 200 /Height 150 /ColorSpace /DeviceCMYK "
+                             "/BitsPerComponent 8";
+    std::mt19937 random(7);
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {jpeg2000_image(w, h), "DCTDecode"},
+        {stream(cmyk, samples(w, h, [&](int x, int y) { return bytes({x * 200 / w, y * 150 / h, 60, 20}); })),
+         "DCTDecode"},
+        {stream(cmyk, samples(w, h, [&](int, int) { return bytes({int(random() % 256), int(random() % 256), 0, 0}); })),
+         ""},
+    };
+    for (const auto& [image, filter] : cases) {
+        mu::Document doc = page_with({image});
+        const ImageFacts before = facts_of(doc, 5);
+        compress_images(doc);
+        const ImageFacts after = facts_of(doc, 5);
+        EXPECT_EQ(after.filter, filter);
+        EXPECT_EQ(std::pair(after.width, after.height), std::pair(w, h));
+        if (after.filter == before.filter) {
+            EXPECT_EQ(after.stored, before.stored);
+        }
+    }
+}
+
 TEST(CompressImages, AnImageOnEveryPageIsHandledOnceAndAFailingOneIsSkipped) {
     const int logo = first_free(3);
-    mu::Document shared = document_with(3, logo, {rgb_image(1800, 600)});
-    EXPECT_EQ(compress_images(shared), 1);
-    for (int page = 0; page < 3; ++page)
-        EXPECT_EQ(facts_of(shared, logo).width, 1600);
+    // 360 pixels per inch on every page.
+    mu::Document shared = document_with({{360, 120}, {360, 120}, {360, 120}}, logo, {rgb_image(1800, 600)});
+    EXPECT_EQ(compress_images(shared).images, 1);
+    EXPECT_EQ(facts_of(shared, logo).width, 750);
 
     // A JPEG whose data is not a JPEG: skipped, and the good image after it is still done.
     const int broken = first_free(1);
-    mu::Document doc = document_with(1, broken, {stream("/Type /XObject /Subtype /Image /Width 3000 /Height 2000 "
-                                                        "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
-                                                        "no jpeg here"),
-                                                 rgb_image(1800, 600)});
+    const std::string not_a_jpeg = stream("/Type /XObject /Subtype /Image /Width 3000 /Height 2000 "
+                                          "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+                                          "no jpeg here");
+    mu::Document doc = document_with({{}}, broken, {not_a_jpeg, rgb_image(1800, 600)});
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* resources = pdf_dict_getp(ctx, pdf_lookup_page_obj(ctx, doc.pdf(), 0), "Resources/XObject");
         pdf_dict_puts_drop(ctx, resources, "Im2", pdf_new_indirect(ctx, doc.pdf(), broken + 1, 0));
     });
-    EXPECT_EQ(compress_images(doc), 1);
+    EXPECT_EQ(compress_images(doc).images, 1);
     EXPECT_EQ(facts_of(doc, broken).filter, "DCTDecode");
     EXPECT_EQ(facts_of(doc, broken).width, 3000);
-    EXPECT_EQ(facts_of(doc, broken + 1).width, 1600);
+    EXPECT_EQ(facts_of(doc, broken + 1).width, 1600) << "not drawn: only the longest edge holds it";
 }
 
 TEST(CompressImages, ALargeSoftMaskIsScaledWithItsImage) {
     const std::string mask = stream("/Type /XObject /Subtype /Image /Width 2400 /Height 1800 /ColorSpace /DeviceGray "
                                     "/BitsPerComponent 8",
                                     samples(2400, 1800, [](int x, int) { return bytes({x < 1200 ? 255 : 0}); }));
-    mu::Document doc = page_with({rgb_image(2400, 1800, " /SMask 6 0 R"), mask});
-    EXPECT_EQ(compress_images(doc), 1);
+    mu::Document doc = page_with({rgb_image(2400, 1800, " /SMask 6 0 R"), mask}, {0, 0});
+    EXPECT_EQ(compress_images(doc).images, 1);
     const ImageFacts after = facts_of(doc, 5);
     EXPECT_EQ(after.smask, 6);
     EXPECT_EQ(after.smask_width, 1600);
@@ -288,9 +353,11 @@ TEST(CompressImages, ALargeSoftMaskIsScaledWithItsImage) {
 
 TEST(ShrinkDocument, IsOneUndoableChangeThatCountsReplacedImages) {
     Session session;
-    session.adopt(page_with({rgb_image(2000, 1500)}), std::nullopt, "");
+    session.adopt(page_with({rgb_image(2000, 1500)}, {0, 0}), std::nullopt, "");
     const mu::Bytes before = session.snapshot();
-    EXPECT_EQ(session.mutate([](mu::Document& doc) { return shrink_document(doc, 1600, 65); }), 1);
+    const ShrinkReport report = session.mutate([](mu::Document& doc) { return shrink_document(doc, {1600, 65}); });
+    EXPECT_EQ(report.images, 1);
+    EXPECT_GT(report.image_bytes, 8'000'000u);
     EXPECT_EQ(facts_of(session.doc(), 5).width, 1600);
     session.undo();
     EXPECT_EQ(facts_of(session.doc(), 5).width, 2000);
@@ -300,6 +367,11 @@ TEST(ShrinkDocument, IsOneUndoableChangeThatCountsReplacedImages) {
 TEST(ShrinkSummary, SizesWithADecimalCommaAndTheCount) {
     EXPECT_EQ(shrink_summary(3'500'000, 900'000, 4), "3,3 MB → 879 KB. 4 resim yeniden sıkıştırıldı.");
     EXPECT_EQ(shrink_summary(20'480, 20'480, 0), "20 KB → 20 KB. 0 resim yeniden sıkıştırıldı.");
+    // What the images do not account for is the data removed.
+    EXPECT_EQ(removed_data_line(400'000, 60'000, {1, 2'000}), "Gereksiz veriler kaldırıldı: 330 KB.");
+    EXPECT_EQ(removed_data_line(400'000, 60'000, {2, 340'000}), "");
+    EXPECT_EQ(removed_data_line(400'000, 399'100, {}), "");
+    EXPECT_EQ(removed_data_line(20'000, 20'400, {}), "") << "grown";
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <array>
 #include <clocale>
 #include <fstream>
+#include <iterator>
+#include <map>
 
+#include "engine/annotations/annotations_stamps.h"
 #include "engine/base/page_ranges.h"
 #include "engine/document/document_info.h"
 #include "engine/document/outline.h"
@@ -175,6 +178,50 @@ TEST(PagesFromImages, RealImagesOfEveryDepthAndColourSpace) {
     auto bottom = pixel(doc, 0, 421, 540);
     EXPECT_GT(top[2], top[0]) << "top " << top[0] << " " << top[2];
     EXPECT_GT(bottom[0], bottom[2]) << "bottom " << bottom[0] << " " << bottom[2];
+}
+
+// A phone photo 200 wide and 300 tall, red above and blue below, stored as a camera does: its
+// pixels turned (or mirrored) and the EXIF orientation telling how to show them.
+std::string turned_photo(const std::filesystem::path& dir, int orientation) {
+    auto band = [](double r, double b) {
+        return (vips::VImage::black(200, 150, vips::VImage::option()->set("bands", 3)) + std::vector<double>{r, 0, b})
+            .cast(VIPS_FORMAT_UCHAR);
+    };
+    vips::VImage upright = band(255, 0).join(band(0, 255), VIPS_DIRECTION_VERTICAL);
+    const std::map<int, vips::VImage> stored = {
+        {1, upright}, {3, upright.rot180()}, {6, upright.rot270()}, {8, upright.rot90()}, {2, upright.fliphor()}};
+    vips::VImage photo = stored.at(orientation).copy();
+    photo.set("orientation", orientation);
+    const std::string path = (dir / ("foto-" + std::to_string(orientation) + ".jpg")).string();
+    photo.write_to_file(path.c_str());
+    return path;
+}
+
+TEST(PagesFromImages, APhotoStandsAsItWasTakenWhereverItIsPlaced) {
+    const auto dir = test::scratch_dir();
+    for (int orientation : {1, 3, 6, 8, 2}) {
+        const std::string photo = turned_photo(dir, orientation);
+        mu::Document doc = pages_from_images({photo});
+        auto pages = page_geometry(doc);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_LT(pages[0].width, pages[0].height) << orientation;
+        const auto top = pixel(doc, 0, 297, 300);
+        const auto bottom = pixel(doc, 0, 297, 560);
+        EXPECT_GT(top[0], 200) << orientation << ": red at the top";
+        EXPECT_LT(top[2], 60) << orientation;
+        EXPECT_GT(bottom[2], 200) << orientation << ": blue below";
+
+        // The same photo as a stamp: a tall box keeps its shape, red above.
+        std::ifstream in(photo, std::ios::binary);
+        const mu::Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        mu::Document page = new_blank_document();
+        {
+            auto loaded = page.load_page(0);
+            add_image_stamp(loaded.get(), {100, 100, 300, 400}, bytes);
+        }
+        EXPECT_GT(pixel(page, 0, 200, 150)[0], 200) << orientation << ": stamp red at the top";
+        EXPECT_GT(pixel(page, 0, 200, 350)[2], 200) << orientation << ": stamp blue below";
+    }
 }
 
 TEST(PagesFromImages, AFileThatCannotBeReadFailsTheWhole) {

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QProcess>
 #include <QtGlobal>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +22,7 @@
 #include "engine/document/document_info.h"
 #include "engine/document/outline.h"
 #include "engine/document/outline_edit.h"
+#include "engine/document/page_images.h"
 #include "engine/document/page_render.h"
 #include "engine/forms/forms.h"
 #include "engine/ocr/ocr.h"
@@ -26,6 +31,7 @@
 #include "engine/text/plain_text.h"
 #include "support/failure_of.h"
 #include "support/pdf_objects.h"
+#include "support/scans.h"
 #include "support/test_paths.h"
 
 namespace velumo::engine {
@@ -52,21 +58,21 @@ double mean_difference(const mu::Document& a, int page_a, const mu::Document& b,
     return sum / double(x.samples.size());
 }
 
-// The grey samples of the picture a recognised page shows, and their width.
-std::pair<std::vector<unsigned char>, int> scan_samples(const mu::Document& doc, int index) {
-    pdf_document* d = doc.pdf();
-    auto image = mu::ImageHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return pdf_load_image(ctx, d, pdf_dict_getp(ctx, pdf_lookup_page_obj(ctx, d, index), "Resources/XObject/Scan"));
-    }));
-    auto pixmap = mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_get_pixmap_from_image(ctx, image.get(), nullptr, nullptr, nullptr, nullptr);
-    }));
-    fz_pixmap* p = pixmap.get();
-    EXPECT_EQ(mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_components(ctx, p); }), 1) << "grey";
-    const int width = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_width(ctx, p); });
-    const int height = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_height(ctx, p); });
-    const unsigned char* samples = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_samples(ctx, p); });
-    return {std::vector<unsigned char>(samples, samples + std::size_t(width) * height), width};
+// The raw data of the images the page shows, with their filters, in resource order.
+std::vector<std::pair<std::string, std::string>> page_image_streams(const mu::Document& doc, int index) {
+    std::vector<std::pair<std::string, std::string>> streams;
+    for (const mu::ObjHolder& image : page_images(doc.pdf(), index)) {
+        pdf_obj* ref = image.get();
+        auto raw = mu::BufferHolder::adopt(
+            mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream(ctx, ref); }));
+        fz_buffer* r = raw.get();
+        unsigned char* data = nullptr;
+        const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, r, &data); });
+        const char* filter =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_name(ctx, ref, PDF_NAME(Filter)); });
+        streams.emplace_back(filter ? filter : "", std::string(reinterpret_cast<const char*>(data), size));
+    }
+    return streams;
 }
 
 // Each test gets its own resource root (so no OCR home unless the test makes one) and its own
@@ -74,7 +80,8 @@ std::pair<std::vector<unsigned char>, int> scan_samples(const mu::Document& doc,
 class Ocr : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"PATH", "VELUMO_ROOT", "TESSDATA_PREFIX", "TMPDIR"})
+        for (const char* name :
+             {"PATH", "VELUMO_ROOT", "TESSDATA_PREFIX", "TMPDIR", "VELUMO_PASSWORD", "VELUMO_CERT_PASSWORD"})
             saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
         root_ = test::scratch_dir() / "root";
         temp_ = test::scratch_dir() / "tmp";
@@ -103,7 +110,19 @@ protected:
             std::ofstream(home() / "tessdata" / (language + ".traineddata")) << "x";
     }
 
+    // A program's own engine that hands back test::text_layer_pdf() for every page, after
+    // running `first` (a shell command).
+    void install_layer_engine(const std::string& first = "") {
+        const fs::path layer = root_ / "layer.pdf";
+        const mu::Bytes bytes = test::text_layer_pdf();
+        std::ofstream(layer, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        install_own_engine(first + "\ncp '" + layer.string() + "' \"$2.pdf\"", {"tur", "eng"});
+    }
+
     bool temporary_folder_is_empty() const { return fs::is_empty(temp_); }
+    const fs::path& temp() const { return temp_; }
+    const fs::path& root() const { return root_; }
 
 private:
     std::map<std::string, std::optional<QByteArray>> saved_;
@@ -154,6 +173,77 @@ TEST_F(Ocr, AFailingEngineFailsTheJobAndLeavesNoFiles) {
     }
 }
 
+// The page's content streams decoded, one after the other.
+std::string content_of_page(const mu::Document& doc, int index) {
+    pdf_document* d = doc.pdf();
+    pdf_obj* contents = mu::call([&](fz_context* ctx) noexcept {
+        return pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, index), PDF_NAME(Contents));
+    });
+    if (!mu::call([&](fz_context* ctx) noexcept { return pdf_is_array(ctx, contents); }))
+        return test::stream_text(contents);
+    std::string text;
+    const int n = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, contents); });
+    for (int i = 0; i < n; ++i)
+        text += test::stream_text(mu::call([&](fz_context* ctx) noexcept { return pdf_array_get(ctx, contents, i); }));
+    return text;
+}
+
+// Pages whose picture cannot be what they show are left exactly as they were, and named; the others
+// are recognised. Without a single page read, recognition fails with the same words.
+TEST_F(Ocr, APageWhosePictureCannotBeTrustedStaysAsItWasAndIsNamed) {
+    install_layer_engine();
+    using test::Scan;
+    const mu::Bytes source_bytes = test::scans({Scan::vector_drawing, Scan::undecodable, Scan::one_colour});
+    const mu::Document source = mu::Document::open_bytes(source_bytes);
+    const OcrResult result = ocr_pdf(source_bytes, "tur+eng", false);
+    EXPECT_EQ(result.recognised, 1);
+    EXPECT_EQ(result.unreadable, (std::vector<int>{1, 2}));
+    EXPECT_EQ(ocr_summary(result), "Metin tanıma tamamlandı; 2 sayfa okunamadı (sayfa 2, 3).");
+    const mu::Document out = mu::Document::open_bytes(result.pdf);
+    EXPECT_EQ(test::page_text(out, 0), "KATMAN");
+    for (int page : {1, 2}) {
+        EXPECT_EQ(content_of_page(out, page), content_of_page(source, page)) << page;
+        EXPECT_EQ(page_image_streams(out, page), page_image_streams(source, page)) << page;
+        EXPECT_EQ(test::page_text(out, page), "") << page;
+    }
+    EXPECT_EQ(ocr_summary({{}, 3, {}}), "Metin tanıma tamamlandı");
+
+    EXPECT_EQ(failure_of([&] { ocr_pdf(test::scans({Scan::undecodable}), "tur+eng", true); }),
+              "Metin tanınamadı; 1 sayfa okunamadı (sayfa 1).");
+    EXPECT_TRUE(temporary_folder_is_empty());
+}
+
+// The engine runs without the passwords the program was given; folders an earlier run left behind
+// when it was killed go, those of a program still running stay.
+TEST_F(Ocr, TheEngineGetsNoSecretsAndNoRunLeavesItsFolderBehind) {
+    const fs::path seen = root() / "environment.txt";
+    install_layer_engine("env > '" + seen.string() + "'");
+    qputenv("VELUMO_PASSWORD", "belge-sifresi");
+    qputenv("VELUMO_CERT_PASSWORD", "sertifika-sifresi");
+    QProcess ended;
+    ended.start("true", {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const long long gone = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(-1));
+    const fs::path abandoned = temp() / ("velumo-ocr-" + std::to_string(gone) + "-a1b2c3");
+    const fs::path running = temp() / ("velumo-ocr-" + std::to_string(getppid()) + "-d4e5f6");
+    for (const fs::path& folder : {abandoned, running}) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "sayfa-1.pnm") << "P5";
+    }
+
+    ocr_pdf(test::scans({test::Scan::vector_drawing}), "tur+eng", true);
+    std::ifstream file(seen);
+    const std::string environment((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(contains(environment, "sifresi"));
+    EXPECT_TRUE(contains(environment, "OMP_THREAD_LIMIT=1\n"));
+    EXPECT_TRUE(contains(environment, "TMPDIR=" + temp().string() + "\n")) << "the rest passes on";
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(running / "sayfa-1.pnm"));
+    fs::remove_all(running);
+    EXPECT_TRUE(temporary_folder_is_empty());
+}
+
 void set_title(mu::Document& doc, const char* title) {
     pdf_document* d = doc.pdf();
     mu::call([&](fz_context* ctx) noexcept {
@@ -162,12 +252,6 @@ void set_title(mu::Document& doc, const char* title) {
     });
 }
 
-std::string content_of_page(const mu::Document& doc, int index) {
-    pdf_document* d = doc.pdf();
-    return test::stream_text(mu::call([&](fz_context* ctx) noexcept {
-        return pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, index), PDF_NAME(Contents));
-    }));
-}
 
 int form_field_count(const mu::Document& doc) {
     pdf_document* d = doc.pdf();
@@ -202,8 +286,11 @@ mu::Document mixed_document() {
 TEST_F(Ocr, RecognisesOnlyEmptyPagesAndKeepsEverythingElse) {
     const mu::Document source = mixed_document();
     std::vector<std::pair<int, int>> reports;
-    const mu::Document result = mu::Document::open_bytes(
-        ocr_pdf(test::bytes_of(source), "tur+eng", true, [&](int done, int total) { reports.emplace_back(done, total); }));
+    const OcrResult recognised = ocr_pdf(test::bytes_of(source), "tur+eng", true,
+                                         [&](int done, int total) { reports.emplace_back(done, total); });
+    EXPECT_EQ(recognised.recognised, 2);
+    EXPECT_TRUE(recognised.unreadable.empty());
+    const mu::Document result = mu::Document::open_bytes(recognised.pdf);
 
     EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
     ASSERT_EQ(result.page_count(), 3);
@@ -211,18 +298,15 @@ TEST_F(Ocr, RecognisesOnlyEmptyPagesAndKeepsEverythingElse) {
     EXPECT_EQ(content_of_page(result, 0), content_of_page(source, 0));
     EXPECT_EQ(subtypes_of(result, 0), subtypes_of(source, 0));
     EXPECT_EQ(form_field_count(result), 1) << "the field is still in the form";
-    // A space is no text: that page was recognised too.
-    EXPECT_TRUE(contains(content_of_page(result, 1), "/Scan Do"));
-    // The scan now reads in Turkish, and looks as before.
+    // A space is no text: that page was recognised too, and keeps what it had under the text.
+    EXPECT_TRUE(contains(content_of_page(result, 1), content_of_page(source, 1)));
+    EXPECT_TRUE(contains(content_of_page(result, 1), "/OcrText Do"));
+    // The scan now reads in Turkish, and looks as before: its own JPEG is still there as it was.
     const std::string scan_text = page_plain_text(result, 2);
     for (const char* word : {"ÇAMLIKÖY", "BELEDİYESİ", "Yeşilırmak", "Iğdır", "Şükrü", "Ağrı", "Kırıkkale'deki"})
         EXPECT_TRUE(contains(scan_text, word)) << word << " in\n" << scan_text;
-    // The scan is the page's 200 dpi picture, without loss.
-    const PagePixels picture = render_page(source, 2, 200 / 72.0);
-    std::vector<unsigned char> red;
-    for (std::size_t i = 0; i < picture.samples.size(); i += 3)
-        red.push_back(picture.samples[i]);
-    EXPECT_TRUE(scan_samples(result, 2) == std::make_pair(red, picture.width));
+    EXPECT_EQ(page_image_streams(result, 2), page_image_streams(source, 2));
+    EXPECT_EQ(mean_difference(source, 2, result, 2), 0);
     // What belongs to the document stays, and the outline still leads to the recognised pages.
     EXPECT_EQ(read_outline(result), read_outline(source));
     EXPECT_EQ(metadata_dict(result)[1].second, "Karma belge");
@@ -248,7 +332,7 @@ mu::Document word_pages() {
 
 TEST_F(Ocr, AllPagesModeTurnsEveryPageIntoItsPictureInPlace) {
     const mu::Document source = word_pages();
-    const mu::Document result = mu::Document::open_bytes(ocr_pdf(test::bytes_of(source), "eng", false));
+    const mu::Document result = mu::Document::open_bytes(ocr_pdf(test::bytes_of(source), "eng", false).pdf);
     ASSERT_EQ(result.page_count(), 3);
     const char* const words[] = {"ALPHA", "BRAVO", "CHARLIE"};
     for (int i = 0; i < 3; ++i) {

@@ -157,9 +157,50 @@ TEST(Watermark, GreyInFrontAndWrittenAgainEachTime) {
     ASSERT_EQ(spans.size(), 3u);
     EXPECT_EQ(spans[0].text, "ALTTA");  // the page's own text first: the stamps are drawn over it
     EXPECT_EQ(spans[2].text, "TASLAK");
-    EXPECT_EQ(spans[2].color, 0xb8b8b8u);  // (0.72, 0.72, 0.72)
+    EXPECT_EQ(spans[2].color, 0x1a1a1au);  // (0.1, 0.1, 0.1), laid on at 30 %
     session.undo();
     EXPECT_EQ(spans_on(session.doc(), 0).size(), 2u);
+}
+
+// The page rendered at 72 dpi in grey, one byte a pixel.
+std::vector<unsigned char> grey_pixels(const mu::Document& doc, int index) {
+    fz_document* d = doc.fz();
+    auto pixmap = mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_pixmap_from_page_number(ctx, d, index, fz_identity, fz_device_gray(ctx), 0);
+    }));
+    fz_pixmap* pix = pixmap.get();
+    const unsigned char* samples = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_samples(ctx, pix); });
+    const auto size =
+        mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_stride(ctx, pix) * fz_pixmap_height(ctx, pix); });
+    return std::vector<unsigned char>(samples, samples + size);
+}
+
+// Body text under a large watermark: every dark pixel of its letters stays dark, the stamp still
+// shows on the paper around them, and the words still extract.
+TEST(Watermark, TheTextUnderItStaysReadable) {
+    std::string body;
+    for (int line = 0; line < 40; ++line)
+        body += "BT /F1 14 Tf 40 " + std::to_string(40 + line * 19) + " Td (Okunur satir okunur satir okunur) Tj ET\n";
+    mu::Document doc = test::make_document({{595, 842, body, 0}});
+    const auto before = grey_pixels(doc, 0);
+    apply_watermark(doc, "TASLAK", 120, 35);
+    const auto after = grey_pixels(doc, 0);
+    ASSERT_EQ(before.size(), after.size());
+    int letters = 0, covered = 0, still_dark = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] < 40) {
+            ++letters;
+            still_dark += after[i] < 100 ? 1 : 0;
+        } else if (before[i] == 255 && after[i] < 250) {
+            ++covered;
+        }
+    }
+    EXPECT_GT(letters, 5000);
+    EXPECT_EQ(still_dark, letters);
+    EXPECT_GT(covered, 5000) << "the watermark shows";
+    auto spans = spans_on(doc, 0);
+    EXPECT_EQ(spans.front().text, "Okunur satir okunur satir okunur");
+    EXPECT_EQ(spans.back().text, "TASLAK");
 }
 
 TEST(Watermark, TooLongForThePageFailsWithNothingWritten) {

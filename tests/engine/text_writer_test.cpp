@@ -230,7 +230,8 @@ TEST(TextWriter, GeneratedContentHasNoDecimalCommasUnderATurkishLocale) {
     EXPECT_FALSE(has_decimal_comma(content)) << content;
     EXPECT_NE(content.find("10.5 Tf"), std::string::npos);
     EXPECT_NE(content.find("0.25 0.5 0.75 rg"), std::string::npos);
-    EXPECT_NE(content.find("0.72 0.72 0.72 rg"), std::string::npos);
+    EXPECT_NE(content.find("/velumo_opacity gs"), std::string::npos);  // the watermark, laid on at 30 %
+    EXPECT_NE(content.find("0.1 0.1 0.1 rg"), std::string::npos);
     EXPECT_NE(content.find("0.15 0.17 0.2 rg"), std::string::npos);
 }
 

@@ -46,7 +46,7 @@ TEST(BackgroundTask, TheUpdateCheckRunsWhileTheEventLoopGoesOn) {
     LocalHttpServer server({{"/v1/update", QJsonObject{{"body", R"({"version": "2.3.0"})"}, {"delay_ms", 1500}}}});
     const UpdateSource source{server.url(), server.url()};
     BackgroundTask task([source](const BackgroundTask::Control& control) {
-        return QVariant::fromValue(fetch_update(source, std::chrono::seconds(8), control.stop));
+        return QVariant::fromValue(fetch_update(source, std::chrono::seconds(8), control.stop).update);
     });
     const Outcome outcome = wait_for(task);
     const auto info = outcome.result.value<std::optional<UpdateInfo>>();
@@ -77,7 +77,7 @@ TEST(BackgroundTask, DeletingItStopsARequestInFlight) {
     const UpdateSource source{server.url(), server.url()};
     bool reported = false;
     auto task = std::make_unique<BackgroundTask>([source](const BackgroundTask::Control& control) {
-        return QVariant::fromValue(fetch_update(source, std::chrono::seconds(30), control.stop));
+        return QVariant::fromValue(fetch_update(source, std::chrono::seconds(30), control.stop).update);
     });
     QObject::connect(task.get(), &BackgroundTask::succeeded, [&] { reported = true; });
     while (server.requests().isEmpty())

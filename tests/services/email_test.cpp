@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QUrl>
 
 #include <filesystem>
 #include <functional>
@@ -153,6 +154,43 @@ TEST_F(StandIns, WindowsFallsBackToOpeningTheFolder) {
     std::filesystem::remove(bin_ / "explorer.exe");
     EXPECT_EQ(share_error([&] { send_email(path(), "default", "", "", MailSystem::windows); }),
               "Outlook açılamadı. PDF klasörü açılamadı.");
+}
+
+TEST_F(StandIns, AMailProgramCountsOnlyWhenTheDesktopNamesOneForMailto) {
+    only_stand_ins_on_path();
+    EXPECT_FALSE(mail_program_available(MailSystem::other)) << "no xdg-email";
+    stand_in("xdg-email", 0);
+    EXPECT_FALSE(mail_program_available(MailSystem::other)) << "no xdg-mime";
+    stand_in("xdg-mime", 0);
+    EXPECT_FALSE(mail_program_available(MailSystem::other)) << "no program named";
+    stand_in("xdg-mime", 0, "echo thunderbird.desktop\n");
+    EXPECT_TRUE(mail_program_available(MailSystem::other));
+    EXPECT_EQ(arguments_of("xdg-mime"), (QStringList{"query", "default", "x-scheme-handler/mailto"}));
+    for (MailSystem system : {MailSystem::apple, MailSystem::windows})
+        EXPECT_TRUE(mail_program_available(system));
+}
+
+TEST_F(StandIns, TheCopyIsShownSelectedInItsFolder) {
+    only_stand_ins_on_path();
+    const QString folder = QString::fromStdString(document_.parent_path().string());
+    EXPECT_EQ(share_error([&] { show_in_folder(path(), MailSystem::other); }),
+              "Klasör açılamadı: " + folder.toStdString());
+
+    stand_in("dbus-send", 0);
+    show_in_folder(path(), MailSystem::other);
+    const auto sent = arguments_of("dbus-send");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->mid(2, 3), (QStringList{"--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                           "org.freedesktop.FileManager1.ShowItems"}));
+    EXPECT_EQ(sent->value(5), "array:string:" + QUrl::fromLocalFile(path()).toString(QUrl::FullyEncoded));
+
+    // No file manager service: the folder at least, through xdg-open (not waited for).
+    stand_in("dbus-send", 1);
+    stand_in("xdg-open", 0);
+    show_in_folder(path(), MailSystem::other);
+    for (int i = 0; i < 1000 && !arguments_of("xdg-open"); ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(arguments_of("xdg-open"), QStringList{folder});
 }
 
 TEST(OutlookComHandoff, ValuesTravelInTheEnvironmentNeverInTheScript) {

@@ -98,7 +98,7 @@ QJsonObject answer(const char* body, int delay_ms = 0) {
 }
 
 std::optional<UpdateInfo> fetch_from(const LocalHttpServer& server, std::chrono::milliseconds timeout = 8s) {
-    return fetch_update({server.url(), server.url()}, timeout);
+    return fetch_update({server.url(), server.url()}, timeout).update;
 }
 
 TEST(FetchUpdate, AnOlderOrEqualAnswerPassesToTheNextAddress) {
@@ -120,17 +120,19 @@ TEST(FetchUpdate, UnusableAnswersAreSkippedSilently) {
         const char* name;
         QJsonObject route;
         bool update;
+        bool answered;
     };
     const QByteArray latin5 = "{\"version\": \"9.0\", \"notes\": \"G\xfcncel\"}";
     const Case cases[] = {
-        {"ok-false", answer(R"({"ok": false, "version": "9.0"})"), false},
-        {"html", answer("<html>9.0</html>"), false},
-        {"list", answer(R"(["9.0"])"), false},
-        {"empty-body", answer(""), false},
-        {"empty-object", answer("{}"), false},
-        {"error-status", QJsonObject{{"status", 500}, {"body", R"({"version": "9.0"})"}}, false},
-        {"not-utf8", QJsonObject{{"body_base64", QString(latin5.toBase64())}}, false},
-        {"ok-zero", answer(R"({"ok": 0, "version": "9.0"})"), true},  // only false itself counts
+        {"ok-false", answer(R"({"ok": false, "version": "9.0"})"), false, true},
+        {"older", answer(R"({"version": "1.0"})"), false, true},
+        {"html", answer("<html>9.0</html>"), false, false},
+        {"list", answer(R"(["9.0"])"), false, false},
+        {"empty-body", answer(""), false, false},
+        {"empty-object", answer("{}"), false, false},
+        {"error-status", QJsonObject{{"status", 500}, {"body", R"({"version": "9.0"})"}}, false, false},
+        {"not-utf8", QJsonObject{{"body_base64", QString(latin5.toBase64())}}, false, false},
+        {"ok-zero", answer(R"({"ok": 0, "version": "9.0"})"), true, true},  // only false itself counts
     };
     QJsonObject routes;
     for (const auto& c : cases)
@@ -138,7 +140,9 @@ TEST(FetchUpdate, UnusableAnswersAreSkippedSilently) {
     LocalHttpServer server(routes);
     for (const auto& c : cases) {
         const QString base = server.url("/") + c.name;
-        EXPECT_EQ(fetch_update({base, base}).has_value(), c.update) << c.name;
+        const UpdateCheck check = fetch_update({base, base});
+        EXPECT_EQ(check.update.has_value(), c.update) << c.name;
+        EXPECT_EQ(check.answered, c.answered) << c.name;
     }
 }
 
@@ -155,7 +159,9 @@ TEST(FetchUpdate, AsksForJsonAndNothingWithoutAServer) {
     EXPECT_EQ(headers->value("Accept").toString(), "application/json");
 
     const QString nowhere = QString("http://127.0.0.1:%1").arg(test::closed_port());
-    EXPECT_EQ(fetch_update({nowhere, nowhere}), std::nullopt);
+    const UpdateCheck unreachable = fetch_update({nowhere, nowhere});
+    EXPECT_EQ(unreachable.update, std::nullopt);
+    EXPECT_FALSE(unreachable.answered);
 }
 
 TEST(SkippedVersions, QuietChecksHonourThemUnlessMandatory) {

@@ -292,6 +292,47 @@ TEST_F(Canvas, PageLabelUntilTheImageArrivesAndOverlaysThatStay) {
     EXPECT_FALSE(differs_from_page(canvas.grab().toImage()));
 }
 
+// A turned view lays a 100 x 200 page out in its turned shape and shows the page, its overlays
+// and what a click names where the turn puts them: the page's top-left corner (painted red here)
+// goes to the slot's top-right corner at 90 degrees, and so on.
+TEST(TurnedCanvas, PagesOverlaysAndClicksFollowTheTurn) {
+    struct Case {
+        int rotation;
+        QSize slot;
+        QPoint corner;   // where the page's top-left corner shows, within the slot
+        QPoint overlay;  // where the page point (75, 170) shows
+    };
+    const Case cases[] = {{0, {100, 200}, {5, 5}, {75, 170}},
+                          {90, {200, 100}, {194, 5}, {30, 75}},
+                          {180, {100, 200}, {94, 194}, {25, 30}},
+                          {270, {200, 100}, {5, 94}, {170, 25}}};
+    for (const Case& c : cases) {
+        DocumentCanvas canvas;
+        const bool across = turned_across(c.rotation);
+        canvas.set_view_rotation(c.rotation);
+        const std::vector<QSizeF> turned_page{across ? QSizeF(200, 100) : QSizeF(100, 200)};
+        canvas.set_slots(build_page_layout(turned_page, 1.0, false, true, false, false, 0), 1.0);
+        const QRect slot = *canvas.page_rect(0);
+        EXPECT_EQ(slot.size(), c.slot) << c.rotation;
+        QImage image(100, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter(&image).fillRect(0, 0, 20, 20, Qt::red);
+        canvas.set_page_pixmap(0, image, QList<OverlayRecord>{{60, 150, 90, 190, true}});
+        const QImage shot = canvas.grab().toImage();
+        const QPoint corner = slot.topLeft() + c.corner;
+        EXPECT_EQ(shot.pixelColor(corner), QColor(Qt::red)) << c.rotation;
+        EXPECT_TRUE(near(shot.pixelColor(slot.topLeft() + c.overlay), QColor(255, 205, 145))) << c.rotation;
+        const auto hit = canvas.hit_test(corner);
+        ASSERT_TRUE(hit) << c.rotation;
+        EXPECT_LT(hit->point.x(), 7) << c.rotation;
+        EXPECT_LT(hit->point.y(), 7) << c.rotation;
+        const auto over = canvas.hit_test(slot.topLeft() + c.overlay);
+        ASSERT_TRUE(over) << c.rotation;
+        EXPECT_NEAR(over->point.x(), 75, 1) << c.rotation;
+        EXPECT_NEAR(over->point.y(), 170, 1) << c.rotation;
+    }
+}
+
 TEST_F(Canvas, TheSelectedObjectIsOutlinedOnItsPageInSelectModeOnly) {
     const QColor crimson("#c41e3a");
     // Page 2's slot is at (12, 218); the object covers (20, 40)-(60, 80) of it.

@@ -1,5 +1,8 @@
 #include "command.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "main_window.h"
 
 namespace velumo::app {
@@ -17,5 +20,15 @@ bool Command::run_op(const QString& success, const Operation& operation, bool st
 }
 
 void Command::status(const QString& text, int ms) { window_.show_status(text, ms); }
+
+QString Command::document_folder() {
+    const std::optional<QString> path = controller().path();
+    return path ? QFileInfo(*path).absolutePath() : QString();
+}
+
+QString Command::beside_document(const QString& name) {
+    const QString folder = document_folder();
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
 
 }  // namespace velumo::app

@@ -30,6 +30,10 @@ protected:
     bool require_doc();
     bool run_op(const QString& success, const Operation& operation, bool structural = false);
     void status(const QString& text, int ms);
+    // Where save and export dialogs start: `name` in the document's own folder (the name alone for
+    // a document that has no file yet), and that folder for folder dialogs.
+    QString beside_document(const QString& name);
+    QString document_folder();
     // A callback for a connection or timer the command makes itself, through the barrier.
     template <class F>
     auto guarded(F fn) const {

@@ -19,7 +19,7 @@ void CompressCommands::compress() {
     const auto level = ask_shrink(parent());
     if (!level)
         return;
-    const auto outcome = controller().jobs().run("PDF küçültülüyor…", shrink_job(controller(), level->max_edge, level->quality));
+    const auto outcome = controller().jobs().run("PDF küçültülüyor…", shrink_job(controller(), *level));
     if (!outcome.ok)
         throw Failure(outcome.error.toStdString());
     const auto result = outcome.result.value<ShrinkResult>();
@@ -29,8 +29,10 @@ void CompressCommands::compress() {
     }
     if (!controller().replace_document("PDF küçültüldü", result.document))
         return;
-    status(result.summary, 8000);
-    if (confirm(parent(), result.summary + "\n\nŞimdi kaydedilsin mi?"))
+    // The removed data gets a line of its own in the question; the status bar has one line.
+    status(result.removed.isEmpty() ? result.summary : result.summary + " " + result.removed, 8000);
+    const QString told = result.removed.isEmpty() ? result.summary : result.summary + "\n" + result.removed;
+    if (confirm(parent(), told + "\n\nŞimdi kaydedilsin mi?"))
         window().files->save();
 }
 

@@ -22,8 +22,8 @@ void ExportCommands::export_png() {
     if (!require_doc())
         return;
     const int page = controller().view().page_index;
-    const QString path =
-        QFileDialog::getSaveFileName(parent(), "PNG", QString("sayfa-%1.png").arg(page + 1), "PNG (*.png)");
+    const QString path = QFileDialog::getSaveFileName(parent(), "PNG", beside_document(QString("sayfa-%1.png").arg(page + 1)),
+                                                      "PNG (*.png)");
     if (path.isEmpty())
         return;
     {
@@ -36,7 +36,7 @@ void ExportCommands::export_png() {
 void ExportCommands::export_png_all() {
     if (!require_doc())
         return;
-    const QString folder = QFileDialog::getExistingDirectory(parent(), "PNG klasörü");
+    const QString folder = QFileDialog::getExistingDirectory(parent(), "PNG klasörü", document_folder());
     if (folder.isEmpty())
         return;
     run_job("Sayfalar PNG olarak kaydediliyor…", png_pages_job(controller(), folder));
@@ -46,17 +46,17 @@ void ExportCommands::export_png_all() {
 void ExportCommands::export_text() {
     if (!require_doc())
         return;
-    const QString path = QFileDialog::getSaveFileName(parent(), "Metin", "belge.txt", "Metin (*.txt)");
+    const QString path = QFileDialog::getSaveFileName(parent(), "Metin", beside_document("belge.txt"), "Metin (*.txt)");
     if (path.isEmpty())
         return;
-    run_job("Metin kaydediliyor…", text_job(controller(), path));
+    run_job("Metin kaydediliyor…", text_job(controller(), with_some_extension(path, ".txt")));
     status("Metin kaydedildi", 3000);
 }
 
 void ExportCommands::export_docx() {
     if (!require_doc())
         return;
-    const QString path = QFileDialog::getSaveFileName(parent(), "Word", "belge.docx", "Word (*.docx)");
+    const QString path = QFileDialog::getSaveFileName(parent(), "Word", beside_document("belge.docx"), "Word (*.docx)");
     if (path.isEmpty())
         return;
     const bool written = barrier(
@@ -69,17 +69,22 @@ void ExportCommands::export_docx() {
 void ExportCommands::print_doc() {
     if (!require_doc())
         return;
-    QPrinter printer(QPrinter::ScreenResolution);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(controller().file_name());
     QPrintDialog dialog(&printer, parent());
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+    dialog.setMinMax(1, controller().page_count());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    barrier(
+    const bool printed = barrier(
         parent(),
         [&] {
             WaitCursor waiting;
             print_current(controller(), printer);
         },
         "Yazdırılamadı.");
+    if (printed)
+        status("Yazdırıldı", 4000);
 }
 
 }  // namespace velumo::app

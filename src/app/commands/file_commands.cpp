@@ -94,20 +94,23 @@ void FileCommands::_open_document(OpenedPdf pdf, const std::optional<QString>& p
         window().tabs->_make_current_tab_for_new_document();
     }
     controller().adopt(std::move(pdf), path, password);
-    window().render->_clear_render_caches();
     if (path)
         remember(*path);
-    window().refresh_view(true);
+    _show_new_document();
     controller().report_opening();
-    QTimer::singleShot(0, &window(), guarded([this] { window().views->fit_width(); }));
 }
 
 void FileCommands::new_blank() {
     OpenedPdf blank = OpenedPdf::blank();
     window().tabs->_make_current_tab_for_new_document();
     controller().adopt(std::move(blank), std::nullopt, QString());
-    window().render->_clear_render_caches();
-    window().refresh_view(true);
+    _show_new_document();
+}
+
+// A newly placed document starts at the top of its first page, whatever the view showed before,
+// and is fitted to the width once the window has laid itself out.
+void FileCommands::_show_new_document() {
+    window().tabs->_show_current_tab();
     QTimer::singleShot(0, &window(), guarded([this] { window().views->fit_width(); }));
 }
 
@@ -196,8 +199,9 @@ bool FileCommands::_write(const QString& path) {
 bool FileCommands::confirm_discard() {
     if (!controller().has_document() || !controller().dirty())
         return true;
-    QMessageBox box(QMessageBox::Question, brand::APP_NAME, "Değişiklikler kaydedilsin mi?", QMessageBox::NoButton,
-                    parent());
+    QMessageBox box(QMessageBox::Question, brand::APP_NAME,
+                    QString("“%1” belgesindeki değişiklikler kaydedilsin mi?").arg(controller().file_name()),
+                    QMessageBox::NoButton, parent());
     QPushButton* save_button = box.addButton("Kaydet", QMessageBox::AcceptRole);
     QPushButton* discard_button = box.addButton("Kaydetme", QMessageBox::DestructiveRole);
     QPushButton* cancel_button = box.addButton("Vazgeç", QMessageBox::RejectRole);
@@ -219,10 +223,8 @@ void FileCommands::close_event(QCloseEvent* event) {
     controller().jobs().wait();
     const int previous = controller().doc_index();
     for (int i = 0; i < controller().doc_count(); ++i) {
-        controller().set_doc_index(i);
-        if (!confirm_discard()) {
-            controller().set_doc_index(previous);
-            window().refresh_view(true);
+        if (!window().tabs->_settle_tab(i)) {
+            window().tabs->_show_tab(previous);
             event->ignore();
             return;
         }

@@ -25,6 +25,7 @@ public:
     // Places an opened document into a tab (the one already holding that file, if any).
     void _open_document(OpenedPdf pdf, const std::optional<QString>& path, const QString& password,
                         bool force_new = false);
+    void _show_new_document();
     void new_blank();
     void new_from_images();
     void _new_from_paths(const QStringList& paths);

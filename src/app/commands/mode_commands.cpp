@@ -14,6 +14,8 @@
 #include "controller/operations/object_operations.h"
 #include "controller/operations/page_operations.h"
 #include "controller/operations/signature_operations.h"
+#include "commands/signature_commands.h"
+#include "common/annotation_names.h"
 #include "controller/page_queries.h"
 #include "dialogs/input_dialogs.h"
 #include "main_window.h"
@@ -48,6 +50,8 @@ std::optional<Placement> placement_for(const QString& mode) {
 void ModeCommands::set_mode(const QString& new_mode) {
     if (new_mode == "sign" && mode != "sign")
         pending_sign.reset();
+    if (mode == "sign" && new_mode != "sign")
+        window().signatures->cancel_waiting();
     mode = new_mode;
     _moving.reset();
     window().viewer->canvas()->set_ghost(std::nullopt);
@@ -183,11 +187,19 @@ void ModeCommands::_drag(Point p1, Point p2) {
         if (auto name = ask_field_name(parent(), unique_field_name(controller(), "alan")))
             run_op("Form alanı eklendi", add_text_field(page, r, *name));
     } else if (mode == "sign") {
-        _place_signature(page, r);
+        _place_signature(page, r, p1.x != p2.x || p1.y != p2.y);
     }
 }
 
-void ModeCommands::_place_signature(int page, const Rect& rect) {
+void ModeCommands::_place_signature(int page, const Rect& rect, bool dragged) {
+    // A certificate waiting for its place takes the box drawn, or the page's free area on a click.
+    if (window().signatures->place_certificate(page, dragged ? std::optional<Rect>(rect) : std::nullopt))
+        return;
+    // Once a signature has been placed, a stray click must not place it again.
+    if (pending_sign && !dragged) {
+        status("İmzayı bir kez daha koymak için alanı sürükleyin.", 5000);
+        return;
+    }
     if (!pending_sign) {
         pending_sign = ask_signature(parent());
         if (!pending_sign)
@@ -252,7 +264,8 @@ void ModeCommands::_show_object(const PageObject& object) {
         w.form_apply->show();
     } else {
         w.form_check->hide();
-        w.form_name->setText((object.text.isEmpty() ? object.type : object.text) + " — sürükleyerek taşıyın");
+        w.form_name->setText((object.text.isEmpty() ? annotation_kind_name(object.type) : object.text) +
+                             " — sürükleyerek taşıyın");
         w.form_value->hide();
         w.form_apply->hide();
     }

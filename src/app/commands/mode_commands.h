@@ -53,7 +53,8 @@ private:
     void _click(Point point);
     void _drag(Point p1, Point p2);
     void _ink(const std::vector<Point>& points);
-    void _place_signature(int page, const Rect& rect);
+    // `dragged`: the user drew the rectangle; a click gives a rectangle at the point.
+    void _place_signature(int page, const Rect& rect, bool dragged);
     void _begin_line_edit(Point point);
     void _show_object(const PageObject& object);
 };

@@ -31,13 +31,17 @@ void OcrCommands::run_ocr() {
                                                  "Metin tanıma bitmeden pencere kapanmaz.",
                                                  BackgroundJobs::Show::AtOnce);
     if (outcome.ok)
-        _ocr_done(outcome.result.toByteArray());
+        _ocr_done(outcome.result.value<OcrOutcome>());
     else
         _ocr_failed(outcome.error);
 }
 
-void OcrCommands::_ocr_done(const QByteArray& data) {
-    controller().replace_document("Metin tanıma tamamlandı", data, "Metin tanıma uygulanamadı.", 4000);
+void OcrCommands::_ocr_done(const OcrOutcome& outcome) {
+    if (!controller().replace_document(outcome.summary, outcome.document, "Metin tanıma uygulanamadı.", 4000))
+        return;
+    // The status bar alone would let pages left unread go unnoticed.
+    if (outcome.pages_unread)
+        QMessageBox::information(parent(), kTitle, outcome.summary);
 }
 
 void OcrCommands::_ocr_failed(const QString& message) { QMessageBox::warning(parent(), kTitle, message); }

@@ -1,11 +1,11 @@
 #pragma once
-// Text recognition on scanned pages: the pages become a picture with an invisible text layer, as
-// one undo step. The work runs on a worker under a progress dialog that stays until it ends.
+// Text recognition on scanned pages: an invisible text layer over each page, as one undo step.
+// The work runs on a worker under a progress dialog that stays until it ends.
 
-#include <QByteArray>
 #include <QString>
 
 #include "commands/command.h"
+#include "controller/operations/ocr_operations.h"
 
 namespace velumo::app {
 
@@ -15,7 +15,7 @@ public:
 
     void run_ocr();
     // The job's outcome, on the window's thread.
-    void _ocr_done(const QByteArray& data);
+    void _ocr_done(const OcrOutcome& outcome);
     void _ocr_failed(const QString& message);
 };
 

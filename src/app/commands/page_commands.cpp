@@ -212,7 +212,8 @@ void PageCommands::extract_index(int index) {
     if (!require_doc())
         return;
     const QString path =
-        QFileDialog::getSaveFileName(parent(), "Sayfayı ayır", QString("sayfa-%1.pdf").arg(index + 1), "PDF (*.pdf)");
+        QFileDialog::getSaveFileName(parent(), "Sayfayı ayır", beside_document(QString("sayfa-%1.pdf").arg(index + 1)),
+                                     "PDF (*.pdf)");
     if (path.isEmpty())
         return;
     if (barrier(parent(), [&] { write_pages(controller(), {index}, with_pdf_extension(path)); }, kSaveFailed))
@@ -226,7 +227,7 @@ void PageCommands::split_pages() {
     if (!choice)
         return;
     if (choice->first == "each") {
-        const QString folder = QFileDialog::getExistingDirectory(parent(), "Kayıt klasörü");
+        const QString folder = QFileDialog::getExistingDirectory(parent(), "Kayıt klasörü", document_folder());
         if (folder.isEmpty())
             return;
         try {
@@ -247,7 +248,8 @@ void PageCommands::split_pages() {
             return;
         }
     }
-    const QString path = QFileDialog::getSaveFileName(parent(), "Ayıkla", "sayfalar.pdf", "PDF (*.pdf)");
+    const QString path =
+        QFileDialog::getSaveFileName(parent(), "Ayıkla", beside_document("sayfalar.pdf"), "PDF (*.pdf)");
     if (path.isEmpty())
         return;
     if (barrier(parent(), [&] { write_pages(controller(), pages, with_pdf_extension(path)); }, kSaveFailed))

@@ -40,7 +40,7 @@ void ProtectionCommands::edit_metadata() {
 }
 
 void ProtectionCommands::show_unsaved() {
-    window().update_title();
+    window().update_chrome();
     window().tabs->_sync_doc_tabs();
 }
 

@@ -30,10 +30,12 @@ void RenderCommands::render_page() {
         viewer->show_empty();
         return;
     }
+    const ViewSettings& view = window().view;
+    // A view turned by a right angle lays the pages out in their turned shapes.
+    const bool across = viewer::turned_across(view.view_rotation);
     std::vector<QSizeF> sizes;
     for (const PageSize& page : controller().page_sizes())
-        sizes.emplace_back(page.width, page.height);
-    const ViewSettings& view = window().view;
+        sizes.emplace_back(across ? page.height : page.width, across ? page.width : page.height);
     const TabView& tab = controller().view();
     viewer->set_document(viewer::build_page_layout(sizes, tab.zoom, view.facing_pages, view.continuous_scroll,
                                                    view.cover_page, view.show_gutter, tab.page_index),

@@ -35,6 +35,22 @@ void SearchCommands::run_search(bool forward) {
     window().render->go_page(tab.hits[static_cast<std::size_t>(tab.hit_index)].page);
 }
 
+void SearchCommands::show_tab_search() {
+    const TabView& tab = controller().view();
+    {
+        QSignalBlocker block(window().search_edit);
+        window().search_edit->setText(QString::fromStdString(tab.query));
+    }
+    if (tab.query.empty())
+        window().search_label->clear();
+    else if (tab.hits.empty())
+        window().search_label->setText("Sonuç yok");
+    else if (tab.hit_index < 0)
+        window().search_label->clear();
+    else
+        window().search_label->setText(QString("%1 / %2").arg(tab.hit_index + 1).arg(tab.hits.size()));
+}
+
 void SearchCommands::_search_cleared() {
     TabView& tab = controller().view();
     if (!window().search_edit->text().trimmed().isEmpty() || tab.hits.empty())

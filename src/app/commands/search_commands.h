@@ -12,6 +12,8 @@ public:
     void run_search(bool forward = true);
     // The search field was emptied: the hits go.
     void _search_cleared();
+    // The search field and the position label show the current tab's own search.
+    void show_tab_search();
 };
 
 }  // namespace velumo::app

@@ -9,7 +9,12 @@ class ShareCommands : public Command {
 public:
     using Command::Command;
 
+    // Without a mail program on the system, says so before asking anything and offers the
+    // prepared copy in its folder.
     void email_document();
+
+private:
+    void offer_copy(const QString& name);
 };
 
 }  // namespace velumo::app

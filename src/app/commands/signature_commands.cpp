@@ -5,15 +5,19 @@
 
 #include "common/file_names.h"
 #include "controller/operations/signature_operations.h"
+#include "commands/mode_commands.h"
 #include "core/brand.h"
 #include "core/errors.h"
 #include "dialogs/input_dialogs.h"
+#include "main_window.h"
 
 namespace velumo::app {
 
 namespace {
 
 const QString kFailed = "İmza tamamlanamadı.";
+const QString kShowPlace =
+    "İmzanın görüneceği alanı sayfada sürükleyin; sayfaya tıklarsanız alttaki boş alana konur.";
 
 // The typed password as UTF-8 in a buffer that is overwritten once signing is done with it; the
 // copies made on the way are overwritten here. Nothing when the user cancels.
@@ -43,14 +47,35 @@ void SignatureCommands::sign_certificate() {
     std::shared_ptr<const SecretText> password = ask_certificate_password(parent(), certificate);
     if (!password)
         return;
-    const QString chosen = QFileDialog::getSaveFileName(parent(), "İmzalı kopya", "imzali.pdf", "PDF (*.pdf)");
-    if (chosen.isEmpty())
+    if (!barrier(parent(), [&] { check_certificate(certificate, *password); }, kFailed))
         return;
+    window().modes->set_mode("sign");
+    waiting_ = WaitingCertificate{certificate, std::move(password)};
+    status(kShowPlace, 0);
+}
+
+void SignatureCommands::cancel_waiting() {
+    if (!waiting_)
+        return;
+    waiting_.reset();
+    status("Sertifikayla imzalama bırakıldı.", 4000);
+}
+
+bool SignatureCommands::place_certificate(int page, const std::optional<Rect>& box) {
+    if (!waiting_)
+        return false;
+    WaitingCertificate waiting = *std::exchange(waiting_, std::nullopt);
+    window().modes->set_mode("select");
+    status(QString(), 0);
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent(), "İmzalı kopya", beside_document("imzali.pdf"), "PDF (*.pdf)");
+    if (chosen.isEmpty())
+        return true;
     const QString target = with_pdf_extension(chosen);
     if (signing_drops_protection(controller()))
         status("İmzalı kopyaya parola taşınmaz.", 4000);
 
-    SigningRequest request{certificate, std::move(password), controller().view().page_index, target};
+    SigningRequest request{waiting.certificate, std::move(waiting.password), page, box, target};
     const bool done = barrier(
         parent(),
         [&] {
@@ -61,6 +86,7 @@ void SignatureCommands::sign_certificate() {
         kFailed);
     if (done)
         QMessageBox::information(parent(), brand::APP_NAME, "İmzalı kopya kaydedildi:\n" + target);
+    return true;
 }
 
 }  // namespace velumo::app

@@ -33,6 +33,14 @@ QTextToSpeech* SpeechCommands::_speech() {
         _tts_missing = true;
         return nullptr;
     }
+    // The documents are Turkish: a Turkish voice where the engine has one, whatever the
+    // system's locale (often C on a fresh machine, which reads them with English sounds).
+    for (const QLocale& locale : engine->availableLocales()) {
+        if (locale.language() == QLocale::Turkish) {
+            engine->setLocale(locale);
+            break;
+        }
+    }
     _tts = engine;
     return _tts;
 }

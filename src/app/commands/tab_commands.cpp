@@ -6,6 +6,7 @@
 
 #include "commands/file_commands.h"
 #include "commands/render_commands.h"
+#include "commands/search_commands.h"
 #include "main_window.h"
 #include "viewer/viewer.h"
 
@@ -42,11 +43,20 @@ void TabCommands::_restore_tab_scroll() {
 void TabCommands::_doc_tab_changed(int index) {
     if (_switching_tab || index < 0 || index >= controller().doc_count())
         return;
+    _show_tab(index);
+}
+
+void TabCommands::_show_tab(int index) {
     window().viewer->commit_line_edit();
     _save_tab_scroll();
     controller().set_doc_index(index);
+    _show_current_tab();
+}
+
+void TabCommands::_show_current_tab() {
     window().render->_clear_render_caches();
     window().refresh_view(true);
+    window().search->show_tab_search();
     _restore_tab_scroll();
 }
 
@@ -61,8 +71,7 @@ void TabCommands::new_tab() {
     window().viewer->commit_line_edit();
     _save_tab_scroll();
     controller().add_tab();
-    window().render->_clear_render_caches();
-    window().refresh_view(true);
+    _show_current_tab();
 }
 
 void TabCommands::close_current_tab() { _close_doc_tab(controller().doc_index()); }
@@ -70,16 +79,23 @@ void TabCommands::close_current_tab() { _close_doc_tab(controller().doc_index())
 void TabCommands::_close_doc_tab(int index) {
     if (index < 0 || index >= controller().doc_count())
         return;
+    _save_tab_scroll();
     const int previous = controller().doc_index();
-    controller().set_doc_index(index);
-    if (!window().files->confirm_discard()) {
-        controller().set_doc_index(previous);
-        _sync_doc_tabs();
+    if (!_settle_tab(index)) {
+        _show_tab(previous);
         return;
     }
     controller().remove_tab(index);
-    window().render->_clear_render_caches();
-    window().refresh_view(true);
+    _show_current_tab();
+}
+
+bool TabCommands::_settle_tab(int index) {
+    if (!controller().tab_is_dirty(index))
+        return true;
+    // The question names the document; the window shows it while asking.
+    if (index != controller().doc_index())
+        _show_tab(index);
+    return window().files->confirm_discard();
 }
 
 void TabCommands::_make_current_tab_for_new_document() {
@@ -90,9 +106,8 @@ void TabCommands::_make_current_tab_for_new_document() {
 }
 
 void TabCommands::_switch_quietly(int index) {
-    controller().set_doc_index(index);
     QScopedValueRollback switching(_switching_tab, true);
-    window().refresh_view(true);
+    _show_tab(index);
 }
 
 }  // namespace velumo::app

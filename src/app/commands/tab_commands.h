@@ -27,6 +27,12 @@ public:
     void _make_current_tab_for_new_document();
     // Makes `index` current without the tab bar's notification doing it again.
     void _switch_quietly(int index);
+    // Shows tab `index`: the tab being left keeps its scroll position, the shown one gets its own.
+    void _show_tab(int index);
+    // Shows the current tab afresh at its own scroll position (a new tab's is the top).
+    void _show_current_tab();
+    // Settles tab `index`'s unsaved changes, showing that tab while asking; true means go on.
+    bool _settle_tab(int index);
 
     bool _switching_tab = false;  // the program itself is changing the tab bar
 };

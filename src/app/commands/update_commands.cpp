@@ -30,21 +30,20 @@ void UpdateCommands::check_updates(bool quiet) {
     }
     quiet_ = quiet;
     const services::UpdateSource source = services::update_source(QSettings());
-    auto found = std::make_shared<std::optional<services::UpdateInfo>>();
+    auto found = std::make_shared<services::UpdateCheck>();
     running_ = new services::BackgroundTask(
         [source, found](const services::BackgroundTask::Control& control) {
             *found = services::fetch_update(source, std::chrono::seconds(8), control.stop);
             return QVariant();
         },
         this);
-    // A failure of the check itself is no news for the user: it finds nothing, as an unreachable
-    // service does.
+    // A failure of the check itself is told as an unreachable service is.
     auto ended = [this, found](bool ok) {
         running_->deleteLater();
         running_.clear();
         if (window().status->currentMessage() == kChecking)
             window().status->clearMessage();
-        answer(ok ? *found : std::nullopt);
+        answer(ok ? *found : services::UpdateCheck{});
     };
     connect(running_, &services::BackgroundTask::succeeded, this, guarded([ended] { ended(true); }));
     connect(running_, &services::BackgroundTask::failed, this, guarded([ended] { ended(false); }));
@@ -52,11 +51,16 @@ void UpdateCommands::check_updates(bool quiet) {
 
 bool UpdateCommands::checking() const { return !running_.isNull(); }
 
-void UpdateCommands::answer(const std::optional<services::UpdateInfo>& update) {
+void UpdateCommands::answer(const services::UpdateCheck& check) {
+    const std::optional<services::UpdateInfo>& update = check.update;
     if (!update) {
-        if (!quiet_)
+        if (quiet_)
+            return;
+        if (check.answered)
             QMessageBox::information(parent(), brand::APP_NAME,
                                      QString("%1 güncel (%2).").arg(brand::APP_NAME, brand::VERSION));
+        else
+            QMessageBox::warning(parent(), brand::APP_NAME, services::UPDATE_UNREACHABLE);
         return;
     }
     QSettings settings;

@@ -26,7 +26,7 @@ public:
     bool checking() const;
 
 private:
-    void answer(const std::optional<services::UpdateInfo>& update);
+    void answer(const services::UpdateCheck& check);
 
     QPointer<services::BackgroundTask> running_;
     bool quiet_ = true;

@@ -54,7 +54,9 @@ void ViewCommands::_fit(bool whole_page) {
     if (!controller().has_pages())
         return;
     const int current = controller().view().page_index;
-    const PageSize page = controller().page_size(current);
+    PageSize page = controller().page_size(current);
+    if (viewer::turned_across(window().view.view_rotation))
+        std::swap(page.width, page.height);
     viewer::Viewer* viewer = window().viewer;
     QSize viewport = viewer->viewport()->size();
     // A page taller than the view brings the vertical scroll bar, which narrows the view.
@@ -116,7 +118,10 @@ void ViewCommands::rotate_view(int delta, bool absolute) {
     const int raw = absolute ? delta : w.view.view_rotation + delta;
     w.view.view_rotation = ((raw % 360) + 360) % 360;
     store_setting("view_rotation", w.view.view_rotation);
+    // The pages take their turned shapes: the current page stays the one shown.
     w.render->render_page();
+    if (controller().has_pages())
+        w.render->show_page_top(controller().view().page_index);
 }
 
 void ViewCommands::apply_appearance() {
@@ -178,6 +183,7 @@ void ViewCommands::_apply_panel_visibility() {
     w.thumb_wrap->setVisible(!w.reading_mode && w.show_thumbs_action->isChecked());
     w.side_panel->setVisible(!w.reading_mode && w.show_side_action->isChecked());
     w.quick_bar_host->setVisible(!w.reading_mode && w.show_toolbar_action->isChecked());
+    w.navigation_bar->setVisible(!w.reading_mode && w.show_toolbar_action->isChecked());
     w.doc_tabs->setVisible(!w.reading_mode && w.show_tabs_action->isChecked());
 }
 
@@ -189,19 +195,23 @@ void ViewCommands::toggle_reading_mode() {
 
 void ViewCommands::toggle_panels() { _apply_panel_visibility(); }
 
+// Full screen is laid over the window's state, so that leaving it gives back a maximized window
+// maximized, where showNormal would shrink it to a size the screen may not hold.
 void ViewCommands::toggle_fullscreen() {
     if (window().isFullScreen()) {
-        window().showNormal();
+        _leave_fullscreen();
         status("Tam ekrandan çıkıldı", 2000);
     } else {
-        window().showFullScreen();
+        window().setWindowState(window().windowState() | Qt::WindowFullScreen);
         status("Tam ekran — çıkmak için Ctrl+L veya Esc", 3000);
     }
 }
 
+void ViewCommands::_leave_fullscreen() { window().setWindowState(window().windowState() & ~Qt::WindowFullScreen); }
+
 bool ViewCommands::key_press(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && window().isFullScreen()) {
-        window().showNormal();
+        _leave_fullscreen();
         return true;
     }
     return false;

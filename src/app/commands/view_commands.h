@@ -38,6 +38,7 @@ public:
 
 private:
     void _auto_scroll_step();
+    void _leave_fullscreen();
     void _apply_panel_visibility();
     void _fit(bool whole_page);
 };

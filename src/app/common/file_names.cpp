@@ -23,4 +23,10 @@ QString with_extension(QString name, const QString& extension) {
 
 QString with_pdf_extension(QString name) { return with_extension(std::move(name), ".pdf"); }
 
+QString with_some_extension(QString name, const QString& extension) {
+    if (QFileInfo(name).suffix().isEmpty())
+        name += extension;
+    return name;
+}
+
 }  // namespace velumo::app

@@ -14,5 +14,7 @@ QString canonical(const QString& path);
 // `extension` (".png") appended unless the name already ends in it, in any letter case.
 QString with_extension(QString name, const QString& extension);
 QString with_pdf_extension(QString name);
+// `extension` (".txt") appended when the name has none at all: "notlar.md" stays as it is.
+QString with_some_extension(QString name, const QString& extension);
 
 }  // namespace velumo::app

@@ -49,6 +49,11 @@ QString DocumentController::tab_title(int index) const {
 
 bool DocumentController::tab_is_empty(int index) const { return docs_.at(static_cast<std::size_t>(index))->is_empty(); }
 
+bool DocumentController::tab_is_dirty(int index) const {
+    const Session& session = docs_.at(static_cast<std::size_t>(index))->session;
+    return session.has_document() && session.dirty();
+}
+
 void DocumentController::add_tab() {
     docs_.push_back(std::make_unique<DocState>());
     doc_index_ = doc_count() - 1;
@@ -204,6 +209,7 @@ void DocumentController::adopt(OpenedPdf pdf, const std::optional<QString>& path
     tab.session.adopt(pdf.take(), path ? std::optional<std::string>(path->toStdString()) : std::nullopt,
                       password.toStdString());
     tab.reset_view();
+    tab.file_encrypted = tab.session.saves_encrypted();
     images_->clear();
 }
 

@@ -68,6 +68,8 @@ public:
     TabView& view_at(int index);
     QString tab_title(int index) const;
     bool tab_is_empty(int index) const;
+    // The tab holds a document with unsaved changes.
+    bool tab_is_dirty(int index) const;
     // Appends an empty tab and makes it current.
     void add_tab();
     // Closes the tab's document and removes it; an empty tab takes the place of the last one.

@@ -30,11 +30,13 @@ void write_document(DocumentController& controller, const QString& path) {
     const std::string target = local_name(path);
     // Marked saved as soon as the file is written: closing the window, which waits for the save,
     // then finds nothing left to ask about. The tab is looked for: it may have been closed meanwhile.
-    auto mark_saved = [&controller, &tab, path](const BackgroundJobs::Outcome& outcome) {
+    auto mark_saved = [&controller, &tab, path, encrypted = tab.session.saves_encrypted()](
+                          const BackgroundJobs::Outcome& outcome) {
         for (int i = 0; outcome.ok && i < controller.doc_count(); ++i) {
             if (&controller.doc_at(i) == &tab) {
                 tab.session.set_path(path.toStdString());
                 tab.session.set_dirty(false);
+                tab.file_encrypted = encrypted;
             }
         }
     };

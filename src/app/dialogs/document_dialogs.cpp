@@ -38,12 +38,14 @@ std::optional<PasswordSettings> ask_password_settings(QWidget* parent) {
     QDialog dialog(parent);
     dialog.setWindowTitle("Parola");
     auto* user = hidden_entry();
+    auto* repeat = hidden_entry();
     auto* owner = hidden_entry();
     auto* print = check_box("Yazdırmaya izin ver", true);
     auto* copy = check_box("Metin kopyalamaya izin ver", true);
     auto* edit = check_box("Düzenlemeye izin ver", false);
     auto* form = new QFormLayout;
     form->addRow("Açma parolası", user);
+    form->addRow("Parola (tekrar)", repeat);
     form->addRow("Sahip parolası", owner);
     form->addRow(print);
     form->addRow(copy);
@@ -51,8 +53,17 @@ std::optional<PasswordSettings> ask_password_settings(QWidget* parent) {
     auto* layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);
     layout->addWidget(ok_cancel(&dialog));
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
+    // A typing error would lock the user out of the document: the two entries must agree. The
+    // dialog stays open for another try, with what was typed elsewhere kept.
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        if (repeat->text() == user->text() || user->text().isEmpty())
+            break;
+        QMessageBox::information(&dialog, "Parola", "Parolalar eşleşmiyor. Açma parolasını iki kez aynı yazın.");
+        repeat->clear();
+        repeat->setFocus();
+    }
     // Passwords are taken as typed: spaces count.
     if (user->text().isEmpty()) {
         QMessageBox::information(parent, "Parola", "Açma parolası boş bırakılamaz.");

@@ -1,6 +1,8 @@
 #include "input_dialogs.h"
 
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -44,10 +46,38 @@ std::optional<TextBoxInput> ask_text(QWidget* parent, const QString& title, cons
     return TextBoxInput{typed, static_cast<double>(dialog.size_box()->value()), dialog.color()};
 }
 
+namespace {
+
+// Ctrl+Tab writes the tab that Tab, moving the focus as in every other field, no longer writes.
+class TabWithControl : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        if (!key || key->key() != Qt::Key_Tab || !(key->modifiers() & Qt::ControlModifier))
+            return false;
+        static_cast<QPlainTextEdit*>(watched)->insertPlainText("\t");
+        return true;
+    }
+};
+
+}  // namespace
+
 std::optional<QString> ask_note(QWidget* parent) {
-    bool ok = false;
-    QString text = QInputDialog::getMultiLineText(parent, "Not", "Not metni:", QString(), &ok).trimmed();
-    if (!ok || text.isEmpty())
+    QInputDialog dialog(parent);
+    dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    dialog.setWindowTitle("Not");
+    dialog.setLabelText("Not metni:");
+    if (auto* edit = dialog.findChild<QPlainTextEdit*>()) {
+        edit->setTabChangesFocus(true);
+        edit->installEventFilter(new TabWithControl(&dialog));
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString text = dialog.textValue().trimmed();
+    if (text.isEmpty())
         return std::nullopt;
     return text;
 }

@@ -68,6 +68,8 @@ std::optional<std::pair<QString, QString>> ask_split(QWidget* parent) {
     range_text->setPlaceholderText("1-3, 5");
     auto* each = new QRadioButton("Her sayfa ayrı dosya");
     current->setChecked(true);
+    // Typing a range means that range.
+    QObject::connect(range_text, &QLineEdit::textEdited, ranges, [ranges] { ranges->setChecked(true); });
     auto* group = new QButtonGroup(&dialog);
     for (QRadioButton* button : {current, ranges, each})
         group->addButton(button);

@@ -27,8 +27,10 @@ constexpr int CANVAS_WIDTH = 460;
 constexpr int CANVAS_HEIGHT = 170;
 const char* const TITLE = "İmza";
 
-const char* const HANDWRITING_FAMILIES[] = {"Segoe Script",   "Brush Script MT",    "Snell Roundhand", "Savoye LET",
-                                            "Apple Chancery", "Lucida Handwriting", "Comic Sans MS"};
+// Kaushan Script is the one a Linux system gets with the program (it has ğ, ş and İ).
+const char* const HANDWRITING_FAMILIES[] = {"Segoe Script",   "Brush Script MT",    "Snell Roundhand",
+                                            "Savoye LET",     "Apple Chancery",     "Lucida Handwriting",
+                                            "Kaushan Script", "Comic Sans MS"};
 
 QPen ink_pen(double width) {
     return QPen(QColor::fromRgba(SIGNATURE_INK), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -139,6 +141,7 @@ SignatureDialog::SignatureDialog(QWidget* parent)
 
     auto* draw = new QWidget;
     auto* clear = new QPushButton("Temizle");
+    clear->setAutoDefault(false);
     connect(clear, &QPushButton::clicked, canvas_, &SignCanvas::clear);
     auto* draw_layout = new QVBoxLayout(draw);
     draw_layout->addWidget(new QLabel("İmzanızı kutunun içine çizin."));
@@ -155,7 +158,9 @@ SignatureDialog::SignatureDialog(QWidget* parent)
 
     auto* picture = new QWidget;
     image_label_->setWordWrap(true);
+    // Enter after choosing confirms the dialog instead of opening the chooser again.
     auto* choose = new QPushButton("Resim seç");
+    choose->setAutoDefault(false);
     connect(choose, &QPushButton::clicked, this, &SignatureDialog::choose_image);
     auto* picture_layout = new QVBoxLayout(picture);
     picture_layout->addWidget(image_label_);
@@ -164,6 +169,7 @@ SignatureDialog::SignatureDialog(QWidget* parent)
     tabs_->addTab(picture, "Resim");
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

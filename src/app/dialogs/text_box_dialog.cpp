@@ -42,8 +42,11 @@ void TextBoxDialog::choose_color() {
     paint_swatch();
 }
 
+// The label stays readable on any colour: light on a dark swatch, dark on a light one.
 void TextBoxDialog::paint_swatch() {
-    swatch_->setStyleSheet(QString("background: %1; border: 1px solid #cfd4dc;").arg(color_hex(color_)));
+    const double luminance = 0.2126 * color_[0] + 0.7152 * color_[1] + 0.0722 * color_[2];
+    swatch_->setStyleSheet(QString("background: %1; color: %2; border: 1px solid #cfd4dc;")
+                               .arg(color_hex(color_), luminance < 0.5 ? "#ffffff" : "#1c2430"));
 }
 
 }  // namespace velumo::app

@@ -26,14 +26,13 @@ mu::BufferHolder buffer_of(std::string_view text) {
     }));
 }
 
-// The image as MuPDF embeds it: a JPEG keeps its own data, anything else is decoded.
+// The image as MuPDF embeds it: an upright JPEG keeps its own data, anything else is decoded.
 mu::ImageHolder image_of(const mu::Bytes& data, const images::Picture& picture) {
-    if (picture.format() != images::Format::jpeg)
-        return decoded_image(picture);
-    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_buffer_from_copied_data(ctx, data.data(), data.size());
-    }));
-    return compressed_image(buffer.get());
+    return embeddable_image(picture, [&] {
+        return mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+            return fz_new_buffer_from_copied_data(ctx, data.data(), data.size());
+        }));
+    });
 }
 
 // "q / W 0 0 H 0 0 cm / /<name> Do / Q": the image filling a box of W x H.

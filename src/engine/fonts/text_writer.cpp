@@ -42,16 +42,16 @@ std::string resource_name(int attempt) {
     return attempt == 0 ? std::string(brand::FONT_NAME) : brand::FONT_NAME + std::to_string(attempt);
 }
 
-// The page's font dictionary (inherited resources included), made when missing.
-pdf_obj* page_font_dict(pdf_page* page) {
+// One category of the page's resources (inherited resources included), made when missing.
+pdf_obj* page_resource_dict(pdf_page* page, pdf_obj* category) {
     return mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* resources = pdf_dict_get_inheritable(ctx, page->obj, PDF_NAME(Resources));
         if (!resources)
             resources = pdf_dict_put_dict(ctx, page->obj, PDF_NAME(Resources), 2);
-        pdf_obj* fonts = pdf_dict_get(ctx, resources, PDF_NAME(Font));
-        if (!fonts)
-            fonts = pdf_dict_put_dict(ctx, resources, PDF_NAME(Font), 1);
-        return fonts;
+        pdf_obj* entries = pdf_dict_get(ctx, resources, category);
+        if (!entries)
+            entries = pdf_dict_put_dict(ctx, resources, category, 1);
+        return entries;
     });
 }
 
@@ -147,7 +147,7 @@ mu::ObjHolder embed_program_font(pdf_document* doc, const ProgramFont& font) {
 }
 
 std::string register_font_on_page(pdf_page* page, pdf_obj* font_object) {
-    pdf_obj* fonts = page_font_dict(page);
+    pdf_obj* fonts = page_resource_dict(page, PDF_NAME(Font));
     for (int attempt = 0;; ++attempt) {
         const std::string name = resource_name(attempt);
         const char* key = name.c_str();
@@ -158,6 +158,30 @@ std::string register_font_on_page(pdf_page* page, pdf_obj* font_object) {
                 return 1;
             }
             return pdf_is_indirect(ctx, existing) && pdf_to_num(ctx, existing) == pdf_to_num(ctx, font_object) ? 1 : 0;
+        });
+        if (placed)
+            return name;
+    }
+}
+
+std::string register_opacity_on_page(pdf_page* page, double opacity) {
+    pdf_obj* states = page_resource_dict(page, PDF_NAME(ExtGState));
+    const float alpha = static_cast<float>(opacity);
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = "velumo_opacity" + (attempt == 0 ? std::string() : std::to_string(attempt));
+        const char* key = name.c_str();
+        const int placed = mu::call([&](fz_context* ctx) noexcept {
+            pdf_obj* existing = pdf_dict_gets(ctx, states, key);
+            if (existing)
+                return pdf_dict_get_real(ctx, existing, PDF_NAME(ca)) == alpha &&
+                               pdf_dict_get_real(ctx, existing, PDF_NAME(CA)) == alpha
+                           ? 1
+                           : 0;
+            pdf_obj* state = pdf_dict_puts_dict(ctx, states, key, 3);
+            pdf_dict_put(ctx, state, PDF_NAME(Type), PDF_NAME(ExtGState));
+            pdf_dict_put_real(ctx, state, PDF_NAME(ca), alpha);
+            pdf_dict_put_real(ctx, state, PDF_NAME(CA), alpha);
+            return 1;
         });
         if (placed)
             return name;
@@ -284,7 +308,10 @@ void write_lines_on_page(pdf_page* page, const ProgramFont& font, const std::vec
                          const TextStyle& style, const Affine& layout_to_page) {
     auto font_object = embed_program_font(page->doc, font);
     const std::string name = register_font_on_page(page, font_object.get());
-    append_page_content(page, text_operators(font, name, lines, style, layout_to_page.then(page_to_user(page))));
+    std::string operators = text_operators(font, name, lines, style, layout_to_page.then(page_to_user(page)));
+    if (style.opacity < 1)
+        operators = "q\n/" + register_opacity_on_page(page, style.opacity) + " gs\n" + operators + "Q\n";
+    append_page_content(page, operators);
 }
 
 }  // namespace velumo::engine

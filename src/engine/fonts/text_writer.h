@@ -41,6 +41,7 @@ namespace velumo::engine {
 struct TextStyle {
     double size = 12;  // points
     Rgb color{0, 0, 0};
+    double opacity = 1;  // below 1, what is under the text shows through it (write_lines_on_page)
 };
 
 // q, fill colour, BT, font, one Tm and Tj per line, ET, Q. Lines with empty text are left out.
@@ -63,6 +64,10 @@ bool is_program_font(pdf_obj* font_object, const ProgramFont& font);
 // Puts the font into the page's resources under brand::FONT_NAME, or under that name with a
 // number when a different font already holds it; returns the name. A page that has the font keeps it.
 std::string register_font_on_page(pdf_page* page, pdf_obj* font_object);
+
+// An ExtGState of that fill and stroke opacity in the page's resources, under a name of the
+// program's; returns the name. One the page has already is reused.
+std::string register_opacity_on_page(pdf_page* page, double opacity);
 
 // Appends content to the page in the foreground: the old content is wrapped in q/Q first.
 void append_page_content(pdf_page* page, std::string_view operators);

@@ -19,6 +19,7 @@ struct Facts {
     int stencil;        // /ImageMask true
     int bits;           // /BitsPerComponent; 0 when absent (JPEG 2000)
     int bilevel_codec;  // JBIG2 or CCITT fax data
+    int jpx;            // JPEG 2000 data
     int color_key;      // /Mask is an array of colour ranges
     int smask;          // object number of /SMask, 0 when none
 };
@@ -41,6 +42,7 @@ Facts facts_of(pdf_obj* image) {
                      pdf_dict_get_bool(ctx, image, PDF_NAME(ImageMask)),
                      pdf_dict_get_int(ctx, image, PDF_NAME(BitsPerComponent)),
                      has_filter(ctx, filter, PDF_NAME(JBIG2Decode)) || has_filter(ctx, filter, PDF_NAME(CCITTFaxDecode)),
+                     has_filter(ctx, filter, PDF_NAME(JPXDecode)),
                      pdf_is_array(ctx, pdf_dict_get(ctx, image, PDF_NAME(Mask))),
                      pdf_is_stream(ctx, smask) ? pdf_to_num(ctx, smask) : 0};
     });
@@ -59,13 +61,27 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+Size scaled(Size size, double scale) {
+    return {std::max(1, int(std::lround(size.w * scale))), std::max(1, int(std::lround(size.h * scale)))};
+}
+
 // The largest size of the same shape within max_edge × max_edge; never larger than the image.
 Size fitted(Size size, int max_edge) {
     const int longest = std::max(size.w, size.h);
-    if (longest <= max_edge)
-        return size;
-    const double scale = double(max_edge) / longest;
-    return {std::max(1, int(std::lround(size.w * scale))), std::max(1, int(std::lround(size.h * scale)))};
+    return longest <= max_edge ? size : scaled(size, double(max_edge) / longest);
+}
+
+// An image this much finer than the target's ppi where it is shown largest is scaled down; one
+// closer to it keeps its pixels, which scaling would only blur.
+constexpr double kFinerThanWanted = 1.1;
+
+// The size the image is re-encoded at: the target's ppi where the pages show it largest; when that
+// is not known, the target's longest edge. (An A4 page at 150 ppi is 1754 pixels high: the edge
+// rule would take a tenth of the resolution such a scan was made with.)
+Size target_size(Size full, std::optional<double> shown_ppi, const ShrinkTarget& target) {
+    if (!shown_ppi)
+        return fitted(full, target.max_edge);
+    return *shown_ppi > target.ppi * kFinerThanWanted ? scaled(full, target.ppi / *shown_ppi) : full;
 }
 
 // An image decoded to 8-bit samples in device gray or RGB, and its own transparency (colour key,
@@ -179,50 +195,61 @@ void rewrite_image(fz_context* ctx, pdf_document* doc, pdf_obj* image, fz_buffer
 
 }  // namespace
 
-bool ImageShrinker::shrink(int num) {
+std::optional<std::size_t> ImageShrinker::shrink(int num, std::optional<double> shown_ppi) {
     auto image_ref = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc_, num, 0); }));
     pdf_obj* object = image_ref.get();
     const Facts facts = facts_of(object);
     if (!facts.is_image || facts.stencil || facts.bits == 1 || facts.bilevel_codec)
-        return false;
+        return std::nullopt;
 
     auto image = mu::ImageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_image(ctx, doc_, object); }));
     struct Kind {
-        int w, h, has_colorspace, gray, color_key;
+        int w, h, has_colorspace, gray, colours, color_key;
     };
     fz_image* img = image.get();
     const Kind kind = mu::call([&](fz_context* ctx) noexcept {
         fz_colorspace* cs = img->colorspace;
         fz_colorspace* base = cs && fz_colorspace_is_indexed(ctx, cs) ? fz_base_colorspace(ctx, cs) : cs;
-        return Kind{img->w, img->h, cs != nullptr, base && fz_colorspace_is_gray(ctx, base), int(img->use_colorkey)};
+        return Kind{img->w, img->h, cs != nullptr, base && fz_colorspace_is_gray(ctx, base),
+                    base ? fz_colorspace_n(ctx, base) : 0, int(img->use_colorkey)};
     });
     if (!kind.has_colorspace || kind.w <= 0 || kind.h <= 0)
-        return false;
-    const Size full{kind.w, kind.h};
-    const long long samples = 1LL * kind.w * kind.h * ((kind.gray ? 1 : 3) + kind.color_key);
-    if (std::max(kind.w, kind.h) <= target_.max_edge && samples < LARGE_SAMPLES)
-        return false;
+        return std::nullopt;
     // An image larger than any picture the program decodes stays as it is stored.
     if (1LL * kind.w * kind.h > images::kMaxPixels)
-        return false;
+        return std::nullopt;
+    const Size full{kind.w, kind.h};
+    const Size to = target_size(full, shown_ppi, target_);
+    const long long samples = 1LL * kind.w * kind.h * ((kind.gray ? 1 : 3) + kind.color_key);
+    const bool resized = !(to == full);
+    const bool heavy = samples >= LARGE_SAMPLES;
+    // JPEG 2000 and CMYK data often take more room than a JPEG of the same look.
+    const bool costly_kind = facts.jpx || kind.colours >= 4;
+    if (!resized && !heavy && !costly_kind)
+        return std::nullopt;
 
-    const Size to = fitted(full, target_.max_edge);
     Pixels pixels = decode(img, full, to);
     const bool gray = pixels.colour.bands() == 1;
-    const mu::BufferHolder jpeg = buffer_of(jpeg_at(pixels.colour, to, target_.quality));
+    const std::vector<unsigned char> encoded = jpeg_at(pixels.colour, to, target_.quality);
+    if (!resized && !heavy && images::psnr(images::Picture::open_bytes(encoded), pixels.colour) < kSameLook)
+        return std::nullopt;
+    const mu::BufferHolder jpeg = buffer_of(encoded);
     // The image's own transparency becomes a soft mask; an /SMask it has already takes precedence.
     mu::BufferHolder new_mask;
     if (pixels.alpha && !facts.smask)
         new_mask = deflated_at(*pixels.alpha, to);
     else if (facts.color_key && !facts.smask)
-        return false;  // the key would no longer match the re-encoded colours
-    if (length_of(jpeg) + length_of(new_mask) >= stored_size(object))
-        return false;
+        return std::nullopt;  // the key would no longer match the re-encoded colours
+    const std::size_t stored = stored_size(object);
+    if (length_of(jpeg) + length_of(new_mask) >= stored)
+        return std::nullopt;
 
-    // A soft mask of the image's own size follows it down; another large one fits the target.
+    // A soft mask of the image's own size follows it; another one is scaled as much, within the
+    // longest edge.
     auto smask_ref = mu::ObjHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return facts.smask ? pdf_new_indirect(ctx, doc_, facts.smask, 0) : nullptr; }));
     mu::BufferHolder scaled_mask;
+    std::size_t old_mask_stored = 0;
     Size mask_to{};
     if (facts.smask && !masks_done_.count(facts.smask)) {
         pdf_obj* smask = smask_ref.get();
@@ -230,17 +257,19 @@ bool ImageShrinker::shrink(int num) {
             mu::ImageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_image(ctx, doc_, smask); }));
         fz_image* m = mask_image.get();
         const Size mask_size = mu::call([&](fz_context*) noexcept { return Size{m->w, m->h}; });
-        mask_to = mask_size == full ? to : fitted(mask_size, target_.max_edge);
+        const double scale = std::min(1.0, double(to.w) / full.w);
+        mask_to = mask_size == full ? to : shown_ppi ? scaled(mask_size, scale) : fitted(mask_size, target_.max_edge);
         if (!(mask_to == mask_size)) {
             Pixels mask = decode(m, mask_size, mask_to);
             if (mask.colour.bands() != 1)
                 throw Failure("Resim maskesi çözülemedi.");
             scaled_mask = deflated_at(mask.colour, mask_to);
+            old_mask_stored = stored_size(smask);
             const bool matte = mu::call([&](fz_context* ctx) noexcept {
                 return pdf_dict_get(ctx, smask, PDF_NAME(Matte)) != nullptr;
             });
             // Premultiplied colours need the mask at the image's size; otherwise it only has to shrink.
-            if (!matte && length_of(scaled_mask) >= stored_size(smask))
+            if (!matte && length_of(scaled_mask) >= old_mask_stored)
                 scaled_mask.reset();
         }
     }
@@ -270,7 +299,9 @@ bool ImageShrinker::shrink(int num) {
     });
     if (facts.smask)
         masks_done_.insert(facts.smask);
-    return true;
+    const std::size_t before = stored + (scaled_data ? old_mask_stored : 0);
+    const std::size_t after = length_of(jpeg) + length_of(new_mask) + length_of(scaled_mask);
+    return before > after ? before - after : 0;
 }
 
 }  // namespace velumo::engine

@@ -3,8 +3,10 @@
 #include <vips/vips8>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -62,6 +64,16 @@ Format format_of(const char* loader, const Source& source, const std::string& wh
     throw Failure(what.empty() ? std::string("Desteklenmeyen resim biçimi.") : "Desteklenmeyen resim biçimi: " + what);
 }
 
+// The picture as it was taken: a camera's orientation tag (2-8) applied, and false with it.
+std::pair<vips::VImage, bool> upright(const vips::VImage& image) {
+    if (!image.get_typeof(VIPS_META_ORIENTATION))
+        return {image, true};
+    const int orientation = image.get_int(VIPS_META_ORIENTATION);
+    if (orientation < 2 || orientation > 8)
+        return {image, true};
+    return {image.autorot(), false};
+}
+
 }  // namespace
 
 void check_pixel_count(long long width, long long height, const std::string& name) {
@@ -87,6 +99,7 @@ struct Picture::Impl {
     Format format;
     // What a picture made in memory reads its pixels from, lazily: an image file's content, or samples.
     std::shared_ptr<const std::vector<unsigned char>> source;
+    bool stored_upright = true;
 };
 
 Picture::Picture(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -102,7 +115,8 @@ Picture Picture::open_file(const std::string& path) {
     try {
         vips::VImage image = vips::VImage::new_from_file(path.c_str());
         check_pixel_count(image.width(), image.height(), path);
-        return Picture(std::make_unique<Impl>(Impl{image, format, nullptr}));
+        auto [shown, as_stored] = upright(image);
+        return Picture(std::make_unique<Impl>(Impl{shown, format, nullptr, as_stored}));
     } catch (const vips::VError&) {
         throw library_failure(path);
     }
@@ -114,7 +128,8 @@ Picture Picture::open_bytes(std::vector<unsigned char> data) {
     try {
         vips::VImage image = vips::VImage::new_from_buffer(source->data(), source->size(), "");
         check_pixel_count(image.width(), image.height(), "");
-        return Picture(std::make_unique<Impl>(Impl{image, format, source}));
+        auto [shown, as_stored] = upright(image);
+        return Picture(std::make_unique<Impl>(Impl{shown, format, source, as_stored}));
     } catch (const vips::VError&) {
         throw library_failure();
     }
@@ -139,6 +154,7 @@ int Picture::height() const { return impl_->image.height(); }
 int Picture::bands() const { return impl_->image.bands(); }
 bool Picture::has_alpha() const { return impl_->image.has_alpha(); }
 Format Picture::format() const { return impl_->format; }
+bool Picture::stored_upright() const { return impl_->stored_upright; }
 
 Picture Picture::to_8bit() const {
     try {
@@ -240,6 +256,22 @@ std::vector<unsigned char> resize_lanczos(const std::vector<unsigned char>& samp
         vips::VImage sink = vips::VImage::new_from_memory(out.data(), out.size(), to_width, to_height, bands, VIPS_FORMAT_UCHAR);
         resized.cast(VIPS_FORMAT_UCHAR).write(sink);
         return out;
+    } catch (const vips::VError&) {
+        throw library_failure();
+    }
+}
+
+double psnr(const Picture& a, const Picture& b) {
+    const vips::VImage& x = a.impl_->image;
+    const vips::VImage& y = b.impl_->image;
+    if (x.width() != y.width() || x.height() != y.height() || x.bands() != y.bands())
+        throw Failure("Resimler karşılaştırılamadı.", "psnr: pictures of different shapes");
+    try {
+        const vips::VImage difference = x.cast(VIPS_FORMAT_FLOAT) - y.cast(VIPS_FORMAT_FLOAT);
+        const double mean_square = (difference * difference).avg();
+        if (mean_square <= 0)
+            return std::numeric_limits<double>::infinity();
+        return 10 * std::log10(255.0 * 255.0 / mean_square);
     } catch (const vips::VError&) {
         throw library_failure();
     }

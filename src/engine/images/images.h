@@ -34,9 +34,11 @@ void check_pixel_count(long long width, long long height, const std::string& nam
 class Picture {
 public:
     // Opens an image file of one of the formats above, recognised by its content; only its header
-    // is read. Throws Failure (in Turkish, with the library's message as its detail) when the file
-    // is missing or cannot be read, when it holds more than kMaxPixels pixels, and for other kinds
-    // of file the library could open too (PDF, SVG, ...), which the program does not take as images.
+    // is read. A photo the camera stored turned or mirrored (its EXIF orientation) comes upright,
+    // as it was taken: width, height and samples are those of the upright picture. Throws Failure
+    // (in Turkish, with the library's message as its detail) when the file is missing or cannot
+    // be read, when it holds more than kMaxPixels pixels, and for other kinds of file the library
+    // could open too (PDF, SVG, ...), which the program does not take as images.
     static Picture open_file(const std::string& path);
     // The same for an image file's content held in memory (kept alive by the picture and every
     // picture made from it).
@@ -54,6 +56,9 @@ public:
     int bands() const;
     bool has_alpha() const;  // the last band is alpha (not premultiplied)
     Format format() const;   // of the file it came from
+    // False when the file's own pixels had to be turned or mirrored to stand upright: its encoded
+    // data then does not show the picture as this one does.
+    bool stored_upright() const;
 
     // The picture as 8-bit gray or sRGB (1 or 3 bands), plus its alpha band when it has one.
     Picture to_8bit() const;
@@ -71,6 +76,7 @@ public:
     void write_samples(unsigned char* target, std::size_t size) const;
 
 private:
+    friend double psnr(const Picture& a, const Picture& b);
     struct Impl;
     explicit Picture(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
@@ -80,6 +86,10 @@ private:
 // Lanczos-3, in the same layout. Throws Failure with the library's message.
 std::vector<unsigned char> resize_lanczos(const std::vector<unsigned char>& samples, int width, int height, int bands,
                                           int to_width, int to_height);
+
+// How close two pictures of the same size and bands are: the peak signal-to-noise ratio of their
+// 8-bit samples in dB (infinity when equal). Throws Failure when their shapes differ.
+double psnr(const Picture& a, const Picture& b);
 
 // 8-bit grey or RGB samples (layout as above) as a PNG file's bytes. Throws Failure.
 std::vector<unsigned char> png_bytes(const std::vector<unsigned char>& samples, int width, int height, int bands);

@@ -20,19 +20,32 @@ mu::ImageHolder image_from_samples(const images::Picture& picture, const mu::Ima
         mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_pixmap(ctx, pix, mask.get()); }));
 }
 
-}  // namespace
-
-mu::ImageHolder compressed_image(fz_buffer* encoded) {
-    return mu::ImageHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_buffer(ctx, encoded); }));
-}
-
+// The picture decoded into 8-bit gray or RGB samples; an alpha band becomes the image's soft mask.
 mu::ImageHolder decoded_image(const images::Picture& picture) {
     images::Picture pixels = picture.to_8bit();
     mu::ImageHolder mask;
     if (pixels.has_alpha())
         mask = image_from_samples(pixels.alpha(), mu::ImageHolder());
     return image_from_samples(pixels.colour(), mask);
+}
+
+mu::ImageHolder compressed_image(fz_buffer* encoded) {
+    return mu::ImageHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_buffer(ctx, encoded); }));
+}
+
+}  // namespace
+
+mu::ImageHolder embeddable_image(const images::Picture& picture, const std::function<mu::BufferHolder()>& file_data) {
+    if (picture.format() != images::Format::jpeg)
+        return decoded_image(picture);
+    if (picture.stored_upright())
+        return compressed_image(file_data().get());
+    const std::vector<unsigned char> upright = picture.to_8bit().colour().jpeg(95);
+    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_buffer_from_copied_data(ctx, upright.data(), upright.size());
+    }));
+    return compressed_image(buffer.get());
 }
 
 }  // namespace velumo::engine

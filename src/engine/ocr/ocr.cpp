@@ -1,24 +1,24 @@
 #include "ocr.h"
 
-#include <QDir>
 #include <QString>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/errors.h"
-#include "engine/document/page_render.h"
+#include "core/scratch_folder.h"
 #include "engine/text/plain_text.h"
 #include "mupdf/document.h"
 #include "mupdf/guard.h"
 #include "ocr_page.h"
 #include "ocr_process.h"
 #include "ocr_setup.h"
+#include "page_scan.h"
 
 namespace velumo::engine {
 
@@ -32,64 +32,29 @@ bool has_text(const mu::Document& doc, int index) {
     return !QString::fromStdString(page_plain_text(doc, index)).trimmed().isEmpty();
 }
 
-// A picture whose pixels are all neutral (a grey scan) is kept as grey: the same look in a third
-// of the data, and the engine reads it faster.
-mu::PixmapHolder grey_if_neutral(mu::PixmapHolder rgb) {
-    fz_pixmap* pix = rgb.get();
-    struct Shape {
-        int width, height, stride;
-        const unsigned char* samples;
-    };
-    const Shape s = mu::call([&](fz_context* ctx) noexcept {
-        return Shape{fz_pixmap_width(ctx, pix), fz_pixmap_height(ctx, pix), static_cast<int>(fz_pixmap_stride(ctx, pix)),
-                     fz_pixmap_samples(ctx, pix)};
-    });
-    for (int y = 0; y < s.height; ++y) {
-        const unsigned char* row = s.samples + static_cast<std::ptrdiff_t>(y) * s.stride;
-        for (int x = 0; x < s.width; ++x)
-            if (row[3 * x] != row[3 * x + 1] || row[3 * x] != row[3 * x + 2])
-                return rgb;
-    }
-    auto grey = mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_pixmap(ctx, fz_device_gray(ctx), s.width, s.height, nullptr, 0);
-    }));
-    fz_pixmap* g = grey.get();
-    struct Target {
-        int stride;
-        unsigned char* samples;
-    };
-    const Target t = mu::call([&](fz_context* ctx) noexcept {
-        return Target{static_cast<int>(fz_pixmap_stride(ctx, g)), fz_pixmap_samples(ctx, g)};
-    });
-    for (int y = 0; y < s.height; ++y) {
-        const unsigned char* from = s.samples + static_cast<std::ptrdiff_t>(y) * s.stride;
-        unsigned char* to = t.samples + static_cast<std::ptrdiff_t>(y) * t.stride;
-        for (int x = 0; x < s.width; ++x)
-            to[x] = from[3 * x];
-    }
-    return grey;
-}
-
 // The engine's runs in flight, oldest first, and the private folder their files live in. Going
 // away kills what still runs, then removes the folder with everything in it.
 class Recognitions {
 public:
     Recognitions(fs::path engine, std::string language)
-        : folder_(QDir::tempPath() + "/velumo-ocr-XXXXXX"), engine_(std::move(engine)), language_(std::move(language)) {
-        if (!folder_.isValid())
-            throw Failure("Geçici klasör oluşturulamadı.");
-    }
+        : folder_("velumo-ocr"), engine_(std::move(engine)), language_(std::move(language)) {}
 
     std::size_t running() const { return runs_.size(); }
 
-    void start(const mu::Document& doc, int index) {
-        mu::PixmapHolder scan = grey_if_neutral(render_pixmap(doc, index, kDpi / 72.0));
-        const fs::path base = folder() / ("sayfa-" + std::to_string(index + 1));
+    // Starts the engine on the page's picture; false, with nothing started, when the picture
+    // cannot be trusted.
+    bool start(const mu::Document& doc, int index) {
+        PageScan scan = scan_page(doc, index, kDpi);
+        if (scan.unreadable)
+            return false;
+        const fs::path base = folder_.path() / ("sayfa-" + std::to_string(index + 1));
         const fs::path image = fs::path(base).concat(".pnm");
         const std::string image_name = image.string();
-        fz_pixmap* s = scan.get();
+        fz_pixmap* s = scan.picture.get();
         mu::call([&](fz_context* ctx) noexcept { fz_save_pixmap_as_pnm(ctx, s, image_name.c_str()); });
-        runs_.push_back({index, std::move(scan), std::make_unique<PageRecognition>(engine_, image, base, language_, kDpi)});
+        runs_.push_back({index, std::move(scan.picture),
+                         std::make_unique<PageRecognition>(folder_, engine_, image, base, language_, kDpi)});
+        return true;
     }
 
     struct Recognised {
@@ -106,7 +71,7 @@ public:
         // A long document would otherwise fill the folder with page pictures.
         for (const char* ext : {".pnm", ".pdf", ".log"}) {
             std::error_code ignored;
-            fs::remove(folder() / ("sayfa-" + std::to_string(run.index + 1) + ext), ignored);
+            fs::remove(folder_.path() / ("sayfa-" + std::to_string(run.index + 1) + ext), ignored);
         }
         return page;
     }
@@ -118,17 +83,22 @@ private:
         std::unique_ptr<PageRecognition> process;
     };
 
-    fs::path folder() const { return fs::path(folder_.path().toStdU16String()); }
-
-    QTemporaryDir folder_;
+    ScratchFolder folder_;
     fs::path engine_;
     std::string language_;
-    std::deque<Run> runs_;
+    std::deque<Run> runs_;  // destroyed before the folder: the processes end first
 };
+
+std::string unread_pages(const std::vector<int>& pages) {
+    std::string numbers;
+    for (int page : pages)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(page + 1);
+    return std::to_string(pages.size()) + " sayfa okunamadı (sayfa " + numbers + ").";
+}
 
 }  // namespace
 
-mu::Bytes ocr_pdf(const mu::Bytes& raw, const std::string& language, bool only_empty, const OcrProgress& progress) {
+OcrResult ocr_pdf(const mu::Bytes& raw, const std::string& language, bool only_empty, const OcrProgress& progress) {
     const OcrReadiness ready = check_ocr();
     if (!ready.reason.empty())
         throw Failure(ready.reason);
@@ -140,35 +110,58 @@ mu::Bytes ocr_pdf(const mu::Bytes& raw, const std::string& language, bool only_e
     mu::Document doc = mu::Document::open_bytes(raw);
     const int total = doc.page_count();
     std::vector<int> wanted;
-    for (int i = 0; i < total; ++i)
-        if (!only_empty || !has_text(doc, i))
+    std::set<int> with_text;
+    for (int i = 0; i < total; ++i) {
+        const bool text = has_text(doc, i);
+        if (text)
+            with_text.insert(i);
+        if (!only_empty || !text)
             wanted.push_back(i);
+    }
 
+    OcrResult result;
+    std::set<int> unreadable;
     const std::size_t parallel = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
     Recognitions runs(*ready.engine, language);
     std::size_t started = 0;
-    std::size_t finished = 0;
     auto start_more = [&] {
-        while (runs.running() < parallel && started < wanted.size())
-            runs.start(doc, wanted[started++]);
+        for (; runs.running() < parallel && started < wanted.size(); ++started)
+            if (!runs.start(doc, wanted[started]))
+                unreadable.insert(wanted[started]);
     };
-    for (int i = 0; i < total; ++i) {
+    for (int i = 0, next = 0; i < total; ++i) {
         report(i, total);
-        if (finished == wanted.size() || wanted[finished] != i)
+        if (next == int(wanted.size()) || wanted[std::size_t(next)] != i)
             continue;
+        ++next;
         start_more();
+        if (unreadable.count(i))
+            continue;
         Recognitions::Recognised page = runs.finish_oldest();
         // The freed core starts on the next page before this one is put in place.
         start_more();
-        put_scan_in_place(doc, page.index, page.scan.get(), page.text_layer);
-        ++finished;
+        if (with_text.count(page.index))
+            put_scan_in_place(doc, page.index, page.scan.get(), page.text_layer);
+        else
+            lay_text_over_page(doc, page.index, page.text_layer);
+        ++result.recognised;
     }
     report(total, total);
+    result.unreadable.assign(unreadable.begin(), unreadable.end());
+    if (result.recognised == 0 && !result.unreadable.empty())
+        throw Failure("Metin tanınamadı; " + unread_pages(result.unreadable));
 
     mu::WriteOptions options;
     options.garbage = 4;
     options.compress = true;
-    return doc.write(options);
+    result.pdf = doc.write(options);
+    return result;
+}
+
+std::string ocr_summary(const OcrResult& result) {
+    if (result.unreadable.empty())
+        return "Metin tanıma tamamlandı";
+    return "Metin tanıma tamamlandı; " + unread_pages(result.unreadable);
 }
 
 }  // namespace velumo::engine

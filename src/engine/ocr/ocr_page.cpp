@@ -50,6 +50,21 @@ PageFrame page_frame(pdf_obj* page) {
     return {to_display.inverted(), f.shown.x1 - f.shown.x0, f.shown.y1 - f.shown.y0};
 }
 
+ObjHolder add_stream(pdf_document* doc, const std::string& text, pdf_obj* dict = nullptr) {
+    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    }));
+    return ObjHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_add_stream(ctx, doc, buffer.get(), dict, 0); }));
+}
+
+std::string matrix_operator(const Affine& m) {
+    std::string ops;
+    for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
+        ops += pdf_number(v) + ' ';
+    return ops + "cm\n";
+}
+
 // The decoded content of a page's /Contents, a stream or an array of streams.
 std::string content_of(pdf_obj* contents) {
     std::vector<pdf_obj*> streams;
@@ -64,7 +79,8 @@ std::string content_of(pdf_obj* contents) {
     for (pdf_obj* stream : streams) {
         if (!mu::call([&](fz_context* ctx) noexcept { return pdf_is_stream(ctx, stream); }))
             continue;
-        auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
+        auto buffer = mu::BufferHolder::adopt(
+            mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
         unsigned char* data = nullptr;
         const std::size_t size =
             mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
@@ -74,38 +90,14 @@ std::string content_of(pdf_obj* contents) {
     return text;
 }
 
-// A key for the scan in the resources' /XObject dictionary that nothing there uses yet.
-std::string free_name(pdf_obj* xobjects) {
-    for (int n = 0;; ++n) {
-        std::string name = n == 0 ? "Scan" : "Scan" + std::to_string(n);
-        const char* key = name.c_str();
-        if (!mu::call([&](fz_context* ctx) noexcept { return pdf_dict_gets(ctx, xobjects, key); }))
-            return name;
-    }
-}
+// The engine's text layer as a form XObject of `doc`, and the operators that draw it over the
+// displayed page `frame` in the page's user space.
+struct TextLayer {
+    ObjHolder form;
+    std::string draw_prefix;  // "q <matrix> cm", to be followed by "/Name Do Q"
+};
 
-ObjHolder add_stream(pdf_document* doc, const std::string& text) {
-    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    }));
-    return ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_stream(ctx, doc, buffer.get(), nullptr, 0); }));
-}
-
-std::string matrix_operator(const Affine& m) {
-    std::string ops;
-    for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
-        ops += pdf_number(v) + ' ';
-    return ops + "cm\n";
-}
-
-}  // namespace
-
-void put_scan_in_place(mu::Document& doc, int index, fz_pixmap* scan, const mu::Bytes& text_layer) {
-    remove_widgets_from_form(doc, index);
-    pdf_document* d = doc.pdf();
-    pdf_obj* page = mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_page_obj(ctx, d, index); });
-    const PageFrame frame = page_frame(page);
-
+TextLayer text_layer_form(pdf_document* doc, const PageFrame& frame, const mu::Bytes& text_layer, int index) {
     const mu::Document layer = mu::Document::open_bytes(text_layer);
     pdf_document* l = layer.pdf();
     struct LayerPage {
@@ -126,26 +118,99 @@ void put_scan_in_place(mu::Document& doc, int index, fz_pixmap* scan, const mu::
     const Affine layer_to_display{frame.width / layer_width, 0, 0, -frame.height / layer_height,
                                   -lp.box.x0 * frame.width / layer_width, lp.box.y1 * frame.height / layer_height};
 
-    auto map = mu::GraftMapHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_graft_map(ctx, d); }));
-    ObjHolder resources = ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return lp.resources ? pdf_graft_mapped_object(ctx, map.get(), lp.resources) : pdf_new_dict(ctx, d, 1);
+    auto map = mu::GraftMapHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_new_graft_map(ctx, doc); }));
+    auto dict = ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* d = pdf_new_dict(ctx, doc, 5);
+        pdf_dict_put(ctx, d, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(ctx, d, PDF_NAME(Subtype), PDF_NAME(Form));
+        pdf_dict_put_rect(ctx, d, PDF_NAME(BBox), lp.box);
+        if (lp.resources)
+            pdf_dict_put_drop(ctx, d, PDF_NAME(Resources), pdf_graft_mapped_object(ctx, map.get(), lp.resources));
+        return d;
     }));
+    TextLayer made{add_stream(doc, content_of(lp.contents), dict.get()), {}};
+    made.draw_prefix = "q " + matrix_operator(layer_to_display.then(frame.to_user));
+    return made;
+}
+
+// A key of the dictionary that nothing there uses yet.
+std::string free_name(pdf_obj* dict, const std::string& stem) {
+    for (int n = 0;; ++n) {
+        std::string name = n == 0 ? stem : stem + std::to_string(n);
+        const char* key = name.c_str();
+        if (!mu::call([&](fz_context* ctx) noexcept { return pdf_dict_gets(ctx, dict, key); }))
+            return name;
+    }
+}
+
+}  // namespace
+
+void lay_text_over_page(mu::Document& doc, int index, const mu::Bytes& text_layer) {
+    pdf_document* d = doc.pdf();
+    pdf_obj* page = mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_page_obj(ctx, d, index); });
+    const TextLayer layer = text_layer_form(d, page_frame(page), text_layer, index);
+
+    // Resources may be inherited or shared with other pages: the page gets its own copy, with its
+    // own XObject dictionary, so that no other page changes.
+    auto resources = ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* inherited = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
+        return pdf_is_dict(ctx, inherited) ? pdf_copy_dict(ctx, inherited) : pdf_new_dict(ctx, d, 1);
+    }));
+    pdf_obj* r = resources.get();
+    pdf_obj* xobjects = mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* existing = pdf_dict_get(ctx, r, PDF_NAME(XObject));
+        pdf_obj* own = pdf_is_dict(ctx, existing) ? pdf_copy_dict(ctx, existing) : pdf_new_dict(ctx, d, 1);
+        pdf_dict_put_drop(ctx, r, PDF_NAME(XObject), own);
+        return own;
+    });
+    const std::string name = free_name(xobjects, "OcrText");
+    const char* key = name.c_str();
+    pdf_obj* form = layer.form.get();
+    mu::call([&](fz_context* ctx) noexcept { pdf_dict_puts(ctx, xobjects, key, form); });
+
+    // The old content is wrapped in q/Q, so that whatever state it leaves does not move the text.
+    ObjHolder opening = add_stream(d, "q\n");
+    ObjHolder closing = add_stream(d, "Q\n" + layer.draw_prefix + "/" + name + " Do Q\n");
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* old = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+        pdf_obj* contents = pdf_new_array(ctx, d, 3);
+        pdf_array_push(ctx, contents, opening.get());
+        if (pdf_is_array(ctx, old))
+            for (int i = 0, n = pdf_array_len(ctx, old); i < n; ++i)
+                pdf_array_push(ctx, contents, pdf_array_get(ctx, old, i));
+        else if (old)
+            pdf_array_push(ctx, contents, old);
+        pdf_array_push(ctx, contents, closing.get());
+        pdf_dict_put_drop(ctx, page, PDF_NAME(Contents), contents);
+        pdf_dict_put(ctx, page, PDF_NAME(Resources), r);
+    });
+}
+
+void put_scan_in_place(mu::Document& doc, int index, fz_pixmap* scan, const mu::Bytes& text_layer) {
+    remove_widgets_from_form(doc, index);
+    pdf_document* d = doc.pdf();
+    pdf_obj* page = mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_page_obj(ctx, d, index); });
+    const PageFrame frame = page_frame(page);
+    const TextLayer layer = text_layer_form(d, frame, text_layer, index);
+
     auto image = mu::ImageHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_pixmap(ctx, scan, nullptr); }));
     ObjHolder image_object =
         ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, d, image.get()); }));
-    pdf_obj* xobjects = mu::call([&](fz_context* ctx) noexcept {
-        pdf_obj* existing = pdf_dict_get(ctx, resources.get(), PDF_NAME(XObject));
-        return pdf_is_dict(ctx, existing) ? existing : pdf_dict_put_dict(ctx, resources.get(), PDF_NAME(XObject), 1);
-    });
-    const std::string name = free_name(xobjects);
-    const char* key = name.c_str();
-    mu::call([&](fz_context* ctx) noexcept { pdf_dict_puts(ctx, xobjects, key, image_object.get()); });
+    pdf_obj* form = layer.form.get();
+    auto resources = ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* made = pdf_new_dict(ctx, d, 1);
+        pdf_obj* xobjects = pdf_dict_put_dict(ctx, made, PDF_NAME(XObject), 2);
+        pdf_dict_puts(ctx, xobjects, "Scan", image_object.get());
+        pdf_dict_puts(ctx, xobjects, "OcrText", form);
+        return made;
+    }));
 
-    const std::string content = "q\n" + matrix_operator(layer_to_display.then(frame.to_user)) + "q " +
-                                pdf_number(layer_width) + " 0 0 " + pdf_number(layer_height) + ' ' +
-                                pdf_number(lp.box.x0) + ' ' + pdf_number(lp.box.y0) + " cm /" + name + " Do Q\n" +
-                                content_of(lp.contents) + "Q\n";
+    // The scan fills the displayed page, upright as it is shown.
+    const Affine scan_to_display{frame.width, 0, 0, -frame.height, 0, frame.height};
+    const std::string content = "q\n" + matrix_operator(scan_to_display.then(frame.to_user)) + "/Scan Do Q\n" +
+                                layer.draw_prefix + "/OcrText Do Q\n";
     ObjHolder stream = add_stream(d, content);
     mu::call([&](fz_context* ctx) noexcept {
         pdf_dict_put(ctx, page, PDF_NAME(Contents), stream.get());

@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include "core/child_environment.h"
 #include "core/errors.h"
 
 namespace velumo::engine {
@@ -35,10 +36,10 @@ Failure page_failure(int page_number, const std::string& detail) {
 
 }  // namespace
 
-PageRecognition::PageRecognition(const fs::path& engine, const fs::path& image, const fs::path& output_base,
-                                 const std::string& language, int dpi)
-    : output_(fs::path(output_base).concat(".pdf")), messages_(fs::path(output_base).concat(".log")) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+PageRecognition::PageRecognition(ScratchFolder& folder, const fs::path& engine, const fs::path& image,
+                                 const fs::path& output_base, const std::string& language, int dpi)
+    : folder_(folder), output_(fs::path(output_base).concat(".pdf")), messages_(fs::path(output_base).concat(".log")) {
+    QProcessEnvironment environment = child_environment();
     environment.insert("OMP_THREAD_LIMIT", "1");
     process_.setProcessEnvironment(environment);
     process_.setStandardInputFile(QProcess::nullDevice());
@@ -46,6 +47,8 @@ PageRecognition::PageRecognition(const fs::path& engine, const fs::path& image, 
     process_.setStandardErrorFile(qt_path(messages_));
     process_.start(qt_path(engine), {qt_path(image), qt_path(output_base), "-l", QString::fromStdString(language),
                                      "--dpi", QString::number(dpi), "-c", "textonly_pdf=1", "pdf"});
+    pid_ = process_.processId();
+    folder_.track(pid_);
 }
 
 PageRecognition::~PageRecognition() {
@@ -53,10 +56,18 @@ PageRecognition::~PageRecognition() {
         process_.kill();
         process_.waitForFinished(-1);
     }
+    ended();
+}
+
+void PageRecognition::ended() {
+    folder_.untrack(pid_);
+    pid_ = 0;
 }
 
 mu::Bytes PageRecognition::finish(int page_number) {
-    if (!process_.waitForFinished(-1) && process_.error() == QProcess::FailedToStart)
+    const bool finished = process_.waitForFinished(-1);
+    ended();
+    if (!finished && process_.error() == QProcess::FailedToStart)
         throw page_failure(page_number, "Metin tanıma motoru çalıştırılamadı.");
     if (process_.exitStatus() != QProcess::NormalExit)
         throw page_failure(page_number, "Metin tanıma motoru yarıda kesildi.");

@@ -37,12 +37,6 @@ void append_page(mu::Document& doc, fz_rect media, pdf_obj* resources, fz_buffer
     mu::call([&](fz_context* ctx) noexcept { pdf_insert_page(ctx, d, -1, page.get()); });
 }
 
-mu::ImageHolder jpeg_image(const std::string& path) {
-    const char* name = path.c_str();
-    auto data = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_read_file(ctx, name); }));
-    return compressed_image(data.get());
-}
-
 void append_image_page(mu::Document& doc, const std::string& path, const images::Picture& picture) {
     const double w = picture.width();
     const double h = picture.height();
@@ -55,7 +49,10 @@ void append_image_page(mu::Document& doc, const std::string& path, const images:
     const double left = kImageMargin + (area_w - shown_w) / 2;
     const double bottom = kImageMargin + (area_h - shown_h) / 2;  // PDF space: y up, centred anyway
 
-    mu::ImageHolder image = picture.format() == images::Format::jpeg ? jpeg_image(path) : decoded_image(picture);
+    mu::ImageHolder image = embeddable_image(picture, [&] {
+        const char* name = path.c_str();
+        return mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_read_file(ctx, name); }));
+    });
     pdf_document* d = doc.pdf();
     auto image_ref = mu::ObjHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, d, image.get()); }));

@@ -53,7 +53,7 @@ void apply_watermark(mu::Document& doc, std::string_view text, double fontsize, 
             line.origin.y += layout.height_left / 2;
         const Point centre{(bounds.x0 + bounds.x1) / 2, (bounds.y0 + bounds.y1) / 2};
         // Page space has y down, so a turn that looks counter-clockwise is a negative one there.
-        write_lines_on_page(page.get(), font, layout.lines, {fontsize, WATERMARK_GREY},
+        write_lines_on_page(page.get(), font, layout.lines, {fontsize, WATERMARK_GREY, WATERMARK_OPACITY},
                             Affine::rotation_about(centre, -angle));
     }
 }

@@ -16,17 +16,21 @@
 
 namespace velumo::engine {
 
-inline constexpr Rgb WATERMARK_GREY{0.72, 0.72, 0.72};
+// The watermark is a dark grey laid on at 30 %: on white paper it shows as the light grey 0.73,
+// and the words under it stay dark and readable.
+inline constexpr Rgb WATERMARK_GREY{0.1, 0.1, 0.1};
+inline constexpr double WATERMARK_OPACITY = 0.3;
 inline constexpr Rgb HEADER_SLATE{0.15, 0.17, 0.2};
 
 // The template with every "{n}" replaced by number, then every "{toplam}" by total. Nothing else
 // changes: other braces, "{N}" and "{ n }" stay as written.
 std::string format_marker(std::string_view template_text, int number, int total);
 
-// Stamps every page: the text wrapped to the page's width, each line centred across the page and
-// the block of lines centred on the page, then turned about the page's centre by angle degrees
-// (positive turns counter-clockwise, so the text rises from left to right). Throws Failure when
-// the text needs more height than a page has, with nothing written.
+// Stamps every page, in the watermark grey at WATERMARK_OPACITY: the text wrapped to the page's
+// width, each line centred across the page and the block of lines centred on the page, then
+// turned about the page's centre by angle degrees (positive turns counter-clockwise, so the text
+// rises from left to right). Throws Failure when the text needs more height than a page has, with
+// nothing written.
 void apply_watermark(mu::Document& doc, std::string_view text, double fontsize, double angle);
 
 // Stamps every page, or only the page at only_index: the header template in a box from

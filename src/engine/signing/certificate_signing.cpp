@@ -6,6 +6,7 @@
 #include "mupdf/memory_output.h"
 #include "pdf_signer.h"
 #include "signature_appearance.h"
+#include "signature_placement.h"
 
 namespace velumo::engine {
 
@@ -30,20 +31,19 @@ std::string free_field_name(pdf_document* doc, const std::string& name) {
     return candidate;
 }
 
-mu::AnnotHolder create_signature_field(pdf_page* page, const std::string& name) {
+// `box` is in page space; the field's rectangle is in the page's user space.
+mu::AnnotHolder create_signature_field(pdf_page* page, const std::string& name, const Rect& box) {
     std::string writable = name;
     char* n = writable.data();
     auto widget = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_signature_widget(ctx, page, n); }));
     pdf_annot* w = widget.get();
     mu::call([&](fz_context* ctx) noexcept {
-        fz_rect visible;
         fz_matrix ctm;
-        pdf_page_transform(ctx, page, &visible, &ctm);
-        const Rect& b = SIGNATURE_FIELD_BOX;
-        const fz_rect rect{float(visible.x0 + b.x0), float(visible.y0 + b.y0), float(visible.x0 + b.x1),
-                           float(visible.y0 + b.y1)};
-        pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, w), PDF_NAME(Rect), rect);
+        pdf_page_transform(ctx, page, nullptr, &ctm);
+        const fz_rect in_page{float(box.x0), float(box.y0), float(box.x1), float(box.y1)};
+        pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, w), PDF_NAME(Rect),
+                          fz_transform_rect(in_page, fz_invert_matrix(ctm)));
     });
     return widget;
 }
@@ -80,7 +80,8 @@ SaveJob signing_copy_job(SaveJob job) {
     return job;
 }
 
-mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::string& password, int page_index) {
+mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::string& password, int page_index,
+                         const std::optional<Rect>& box) {
     std::unique_ptr<Pkcs12Signer> loaded = Pkcs12Signer::load(pfx, password);
     const std::string signer = display_name(loaded->subject());
     PdfSignerHolder pdf_signer = pdf_signer_of(std::move(loaded));
@@ -91,7 +92,8 @@ mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::
     if (page_index < 0 || page_index >= doc.page_count())
         throw Failure("İmzalanacak sayfa belgede yok.");
     mu::PageHolder page = doc.load_page(page_index);
-    mu::AnnotHolder widget = create_signature_field(page.get(), free_field_name(doc.pdf(), signature_field_name(page_index)));
+    const std::string name = free_field_name(doc.pdf(), signature_field_name(page_index));
+    mu::AnnotHolder widget = create_signature_field(page.get(), name, box ? *box : free_signature_box(page.get()));
 
     const std::int64_t now = std::time(nullptr);
     // Drawn first: anything changed after signing would go into a revision of its own, outside

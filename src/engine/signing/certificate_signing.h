@@ -4,6 +4,7 @@
 // incremental update, so the bytes given are the start of the result unchanged.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/geometry.h"
@@ -12,10 +13,6 @@
 #include "mupdf/document.h"
 
 namespace velumo::engine {
-
-// The field's box in PDF user space, measured from the lower-left corner of the page's visible
-// area: 220 x 76 points, 72 from the left edge and 42 from the bottom.
-inline constexpr Rect SIGNATURE_FIELD_BOX{72, 42, 292, 118};
 
 // "VelumoProImza{n}", n the page's number counted from 1.
 std::string signature_field_name(int page_index);
@@ -30,10 +27,12 @@ SaveJob signing_copy_job(SaveJob job);
 
 // The bytes of `pdf` followed by a revision that adds the field signature_field_name(page_index)
 // (with a suffix "_2", "_3", ... when the document already has a field of that name) on page
-// page_index (from 0) and signs the whole file with the key of `pfx`, opened with `password`
-// (UTF-8). Throws Failure(CERTIFICATE_UNREADABLE) for a PKCS#12 file that the password does not
-// open or that is damaged, Failure for a page outside the document or a pdf that is not
-// signable_as_is, mu::Error when MuPDF fails.
-mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::string& password, int page_index);
+// page_index (from 0), in `box` (page space) or, without one, in free_signature_box, and signs
+// the whole file with the key of `pfx`, opened with `password` (UTF-8). Throws
+// Failure(CERTIFICATE_UNREADABLE) for a PKCS#12 file that the password does not open or that is
+// damaged, Failure for a page outside the document or a pdf that is not signable_as_is, mu::Error
+// when MuPDF fails.
+mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::string& password, int page_index,
+                         const std::optional<Rect>& box = std::nullopt);
 
 }  // namespace velumo::engine

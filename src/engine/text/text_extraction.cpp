@@ -241,6 +241,20 @@ std::vector<Rect> vector_path_boxes(pdf_page* page) {
     return boxes;
 }
 
+std::vector<Rect> content_boxes(pdf_page* page) {
+    auto text = extract(page, FZ_STEXT_PRESERVE_IMAGES | FZ_STEXT_COLLECT_VECTORS);
+    std::vector<Rect> boxes;
+    for (const fz_stext_block* block = text.get()->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT) {
+            boxes.push_back(rect_of(block->bbox));
+            continue;
+        }
+        for (const fz_stext_line* line = block->u.t.first_line; line; line = line->next)
+            boxes.push_back(rect_of(line->bbox));
+    }
+    return boxes;
+}
+
 Rect page_bounds(pdf_page* page) {
     return rect_of(mu::call([&](fz_context* ctx) noexcept { return pdf_bound_page(ctx, page, FZ_CROP_BOX); }));
 }

@@ -58,6 +58,8 @@ struct DrawnLine {
 std::vector<DrawnLine> lines_drawn_by(pdf_page* page, std::string_view operators);
 // Bounding boxes of the page's filled and stroked paths, as MuPDF's extraction reports them.
 std::vector<Rect> vector_path_boxes(pdf_page* page);
+// Where the page shows anything: its text lines, pictures and paths (annotations included).
+std::vector<Rect> content_boxes(pdf_page* page);
 // The displayed page's rectangle in page space (crop box, rotation applied).
 Rect page_bounds(pdf_page* page);
 

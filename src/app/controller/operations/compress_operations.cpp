@@ -24,9 +24,10 @@ ShrinkResult size_unknown(const std::exception& e) {
 
 }  // namespace
 
-BackgroundJobs::Job shrink_job(DocumentController& controller, int max_edge, int quality) {
+BackgroundJobs::Job shrink_job(DocumentController& controller, const ShrinkLevel& level) {
     engine::SaveJob job = save_job(controller.session());
-    return [job = std::move(job), max_edge, quality](const std::function<void(int, int)>& report) {
+    const engine::ShrinkTarget target{level.max_edge, level.quality, level.ppi};
+    return [job = std::move(job), target](const std::function<void(int, int)>& report) {
         ShrinkResult result;
         report(MEASURE_BEFORE, STEPS);
         try {
@@ -36,7 +37,7 @@ BackgroundJobs::Job shrink_job(DocumentController& controller, int max_edge, int
         }
         report(SHRINK, STEPS);
         mu::Document doc = mu::Document::open_bytes(job.document);
-        result.count = engine::shrink_document(doc, max_edge, quality);
+        const engine::ShrinkReport shrinking = engine::shrink_document(doc, target);
         mu::WriteOptions plain;  // as the session keeps its snapshots
         plain.keep_id = true;
         engine::SaveJob shrunk{doc.write(plain), job.options};
@@ -50,7 +51,9 @@ BackgroundJobs::Job shrink_job(DocumentController& controller, int max_edge, int
         report(STEPS, STEPS);
         result.document = QByteArray(reinterpret_cast<const char*>(shrunk.document.data()),
                                      qsizetype(shrunk.document.size()));
+        result.count = shrinking.images;
         result.summary = QString::fromStdString(engine::shrink_summary(result.before, result.after, result.count));
+        result.removed = QString::fromStdString(engine::removed_data_line(result.before, result.after, shrinking));
         return QVariant::fromValue(result);
     };
 }

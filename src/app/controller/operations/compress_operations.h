@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "controller/background_jobs.h"
+#include "core/shrink_levels.h"
 
 namespace velumo::app {
 
@@ -23,11 +24,12 @@ struct ShrinkResult {
     std::uint64_t after = 0;
     int count = 0;           // image objects re-encoded
     QString summary;         // "{before} → {after}. {count} resim yeniden sıkıştırıldı."
+    QString removed;         // "Gereksiz veriler kaldırıldı: {size}.", or empty
 };
 
 // Takes the document and its save options (pending protection included) now; the job returns a
 // ShrinkResult. A failure of the shrink itself fails the job.
-BackgroundJobs::Job shrink_job(DocumentController& controller, int max_edge, int quality);
+BackgroundJobs::Job shrink_job(DocumentController& controller, const ShrinkLevel& level);
 
 }  // namespace velumo::app
 

@@ -1,9 +1,11 @@
 #include "export_operations.h"
 
+#include <QPrinter>
 #include <QVariant>
 
 #include "common/file_names.h"
 #include "controller/document_controller.h"
+#include "controller/saving.h"
 #include "engine/export/export_docx.h"
 #include "engine/export/export_png.h"
 #include "engine/export/export_text.h"
@@ -51,8 +53,14 @@ BackgroundJobs::Job docx_job(DocumentController& controller, const QString& path
     });
 }
 
-void print_current(DocumentController& controller, QPagedPaintDevice& printer) {
-    print::print_document(printer, controller.session().doc());
+void print_current(DocumentController& controller, QPrinter& printer) {
+    const std::vector<int> pages =
+        print::pages_to_print(printer, controller.page_count(), controller.view().page_index);
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        write_pages(controller, pages, printer.outputFileName());
+        return;
+    }
+    print::print_document(printer, controller.session().doc(), pages);
 }
 
 }  // namespace velumo::app

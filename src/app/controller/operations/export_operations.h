@@ -7,7 +7,7 @@
 
 #include "controller/background_jobs.h"
 
-class QPagedPaintDevice;
+class QPrinter;
 
 namespace velumo::app {
 
@@ -25,7 +25,10 @@ BackgroundJobs::Job text_job(DocumentController& controller, const QString& path
 // The Word file rebuilt from the pages, with progress; written only once complete.
 BackgroundJobs::Job docx_job(DocumentController& controller, const QString& path);
 
-// Every page of the current document, fitted and centred, on the window's thread.
-void print_current(DocumentController& controller, QPagedPaintDevice& printer);
+// The pages of the current document the printer's settings ask for (print::pages_to_print), on
+// the window's thread. A printer that writes a PDF file gets the pages themselves, text, drawings
+// and pictures as they are (written as write_pages writes them); a paper printer pictures of them
+// at its resolution, fitted and centred. Throws Failure or mu::Error.
+void print_current(DocumentController& controller, QPrinter& printer);
 
 }  // namespace velumo::app

@@ -14,8 +14,10 @@ QString ocr_unavailable_reason() { return QString::fromStdString(engine::ocr_mes
 BackgroundJobs::Job recognise_job(DocumentController& controller, const OcrChoice& choice) {
     return [raw = controller.session().snapshot(), language = choice.language.toStdString(),
             only_empty = choice.only_empty](const auto& report) {
-        const mu::Bytes result = engine::ocr_pdf(raw, language, only_empty, report);
-        return QVariant(QByteArray(reinterpret_cast<const char*>(result.data()), qsizetype(result.size())));
+        const engine::OcrResult result = engine::ocr_pdf(raw, language, only_empty, report);
+        OcrOutcome outcome{QByteArray(reinterpret_cast<const char*>(result.pdf.data()), qsizetype(result.pdf.size())),
+                           QString::fromStdString(engine::ocr_summary(result)), !result.unreadable.empty()};
+        return QVariant::fromValue(outcome);
     };
 }
 

@@ -3,6 +3,7 @@
 #include "engine/document/document_info.h"
 #include "engine/document/document_metadata.h"
 #include "engine/document/protection.h"
+#include "session/docstate.h"
 #include "session/session.h"
 
 namespace velumo::app {
@@ -19,6 +20,13 @@ void clear_protection(DocumentController& controller) {
     Session& session = controller.session();
     session.set_protect(std::nullopt);
     session.set_dirty(true);
+}
+
+QString protection_note(DocumentController& controller) {
+    const bool encrypted = controller.current().file_encrypted;
+    if (controller.session().saves_encrypted())
+        return encrypted ? "Parola korumalı." : "Kaydedilince parola korumalı olacak.";
+    return encrypted ? "Kaydedilince parola kalkacak." : QString();
 }
 
 std::vector<std::pair<std::string, std::string>> metadata_record(DocumentController& controller) {

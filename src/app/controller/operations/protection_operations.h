@@ -16,6 +16,10 @@ void set_protection(DocumentController& controller, const PasswordSettings& sett
 // The next save writes the current tab's document without a password; it is marked changed.
 void clear_protection(DocumentController& controller);
 
+// The side panel's word on the current tab's password: "Parola korumalı.", "Kaydedilince parola
+// korumalı olacak.", "Kaydedilince parola kalkacak.", or nothing for a document without one.
+QString protection_note(DocumentController& controller);
+
 // The document information of the current tab's document: format, title, author, subject,
 // keywords, creator, producer, creationDate, modDate (UTF-8, empty when missing).
 std::vector<std::pair<std::string, std::string>> metadata_record(DocumentController& controller);

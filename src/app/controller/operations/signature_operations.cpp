@@ -5,6 +5,7 @@
 #include "core/file_bytes.h"
 #include "engine/annotations/annotations_stamps.h"
 #include "engine/signing/certificate_signing.h"
+#include "engine/signing/pkcs12_signer.h"
 #include "mupdf/document.h"
 #include "session/saving.h"
 #include "session/session.h"
@@ -20,15 +21,19 @@ Operation place_signature(int page, Rect rect, QString kind, QByteArray payload)
     };
 }
 
+void check_certificate(const QString& certificate, const SecretText& password) {
+    engine::Pkcs12Signer::load(read_file(local_name(certificate)), password.text());
+}
+
 bool signing_drops_protection(DocumentController& controller) { return controller.session().saves_encrypted(); }
 
 BackgroundJobs::Job sign_copy_job(DocumentController& controller, SigningRequest request) {
     return [job = signing_copy_job(controller.session()), certificate = local_name(request.certificate),
-            password = std::move(request.password), page = request.page,
+            password = std::move(request.password), page = request.page, box = request.box,
             target = local_name(request.target)](const auto&) {
         const mu::Bytes pdf = engine::serialise(job);
         const mu::Bytes pfx = read_file(certificate);
-        write_file_atomically(target, engine::sign_pdf_bytes(pdf, pfx, password->text(), page));
+        write_file_atomically(target, engine::sign_pdf_bytes(pdf, pfx, password->text(), page, box));
         return QVariant();
     };
 }

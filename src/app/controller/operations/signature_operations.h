@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "controller/background_jobs.h"
 #include "controller/document_controller.h"
@@ -23,11 +24,16 @@ Operation place_signature(int page, Rect rect, QString kind, QByteArray payload)
 // True when saving the current document would encrypt it: its signed copy is written without.
 bool signing_drops_protection(DocumentController& controller);
 
+// Opens the PKCS#12 file with the password, to tell the user at once when it does not open:
+// throws Failure ("Sertifika açılamadı. Dosyayı ve parolayı kontrol edin." or the file's read error).
+void check_certificate(const QString& certificate, const SecretText& password);
+
 // What signing a copy needs besides the document.
 struct SigningRequest {
     QString certificate;                         // the PKCS#12 file
     std::shared_ptr<const SecretText> password;  // UTF-8; overwritten when the last holder lets go
     int page = 0;                                // where the signature field goes, from 0
+    std::optional<Rect> box;                     // page space; none: the page's free area
     QString target;                              // the signed copy, replaced if it exists
 };
 

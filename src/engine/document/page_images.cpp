@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "engine/document/appearance_streams.h"
+#include "appearance_streams.h"
 
 namespace velumo::engine {
 
@@ -10,7 +10,7 @@ namespace {
 
 class ImageWalk {
 public:
-    std::vector<int> images;
+    std::vector<mu::ObjHolder> images;
 
     void resources(pdf_obj* resources) {
         pdf_obj* xobjects =
@@ -32,7 +32,7 @@ public:
             if (e.num <= 0 || !seen_.insert(e.num).second)
                 continue;
             if (e.image)
-                images.push_back(e.num);
+                images.push_back(mu::ObjHolder::keep(e.object));
             else if (e.form)
                 form(e.object);
         }
@@ -48,14 +48,14 @@ private:
 
 }  // namespace
 
-std::vector<int> page_images(pdf_document* doc, int page_index) {
+std::vector<mu::ObjHolder> page_images(pdf_document* doc, int page_index) {
     pdf_obj* page = mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_page_obj(ctx, doc, page_index); });
     ImageWalk walk;
     walk.resources(mu::call(
         [&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)); }));
     for (pdf_obj* appearance : appearance_streams(page))
         walk.form(appearance);
-    return walk.images;
+    return std::move(walk.images);
 }
 
 }  // namespace velumo::engine
