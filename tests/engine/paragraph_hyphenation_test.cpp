@@ -21,16 +21,16 @@ TEST(TurkishHyphenation, BreaksBeforeAConsonantThatAVowelFollows) {
         std::vector<int> points;
     };
     const Case cases[] = {
-        {U"kitaplık", {2, 5}},        // ki-tap-lık
+        {U"kitaplık", {2, 5}},            // ki-tap-lık
         {U"öğrencilerin", {2, 5, 7, 9}},  // öğ-ren-ci-le-rin
-        {U"Türkçe", {4}},             // Türk-çe
-        {U"İstanbul'da", {2, 5}},     // İs-tan-bul'da: nothing beside the apostrophe
-        {U"kedi,", {2}},              // ke-di,
-        {U"ara", {}},                 // a-ra would leave one letter
-        {U"stres", {}},               // st-res: no vowel before the break
+        {U"Türkçe", {4}},                 // Türk-çe
+        {U"İstanbul'da", {2, 5}},         // İs-tan-bul'da: nothing beside the apostrophe
+        {U"kedi,", {2}},                  // ke-di,
+        {U"ara", {}},                     // a-ra would leave one letter
+        {U"stres", {}},                   // st-res: no vowel before the break
         {U"saat", {}},
         {U"3.640", {}},
-        {U"e-kitap", {4}},            // e-ki-tap: not beside the hyphen it has
+        {U"e-kitap", {4}},                // e-ki-tap: not beside the hyphen it has
     };
     for (const Case& c : cases)
         EXPECT_EQ(hyphenation_points(c.word), c.points) << utf8_of(c.word);
@@ -63,7 +63,8 @@ TEST(TurkishHyphenation, NewWordsBreakOnlyWhereThatKeepsTheParagraphsLineCount) 
                                                  "okuyanlar çoğaldı."};
     const std::vector<std::string> unbroken = {"Kütüphanenin okuma salonu", "öğrencilerle doldu ve kitap",
                                                "okuyanlar çoğaldı."};
-    const char* const longer = "Kütüphanenin okuma salonu öğrencilerle doldu, yöneticilerimizin hepsi memnun kaldı.";
+    const char* const longer =
+        "Kütüphanenin okuma salonu öğrencilerle doldu, yöneticilerimizin hepsi memnun kaldı.";
     struct Case {
         const std::vector<std::string>& old;
         const char* text;

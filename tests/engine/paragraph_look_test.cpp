@@ -123,7 +123,8 @@ TEST(ParagraphLook, NewWordsAreKernedByTheirFont) {
     const auto serif = mu::find_named_family("Liberation Serif", false, false);
     ASSERT_TRUE(serif);
     for (const bool embedded : {true, false}) {
-        mu::Document doc = test::make_document({{595, 842, embedded ? "" : "BT /F1 11 Tf 72 742 Td (Eski metin.) Tj ET", 0}});
+        mu::Document doc =
+            test::make_document({{595, 842, embedded ? "" : "BT /F1 11 Tf 72 742 Td (Eski metin.) Tj ET", 0}});
         auto page = doc.load_page(0);
         if (embedded) {
             auto own = file_font(doc.pdf(), ProgramFont(serif->file, serif->postscript_name, serif->index));
@@ -145,6 +146,26 @@ TEST(ParagraphLook, NewWordsAreKernedByTheirFont) {
         EXPECT_LT(x[1] - x[0], plain - 0.05 * 11) << report.fonts[0];
         EXPECT_NEAR(x[6] - x[5], plain, 0.01) << report.fonts[0];
     }
+}
+
+// A font whose program has no kerning to read (Helvetica, not embedded) takes the kerning the
+// paragraph's producer gave the same two letters: A before V as in "AV" above, V before A, which the
+// paragraph does not have, at its plain advance.
+TEST(ParagraphLook, NewWordsTakeTheProducersKerningOfTheSamePairs) {
+    mu::Document doc = test::make_document({{595, 842, "BT /F1 11 Tf 72 700 Td [(Bu A) 80 (V kelimesi.)] TJ ET", 0}});
+    auto page = doc.load_page(0);
+    const auto p = paragraph_at(page.get(), {80, 139});
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->text, "Bu AV kelimesi.");
+    ASSERT_EQ(rewrite_paragraph(page.get(), *p, "Bu AVA kelimesi.").fonts,
+              std::vector<std::string>{"Helvetica (belgenin kendi yazı tipi)"});
+    std::vector<double> x;
+    for (const TextSpan& span : _text_spans(page.get()))
+        for (const Point& origin : span.origins)
+            x.push_back(origin.x);
+    ASSERT_GE(x.size(), 7u);
+    EXPECT_NEAR(x[4] - x[3], (0.667 - 0.08) * 11, 0.02);  // A, V: Helvetica's A less the producer's kern
+    EXPECT_NEAR(x[5] - x[4], 0.667 * 11, 0.02);           // V, A
 }
 
 // The paragraph's second line is drawn inside a tiling pattern, where erasing does not reach: the

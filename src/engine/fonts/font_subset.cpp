@@ -128,7 +128,8 @@ bool cut(pdf_document* doc, const FontFileUse& use) {
         gids.insert(gids.begin(), 0);  // .notdef stays
     fz_buffer* source = whole.get();
     unsigned char* bytes = nullptr;
-    const std::size_t length = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, source, &bytes); });
+    const std::size_t length =
+        mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, source, &bytes); });
     const std::string_view program(reinterpret_cast<const char*>(bytes), length);
     mu::BufferHolder cut;
     if (!use.cff && has_cff_outlines(program)) {

@@ -102,6 +102,6 @@ std::string glyph_line_operators(const std::vector<std::string>& font_names, con
 // layout_to_page, as for write_lines_on_page. Returns the operators appended (in the page's user
 // space), for reading them back.
 std::string write_glyph_lines_on_page(pdf_page* page, const std::vector<std::string>& font_names,
-                               const std::vector<GlyphLine>& lines, const Affine& layout_to_page = {});
+                                      const std::vector<GlyphLine>& lines, const Affine& layout_to_page = {});
 
 }  // namespace velumo::engine

@@ -131,7 +131,8 @@ private:
         const int cid = usable(c);
         pdf_font_desc* desc = desc_;
         const double advance =
-            cid < 0 ? 0 : mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_hmtx(ctx, desc, cid).w; }) / 1000.0;
+            cid < 0 ? 0
+                    : mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_hmtx(ctx, desc, cid).w; }) / 1000.0;
         return checked_.emplace(c, Known{cid, advance}).first->second;
     }
 

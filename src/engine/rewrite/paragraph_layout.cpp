@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string_view>
+#include <tuple>
 
 #include "core/errors.h"
 #include "detail/paragraph_steps.h"
@@ -127,7 +129,8 @@ private:
     }
 
     // Letters set anew are spaced by their font's own kerning, stretch by stretch of one font and
-    // size.
+    // size; in a font whose program has none to read (a Type 1 font, or one not embedded), by the
+    // kerning the paragraph's producer gave the same pairs of letters.
     void kern(Item& item) {
         const std::u32string& text = item.word->text;
         for (std::size_t from = 0, to = 0; from < text.size(); from = to) {
@@ -136,8 +139,10 @@ private:
                                 item.glyphs[to].size == first.size;
                  ++to) {
             }
-            const std::vector<double> adjustments =
-                fonts_.font(first.font).kerning(std::u32string_view(text).substr(from, to - from));
+            const std::u32string_view stretch = std::u32string_view(text).substr(from, to - from);
+            std::vector<double> adjustments = fonts_.font(first.font).kerning(stretch);
+            if (adjustments.empty())
+                adjustments = producers_kerning(first.font, stretch);
             for (std::size_t k = 0; k < adjustments.size(); ++k) {
                 PlacedGlyph& g = item.glyphs[from + k];
                 g.shift += adjustments[k] * g.size;
@@ -195,6 +200,54 @@ private:
                 } else {
                     item.split = -1;
                 }
+            }
+        }
+    }
+
+    // For each code point of a stretch in the document's own copy of one of the paragraph's fonts,
+    // the kerning its producer set the same two letters with; empty when it set none.
+    std::vector<double> producers_kerning(int font, std::u32string_view stretch) {
+        const int source = fonts_.paragraph_font(font);
+        if (source < 0)
+            return {};
+        learn_pairs();
+        std::vector<double> adjustments(stretch.size(), 0);
+        bool kerned = false;
+        for (std::size_t k = 0; k + 1 < stretch.size(); ++k) {
+            auto it = pairs_.find({source, stretch[k], stretch[k + 1]});
+            // The same pair set differently in two places is spacing of a line (justification,
+            // a font stretched to fill it), not kerning.
+            if (it == pairs_.end() || it->second.most - it->second.least > 0.02)
+                continue;
+            adjustments[k] = (it->second.least + it->second.most) / 2;
+            kerned = kerned || adjustments[k] != 0;
+        }
+        return kerned ? adjustments : std::vector<double>{};
+    }
+
+    // What the producer added to the font's advance of each pair of letters of one run within a
+    // word, in units of the size. A ligature's letters share one advance and teach nothing.
+    void learn_pairs() {
+        if (pairs_learned_)
+            return;
+        pairs_learned_ = true;
+        for (const ParagraphWord& word : record_.words) {
+            const std::u32string text = code_points(word.text);
+            for (std::size_t k = 0; k + 1 < text.size() && k + 1 < word.runs.size(); ++k) {
+                const int run = word.runs[k];
+                if (run != word.runs[k + 1] || run < 0 || static_cast<std::size_t>(run) >= record_.runs.size() ||
+                    static_cast<int>(k) + 1 == word.hyphen_at)
+                    continue;
+                const TextRun& r = record_.runs[static_cast<std::size_t>(run)];
+                const int own = fonts_.own(r.font);
+                if (own < 0 || r.size <= 0 || !fonts_.font(own).has(text[k]))
+                    continue;
+                const double added = word.advances[k] / r.size - fonts_.font(own).advance(text[k]);
+                if (std::fabs(added) > 0.3)
+                    continue;
+                auto [it, fresh] = pairs_.try_emplace({r.font, text[k], text[k + 1]}, Spread{added, added});
+                it->second.least = std::min(it->second.least, added);
+                it->second.most = std::max(it->second.most, added);
             }
         }
     }
@@ -483,12 +536,18 @@ private:
         return laid;
     }
 
+    struct Spread {
+        double least, most;
+    };
+
     const ParagraphRecord& record_;
     const std::vector<NewWord>& words_;
     FontChoice& fonts_;
     std::vector<Item> items_;
     double box_width_;
     std::vector<Line> lines_;
+    std::map<std::tuple<int, char32_t, char32_t>, Spread> pairs_;  // by paragraph font and letters
+    bool pairs_learned_ = false;
 };
 
 }  // namespace

@@ -71,7 +71,8 @@ void check_written(pdf_page* page, int direction, std::string_view operators, co
         for (std::size_t i : parts)
             read += (read.empty() ? "" : " ") + lines[i].text;
         if (!reads_as(read, w.text, parts.size()))
-            throw Failure(NOT_WRITTEN, "okunan: \"" + single_spaced(read) + "\", yazılan: \"" + single_spaced(w.text) + "\"");
+            throw Failure(NOT_WRITTEN,
+                          "okunan: \"" + single_spaced(read) + "\", yazılan: \"" + single_spaced(w.text) + "\"");
     }
 }
 

@@ -37,6 +37,11 @@ public:
     int font_for_char(int run, int chosen, char32_t c);
 
     WritingFont& font(int index) { return *fonts_[static_cast<std::size_t>(index)].font; }
+    // The document's own copy of the paragraph's font `font` (an index into the record's fonts),
+    // loaded when first asked for; -1 when new text cannot be drawn in it.
+    int own(int font);
+    // The paragraph's font that font `index` is the document's own copy of; -1 for the others.
+    int paragraph_font(int index) const;
     FontSource source(int index) const { return fonts_[static_cast<std::size_t>(index)].source; }
     int count() const { return static_cast<int>(fonts_.size()); }
 
@@ -102,8 +107,8 @@ struct LaidLine {
 std::vector<LaidLine> lay_out(const ParagraphRecord& record, const std::vector<NewWord>& words, FontChoice& fonts,
                               double left, double width, double box_width);
 
-// Reads a rewrite back before it counts. Every written line within the limit must extract as its
-// text from the operators that drew it (on the page, with its fonts); every letter of the old
+// Reads a rewrite back before it counts. Every written line must extract as its text from the
+// operators that drew it (on the page, with its fonts); every letter of the old
 // paragraph must be among those the erase took off the page (text drawn where the erase cannot
 // reach, such as an annotation's, would stay). Both throw Failure("Metin doğru yazılamadı;
 // değişiklik geri alındı.") otherwise.
