@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <string>
@@ -24,6 +23,7 @@
 #include "core/atomic_write.h"
 #include "engine/export/export_png.h"
 #include "engine/pages/new_documents.h"
+#include "book_arguments.h"
 #include "medians.h"
 #include "mupdf/context.h"
 
@@ -63,14 +63,7 @@ std::size_t files_in(const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 3;
-    std::string source = std::string(VELUMO_SHARED_DIR) + "/corpus/large/freeculture-352p.pdf";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            source = argv[i];
-    }
+    const auto [runs, source] = bench::book_arguments(argc, argv);
     mu::Context mupdf;
     const auto file = hundred_pages(source);
     const mu::Document doc = mu::Document::open_file(file.string());

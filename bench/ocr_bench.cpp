@@ -88,7 +88,7 @@ mu::Bytes scanned_document(const fs::path& folder) {
         write_png(scans.back(), engine::render_page(report, i, 300 / 72.0), true);
     }
     mu::Document doc = mu::Document::open_file(kShared + "/fixtures-tr/scan-1sayfa.pdf");
-    engine::insert_document_pages(doc, engine::pages_from_images(scans), 1);
+    engine::insert_document_pages(doc, engine::pages_from_images(scans), 1, "");
     return doc.write({});
 }
 

@@ -23,7 +23,7 @@ mu::Document& long_document() {
         mu::Document book = mu::Document::open_file(std::string(VELUMO_SHARED_DIR) + "/corpus/large/freeculture-352p.pdf");
         mu::Document target = mu::Document::create();
         for (int i = 0; i < 3; ++i)
-            engine::insert_document_pages(target, book, target.page_count());
+            engine::insert_document_pages(target, book, target.page_count(), "");
         return mu::Document::open_bytes(target.write({}));
     }();
     return doc;

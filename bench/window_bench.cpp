@@ -55,7 +55,7 @@ std::filesystem::path long_document() {
     mu::Document book = mu::Document::open_file(std::string(VELUMO_SHARED_DIR) + "/corpus/large/freeculture-352p.pdf");
     mu::Document target = mu::Document::create();
     for (int i = 0; i < 3; ++i)
-        engine::insert_document_pages(target, book, target.page_count());
+        engine::insert_document_pages(target, book, target.page_count(), "");
     mu::WriteOptions options;
     options.garbage = 3;
     options.compress = true;

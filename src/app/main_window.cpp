@@ -36,6 +36,7 @@
 #include "controller/document_controller.h"
 #include "controller/operations/protection_operations.h"
 #include "core/brand.h"
+#include "permission_strip.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
 #include "window_size.h"
@@ -142,12 +143,21 @@ void MainWindow::refresh_view(bool structural) {
 
 void MainWindow::update_chrome() {
     const bool present = controller_->has_pages();
-    for (QObject* object : doc_widgets) {
-        if (auto* widget = qobject_cast<QWidget*>(object))
-            widget->setEnabled(present);
-        else if (auto* action = qobject_cast<QAction*>(object))
-            action->setEnabled(present);
-    }
+    auto enable = [](const QList<QObject*>& objects, bool on) {
+        for (QObject* object : objects) {
+            if (auto* widget = qobject_cast<QWidget*>(object))
+                widget->setEnabled(on);
+            else if (auto* action = qobject_cast<QAction*>(object))
+                action->setEnabled(on);
+        }
+    };
+    enable(doc_widgets, present);
+    // A document whose owner restricts changes is read-only until the owner password is given.
+    const OwnerRights rights = owner_rights(*controller_);
+    enable(edit_widgets, present && rights.change);
+    permission_strip->setVisible(present && rights.restricted());
+    if (present && !rights.change && modes->mode != "select" && modes->mode != "hand")
+        modes->set_mode("select");
     update_title();
     if (!present) {
         info_label->setText("Belge açık değil.");

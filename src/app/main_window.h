@@ -13,6 +13,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -35,6 +36,7 @@ class Viewer;
 namespace velumo::app {
 
 class DocumentController;
+class PermissionStrip;
 class ThumbnailList;
 class BookmarkCommands;
 class FileCommands;
@@ -91,7 +93,9 @@ public:
     // --- state (public for the command classes and tests) ---------------------------------------
     ViewSettings view;
     bool reading_mode = false;
-    QList<QObject*> doc_widgets;  // widgets and actions enabled only with a document
+    QList<QObject*> doc_widgets;   // widgets and actions enabled only with a document
+    QList<QObject*> edit_widgets;  // those of them that change it: off where its owner forbids that
+    PermissionStrip* permission_strip = nullptr;
 
     // widgets (built in main_window_build.cpp)
     QTabWidget* ribbon = nullptr;
@@ -109,6 +113,8 @@ public:
     QLabel* form_name = nullptr;
     QLineEdit* form_value = nullptr;
     QCheckBox* form_check = nullptr;
+    QComboBox* form_choice = nullptr;  // a radio group's, combo box's or list's options
+    QListWidget* form_list = nullptr;  // a multiple-choice list's options
     QPushButton* form_apply = nullptr;
     QPushButton* form_delete = nullptr;
     QListWidget* bookmarks = nullptr;
@@ -179,6 +185,12 @@ private:
                               QKeySequence::StandardKey key, bool needs_doc = false);
     void _build_ribbon();
     QToolButton* _mode_button(const QString& label, const QString& mode);
+    // Registers a command surface that changes the document; returns it.
+    template <class T>
+    T* _edits(T* surface) {
+        edit_widgets << surface;
+        return surface;
+    }
     QToolButton* _action_button(const QString& label, std::function<void()> handler, bool needs_doc);
     QFrame* _bar_rule();
     QWidget* _build_quick_bar();

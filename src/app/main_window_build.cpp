@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@
 #include "main_window.h"
 #include "mode_help.h"
 #include "overflow_strip.h"
+#include "permission_strip.h"
 #include "shortcuts.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
@@ -162,6 +164,10 @@ void MainWindow::_build() {
     column->addWidget(ribbon);
     column->addWidget(_build_quick_bar());
     column->addWidget(_build_tab_row());
+    permission_strip = new PermissionStrip;
+    connect(permission_strip->button(), &QPushButton::clicked, this,
+            guarded(this, [this] { protection->unlock_owner(PermissionStrip::TEXT); }));
+    column->addWidget(permission_strip);
     column->addWidget(main_splitter, 1);
     setCentralWidget(central);
 
@@ -180,12 +186,17 @@ QWidget* MainWindow::_build_side_panel() {
     form_name->setWordWrap(true);
     form_value = new QLineEdit;
     form_check = new QCheckBox("İşaretli");
+    form_choice = new QComboBox;
+    form_list = new QListWidget;
+    form_list->setSelectionMode(QAbstractItemView::MultiSelection);
+    form_list->setMaximumHeight(140);
     form_apply = new QPushButton("Değeri kaydet");
     form_delete = new QPushButton("Seçimi sil");
     connect(form_apply, &QPushButton::clicked, this, guarded(this, [this] { modes->apply_form(); }));
     connect(form_delete, &QPushButton::clicked, this, guarded(this, [this] { modes->delete_selection(); }));
     auto* form_layout = new QVBoxLayout(form_box);
-    for (QWidget* w : std::initializer_list<QWidget*>{form_name, form_value, form_check, form_apply, form_delete})
+    for (QWidget* w : std::initializer_list<QWidget*>{form_name, form_value, form_check, form_choice, form_list, form_apply,
+                                                      form_delete})
         form_layout->addWidget(w);
     form_box->hide();
 
@@ -198,6 +209,7 @@ QWidget* MainWindow::_build_side_panel() {
     connect(add, &QPushButton::clicked, this, guarded(this, [this] { bookmark_commands->add_bookmark(); }));
     connect(remove, &QPushButton::clicked, this, guarded(this, [this] { bookmark_commands->remove_bookmark(); }));
     doc_widgets << add << remove;
+    edit_widgets << add << remove;
     auto* bookmark_layout = new QVBoxLayout(bookmark_box);
     bookmark_layout->addWidget(bookmarks, 1);
     bookmark_layout->addWidget(add);
@@ -281,24 +293,24 @@ void MainWindow::_build_menus() {
     QMenu* edit = bar->addMenu("Düzen");
     _standard_action(edit, "Geri al", [this] { undo(); }, QKeySequence::Undo, doc);
     _standard_action(edit, "Yinele", [this] { redo(); }, QKeySequence::Redo, doc);
-    _standard_action(edit, "Seçimi sil", [this] { modes->delete_selection(); }, QKeySequence::Delete, doc);
+    _edits(_standard_action(edit, "Seçimi sil", [this] { modes->delete_selection(); }, QKeySequence::Delete, doc));
     find_action = _standard_action(edit, "Ara", [this] {
         search_edit->setFocus();
         search_edit->selectAll();
     }, QKeySequence::Find);
 
     QMenu* page = bar->addMenu("Sayfa");
-    _action(page, "Sağa döndür", [this] { pages->rotate_current(90); }, {}, doc);
-    _action(page, "Sola döndür", [this] { pages->rotate_current(-90); }, {}, doc);
-    _action(page, "Tümünü sağa döndür", [this] { pages->rotate_all(); }, {}, doc);
-    _action(page, "Sayfayı sil", [this] { pages->delete_current(); }, {}, doc);
-    _action(page, "Sayfayı çoğalt", [this] { pages->duplicate_current(); }, {}, doc);
-    _action(page, "Boş sayfa ekle", [this] { pages->add_blank(); }, {}, doc);
-    _action(page, "Dosyadan sayfa ekle…", [this] { pages->insert_from_file(); }, {}, doc);
-    _action(page, "Birleştir…", [this] { pages->merge_files(); }, {}, doc);
+    _edits(_action(page, "Sağa döndür", [this] { pages->rotate_current(90); }, {}, doc));
+    _edits(_action(page, "Sola döndür", [this] { pages->rotate_current(-90); }, {}, doc));
+    _edits(_action(page, "Tümünü sağa döndür", [this] { pages->rotate_all(); }, {}, doc));
+    _edits(_action(page, "Sayfayı sil", [this] { pages->delete_current(); }, {}, doc));
+    _edits(_action(page, "Sayfayı çoğalt", [this] { pages->duplicate_current(); }, {}, doc));
+    _edits(_action(page, "Boş sayfa ekle", [this] { pages->add_blank(); }, {}, doc));
+    _edits(_action(page, "Dosyadan sayfa ekle…", [this] { pages->insert_from_file(); }, {}, doc));
+    _edits(_action(page, "Birleştir…", [this] { pages->merge_files(); }, {}, doc));
     _action(page, "Ayır…", [this] { pages->split_pages(); }, {}, doc);
-    _action(page, "Sırayı değiştir…", [this] { pages->reorder_pages(); }, {}, doc);
-    _action(page, "Üstbilgi ve sayfa no…", [this] { stamping->header_footer(); }, {}, doc);
+    _edits(_action(page, "Sırayı değiştir…", [this] { pages->reorder_pages(); }, {}, doc));
+    _edits(_action(page, "Üstbilgi ve sayfa no…", [this] { stamping->header_footer(); }, {}, doc));
 
     QMenu* view_menu = bar->addMenu("Görünüm");
     QMenu* rotate = view_menu->addMenu("Görünümü döndür");
@@ -357,16 +369,16 @@ void MainWindow::_build_menus() {
     _action(view_menu, "Sekmeyi kapat", [this] { tabs->close_current_tab(); }, QKeySequence("Ctrl+W"));
 
     QMenu* tools = bar->addMenu("Araçlar");
-    _action(tools, "Filigran…", [this] { stamping->watermark(); }, {}, doc);
-    _action(tools, "Metin tanıma (OCR)…", [this] { ocr->run_ocr(); }, {}, doc);
+    _edits(_action(tools, "Filigran…", [this] { stamping->watermark(); }, {}, doc));
+    _edits(_action(tools, "Metin tanıma (OCR)…", [this] { ocr->run_ocr(); }, {}, doc));
     _action(tools, "Karşılaştır…", [this] { compare->compare_pdf(); }, {}, doc);
-    _action(tools, "PDF küçült…", [this] { compression->compress(); }, {}, doc);
+    _edits(_action(tools, "PDF küçült…", [this] { compression->compress(); }, {}, doc));
     _action(tools, "Parola koy…", [this] { protection->set_password(); }, {}, doc);
     _action(tools, "Parolayı kaldır", [this] { protection->clear_password(); }, {}, doc);
-    _action(tools, "Belge bilgisi…", [this] { protection->edit_metadata(); }, {}, doc);
-    _action(tools, "Ara ve karart…", [this] { privacy->redact_search(); }, {}, doc);
-    _action(tools, "Gizli bilgileri kaldır…", [this] { privacy->remove_hidden(); }, {}, doc);
-    _action(tools, "Sertifika ile imzala…", [this] { signatures->sign_certificate(); }, {}, doc);
+    _edits(_action(tools, "Belge bilgisi…", [this] { protection->edit_metadata(); }, {}, doc));
+    _edits(_action(tools, "Ara ve karart…", [this] { privacy->redact_search(); }, {}, doc));
+    _edits(_action(tools, "Gizli bilgileri kaldır…", [this] { privacy->remove_hidden(); }, {}, doc));
+    _edits(_action(tools, "Sertifika ile imzala…", [this] { signatures->sign_certificate(); }, {}, doc));
 
     QMenu* help_menu = bar->addMenu("Yardım");
     _action(help_menu, QString(brand::APP_NAME) + " hakkında", [this] { help->about(); });
@@ -389,6 +401,8 @@ QToolButton* MainWindow::_mode_button(const QString& label, const QString& mode_
     connect(button, &QToolButton::clicked, this, guarded(this, [this, mode_name] { modes->set_mode(mode_name); }));
     modes->mode_buttons[mode_name] << button;
     doc_widgets << button;
+    if (mode_name != "select" && mode_name != "hand")
+        edit_widgets << button;
     return button;
 }
 
@@ -415,14 +429,21 @@ void MainWindow::_build_ribbon() {
         QString mode;  // a mode button when set
         std::function<void()> handler;
         bool needs_doc = true;
+        bool edits = false;  // changes the document
     };
     // Like the quick bar, a tab's buttons that do not fit go into its "»" menu.
     auto tab = [this](const QString& title, const std::vector<Entry>& entries) {
         auto* row = new OverflowStrip;
         row->setObjectName("ribbonHost");
         row->setAutoFillBackground(true);
-        for (const Entry& e : entries)
-            row->add(e.mode.isEmpty() ? _action_button(e.label, e.handler, e.needs_doc) : _mode_button(e.label, e.mode));
+        for (const Entry& e : entries) {
+            if (!e.mode.isEmpty())
+                row->add(_mode_button(e.label, e.mode));
+            else if (e.edits)
+                row->add(_edits(_action_button(e.label, e.handler, e.needs_doc)));
+            else
+                row->add(_action_button(e.label, e.handler, e.needs_doc));
+        }
         ribbon->addTab(row, title);
     };
     const bool free = false;
@@ -430,21 +451,21 @@ void MainWindow::_build_ribbon() {
                   {"Kaydet", {}, [this] { files->save(); }},
                   {"Farklı kaydet", {}, [this] { files->save_as(); }},
                   {"E-posta", {}, [this] { sharing->email_document(); }},
-                  {"Küçült", {}, [this] { compression->compress(); }},
+                  {"Küçült", {}, [this] { compression->compress(); }, true, true},
                   {"Yazdır", {}, [this] { exports->print_doc(); }},
                   {"Boş sayfa", {}, [this] { files->new_blank(); }, free},
                   {"Resimlerden PDF", {}, [this] { files->new_from_images(); }, free}});
-    tab("Sayfa", {{"Sağa döndür", {}, [this] { pages->rotate_current(90); }},
-                  {"Sola döndür", {}, [this] { pages->rotate_current(-90); }},
-                  {"Sil", {}, [this] { pages->delete_current(); }},
-                  {"Çoğalt", {}, [this] { pages->duplicate_current(); }},
-                  {"Boş ekle", {}, [this] { pages->add_blank(); }},
-                  {"Dosyadan ekle", {}, [this] { pages->insert_from_file(); }},
-                  {"Birleştir", {}, [this] { pages->merge_files(); }},
+    tab("Sayfa", {{"Sağa döndür", {}, [this] { pages->rotate_current(90); }, true, true},
+                  {"Sola döndür", {}, [this] { pages->rotate_current(-90); }, true, true},
+                  {"Sil", {}, [this] { pages->delete_current(); }, true, true},
+                  {"Çoğalt", {}, [this] { pages->duplicate_current(); }, true, true},
+                  {"Boş ekle", {}, [this] { pages->add_blank(); }, true, true},
+                  {"Dosyadan ekle", {}, [this] { pages->insert_from_file(); }, true, true},
+                  {"Birleştir", {}, [this] { pages->merge_files(); }, true, true},
                   {"Ayır", {}, [this] { pages->split_pages(); }},
-                  {"Sırala", {}, [this] { pages->reorder_pages(); }},
+                  {"Sırala", {}, [this] { pages->reorder_pages(); }, true, true},
                   {"Kırp", "crop", {}},
-                  {"Üstbilgi", {}, [this] { stamping->header_footer(); }}});
+                  {"Üstbilgi", {}, [this] { stamping->header_footer(); }, true, true}});
     tab("Düzen", {{"Seç", "select", {}},
                   {"Kaydır", "hand", {}},
                   {"Metni düzenle", "text", {}},
@@ -459,14 +480,18 @@ void MainWindow::_build_ribbon() {
                   {"Not", "note", {}},
                   {"Dikdörtgen", "rect", {}},
                   {"Çiz", "ink", {}}});
-    tab("Form", {{"Metin alanı", "field", {}}, {"Onay kutusu", "check", {}}});
-    tab("İmza", {{"İmza yerleştir", "sign", {}}, {"Sertifika ile imzala", {}, [this] { signatures->sign_certificate(); }}});
+    tab("Form", {{"Metin alanı", "field", {}},
+                 {"Onay kutusu", "check", {}},
+                 {"Seçenek grubu", "radio", {}},
+                 {"Açılır liste", "combo", {}}});
+    tab("İmza", {{"İmza yerleştir", "sign", {}},
+                 {"Sertifika ile imzala", {}, [this] { signatures->sign_certificate(); }, true, true}});
     tab("Koruma", {{"Parola", {}, [this] { protection->set_password(); }},
                    {"Parolayı kaldır", {}, [this] { protection->clear_password(); }},
-                   {"Bilgi", {}, [this] { protection->edit_metadata(); }},
-                   {"Küçült", {}, [this] { compression->compress(); }}});
-    tab("Araçlar", {{"Filigran", {}, [this] { stamping->watermark(); }},
-                    {"OCR", {}, [this] { ocr->run_ocr(); }},
+                   {"Bilgi", {}, [this] { protection->edit_metadata(); }, true, true},
+                   {"Küçült", {}, [this] { compression->compress(); }, true, true}});
+    tab("Araçlar", {{"Filigran", {}, [this] { stamping->watermark(); }, true, true},
+                    {"OCR", {}, [this] { ocr->run_ocr(); }, true, true},
                     {"Karşılaştır", {}, [this] { compare->compare_pdf(); }}});
 }
 
@@ -488,7 +513,7 @@ QWidget* MainWindow::_build_quick_bar() {
     row->add(tipped(_action_button("Farklı kaydet", [this] { files->save_as(); }, true), with_shortcut("Farklı kaydet", QKeySequence::SaveAs)));
     row->add(tipped(_action_button("E-posta", [this] { sharing->email_document(); }, true),
                           "Düzenlenen PDF'yi Mail veya Outlook ile gönder"));
-    row->add(tipped(_action_button("Küçült", [this] { compression->compress(); }, true), "PDF dosyasını küçült"));
+    row->add(tipped(_edits(_action_button("Küçült", [this] { compression->compress(); }, true)), "PDF dosyasını küçült"));
     row->add(tipped(_action_button("Yazdır", [this] { exports->print_doc(); }, true), with_shortcut("Yazdır", QKeySequence::Print)));
     row->add(_bar_rule());
     row->add(_mode_button("Seç", "select"));
@@ -496,7 +521,7 @@ QWidget* MainWindow::_build_quick_bar() {
     row->add(_mode_button("Metin", "add_text"));
     row->add(_mode_button("Resim", "image"));
     row->add(_mode_button("İmza", "sign"));
-    row->add(tipped(_action_button("Sertifika", [this] { signatures->sign_certificate(); }, true),
+    row->add(tipped(_edits(_action_button("Sertifika", [this] { signatures->sign_certificate(); }, true)),
                           "PFX dosyasıyla imzalar. Nitelikli akıllı kart e-imzası bu sürümde yok."));
     row->add(_bar_rule());
     row->add(tipped(_action_button("Geri al", [this] { undo(); }, true), with_shortcut("Geri al", QKeySequence::Undo)));

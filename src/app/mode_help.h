@@ -23,6 +23,8 @@ inline const QMap<QString, QString> MODE_HELP = {
     {"sign", "Görünür imza: alanı sürükleyin, sonra Seç ile taşıyın. Sertifika düğmesi PFX dosyası içindir."},
     {"field", "Metin alanı: form kutusunu sürükleyin."},
     {"check", "Onay kutusu: konacağı yere tıklayın."},
+    {"radio", "Seçenek grubu: ilk düğmenin yerine tıklayın, seçenekleri birer satıra yazın."},
+    {"combo", "Açılır liste: kutuyu sürükleyin, seçenekleri birer satıra yazın."},
 };
 
 }  // namespace velumo::app

@@ -57,6 +57,7 @@ QMenuBar, QStatusBar { background: @bar_bg@; color: @text@; }
 QMenuBar::item { background: transparent; color: @text@; }
 QMenuBar::item:selected, QMenu::item:selected { background: @highlight_bg@; color: @strong_text@; }
 QMenu { background: @surface_bg@; color: @text@; border: @menu_border@; }
+QMenu::item:disabled { color: @disabled_text@; }
 QLabel { background: transparent; color: @text@; }
 QLabel#muted { color: @muted_text@; }
 QToolButton { background: transparent; color: @text@; border: 1px solid transparent; border-radius: 6px; }
@@ -70,6 +71,7 @@ QToolButton#primaryButton:hover, QPushButton#primaryButton:hover { background: #
 QToolButton#primaryButton:disabled, QPushButton#primaryButton:disabled { background: @primary_disabled_bg@;
   border-color: @primary_disabled_bg@; color: @primary_disabled_text@; }
 QFrame#barRule { border: none; border-left: 1px solid @rule@; margin: 4px 2px; }
+QFrame#permissionStrip { background: @highlight_bg@; border-bottom: 1px solid @frame_border@; }
 QLineEdit, QComboBox, QPlainTextEdit, QListWidget { background: @input_bg@; color: @text@;
   border: 1px solid @input_border@; border-radius: 6px; padding: 4px 6px;
   selection-background-color: #c41e3a; selection-color: #ffffff; }

@@ -189,4 +189,20 @@ Rgb Args::color(std::string_view name) const {
     return {v[0], v[1], v[2]};
 }
 
+std::vector<std::string> Args::lines(std::string_view name) const {
+    std::vector<std::string> items;
+    const std::optional<std::string> text = value(name);
+    if (!text)
+        return items;
+    for (std::string_view line : split(*text, '\n')) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        if (!line.empty())
+            items.emplace_back(line);
+    }
+    return items;
+}
+
 }  // namespace velumo::cli

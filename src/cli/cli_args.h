@@ -54,6 +54,8 @@ public:
     std::vector<Point> points(std::string_view name) const;  // "x,y;x,y;..."
     std::vector<int> integers(std::string_view name) const;  // "3,1,2"
     Rgb color(std::string_view name) const;             // "r,g,b", each 0-1
+    // One item a line, each trimmed, empty lines left out; nothing when the option is not given.
+    std::vector<std::string> lines(std::string_view name) const;
 
 private:
     std::vector<std::string> positionals_;

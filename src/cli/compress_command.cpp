@@ -28,6 +28,7 @@ int run(const Args& args) {
     args.require("o");  // reported before any work
     Session session;
     open_input(args, session);
+    require_change(session);
     const std::uint64_t before = saved_bytes(session).size();
     const engine::ShrinkReport report = session.mutate(
         [&](mu::Document& doc) { return engine::shrink_document(doc, {level.max_edge, level.quality, level.ppi}); });

@@ -41,6 +41,7 @@ int export_text(const Args& args) {
     const std::string out = args.require("o");
     Session session;
     open_input(args, session);
+    require_copying(session);
     engine::export_text(session.doc(), out);
     return 0;
 }
@@ -49,6 +50,7 @@ int export_docx(const Args& args) {
     const std::string out = engine::with_extension(args.require("o"), ".docx");
     Session session;
     open_input(args, session);
+    require_copying(session);
     engine::export_docx(session.doc(), out);
     return 0;
 }

@@ -50,6 +50,33 @@ void open_input(const Args& args, Session& session, DocumentPassword source) {
     const std::string& path = args.positional(0);
     OpenedFile file = open_document(args, path, source);
     session.adopt(std::move(file.doc), path, file.password);
+    const char* owner = std::getenv("VELUMO_OWNER_PASSWORD");
+    if (owner && *owner && !session.grant_owner(owner))
+        throw Failure("Sahip parolası yanlış.");
+}
+
+namespace {
+const char* const kOwnerHint = ": sahip parolasını VELUMO_OWNER_PASSWORD ortam değişkeniyle verin.";
+}
+
+void require_change(const Session& session, Change kind) {
+    if (!session.allows(kind))
+        throw Failure(std::string("Belge sahibinin izinleri değişikliği kısıtlıyor") + kOwnerHint);
+}
+
+void require_printing(const Session& session) {
+    if (!session.rights().print)
+        throw Failure(std::string("Belge sahibinin izinleri yazdırmayı kısıtlıyor") + kOwnerHint);
+}
+
+void require_copying(const Session& session) {
+    if (!session.rights().copy)
+        throw Failure(std::string("Belge sahibinin izinleri metin kopyalamayı kısıtlıyor") + kOwnerHint);
+}
+
+void require_owner(const Session& session) {
+    if (!session.rights().owner)
+        throw Failure(std::string("Parolayı değiştirmek için belgenin sahip parolası gerekir") + kOwnerHint);
 }
 
 mu::PageHolder open_page(const Args& args, const mu::Document& doc) {

@@ -25,8 +25,18 @@ struct OpenedFile {
 OpenedFile open_document(const Args& args, const std::string& path,
                          DocumentPassword source = DocumentPassword::environment_or_stdin);
 
-// Opens FILE (positional 0) into a session. Throws Failure with a Turkish message.
+// Opens FILE (positional 0) into a session. A protected FILE whose owner restricts what its users
+// may do gets every right when VELUMO_OWNER_PASSWORD holds its owner password. Throws Failure with
+// a Turkish message, also for an owner password that is not the document's.
 void open_input(const Args& args, Session& session, DocumentPassword source = DocumentPassword::environment_or_stdin);
+
+// Refuses, with a Turkish line that names VELUMO_OWNER_PASSWORD, what the owner's permissions do
+// not allow: a change of this kind; printing; copying the text out; changing or removing the
+// password.
+void require_change(const Session& session, Change kind = Change::edit);
+void require_printing(const Session& session);
+void require_copying(const Session& session);
+void require_owner(const Session& session);
 
 // The page that --page N names (counted from 1). Throws Failure outside the document, UsageError
 // for coordinates far outside the page (check_on_page).
@@ -39,11 +49,12 @@ mu::Bytes write_output(const Args& args, const Session& session);
 // The editing commands: FILE is opened, op(document) runs as the session's one change, and the
 // result is written to -o OUT with the session's save options. Returns the exit status.
 template <class Op>
-int edit_file(const Args& args, Op&& op) {
+int edit_file(const Args& args, Op&& op, Change kind = Change::edit) {
     args.require("o");
     Session session;
     open_input(args, session);
-    session.mutate(std::forward<Op>(op));
+    require_change(session, kind);
+    session.mutate(std::forward<Op>(op), kind);
     write_output(args, session);
     return 0;
 }

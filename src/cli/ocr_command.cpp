@@ -24,6 +24,7 @@ int run(const Args& args) {
         throw Failure(reason);
     Session session;
     open_input(args, session);
+    require_change(session);
     const engine::OcrResult result = engine::ocr_pdf(session.snapshot(), language, !args.has("all"), [](int done, int total) {
         std::cerr << done << '/' << total << std::endl;
     });

@@ -24,10 +24,11 @@ AnnotPlace place_of(pdf_page* page, int page_index, pdf_annot* annot);
 int object_number_in(const mu::Bytes& written, const Session& session, const AnnotPlace& place);
 
 template <class Op>
-int edit_page(const Args& args, Op&& op) {
+int edit_page(const Args& args, Op&& op, Change kind = Change::edit) {
     args.require("o");  // reported before any work
     Session session;
     open_input(args, session);
+    require_change(session, kind);
     using Result = std::invoke_result_t<Op&, mu::Document&, pdf_page*>;
     auto run = [&](mu::Document& doc) {
         const int index = args.page_index(doc.page_count());
@@ -39,10 +40,10 @@ int edit_page(const Args& args, Op&& op) {
             return op(doc, page.get());
     };
     if constexpr (std::is_void_v<Result>) {
-        session.mutate(run);
+        session.mutate(run, kind);
         write_output(args, session);
     } else {
-        const AnnotPlace place = session.mutate(run);
+        const AnnotPlace place = session.mutate(run, kind);
         const mu::Bytes written = write_output(args, session);
         std::cout << object_number_in(written, session, place) << "\n";
     }

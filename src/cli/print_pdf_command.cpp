@@ -45,6 +45,7 @@ int run(const Args& args) {
     const std::filesystem::path out = args.require("o");
     Session session;
     open_input(args, session);
+    require_printing(session);
     OffscreenGui gui;
     // The printer writes into a temporary file beside OUT, renamed over it once printing is done.
     QTemporaryFile partial(QString::fromStdString(out.string()) + ".XXXXXX");

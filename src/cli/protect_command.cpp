@@ -61,6 +61,7 @@ int run(const Args& args) {
     protection.permissions = engine::build_permissions(a.print, a.copy, a.edit);
     Session session;
     open_input(args, session);
+    require_owner(session);
     session.set_protect(std::move(protection));
     write_output(args, session);
     return 0;

@@ -47,6 +47,8 @@ int run(const Args& args) {
         args.require("o");
     Session session;
     open_input(args, session);
+    if (!list)
+        require_change(session);
     const std::vector<engine::Finding> findings = engine::find_redactable(session.doc(), query);
     if (list) {
         for (const engine::Finding& finding : findings)

@@ -19,6 +19,7 @@ int run(const Args& args) {
     args.require("o");  // a missing -o is reported before any work
     Session session;
     open_input(args, session);
+    require_change(session);
     const int index = args.page_index(session.doc().page_count());
     const auto result = session.mutate([&](mu::Document& doc) {
         auto page = doc.load_page(index);

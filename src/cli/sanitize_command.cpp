@@ -42,6 +42,7 @@ int run(const Args& args) {
     args.require("o");
     Session session;
     open_input(args, session);
+    require_change(session);
     const auto removed = session.mutate([&](mu::Document& doc) { return engine::remove_hidden(doc, kinds); });
     write_output(args, session);
     if (removed.empty())

@@ -45,6 +45,7 @@ int run(const Args& args) {
 
     Session session;
     open_input(args, session, DocumentPassword::environment);
+    require_change(session);
     const int page = args.value("page") ? args.page_index(session.doc().page_count()) : 0;
     mu::Bytes input;
     if (engine::signable_as_is(session.doc())) {

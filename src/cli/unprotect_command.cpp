@@ -12,6 +12,7 @@ int run(const Args& args) {
     args.require("o");
     Session session;
     open_input(args, session);
+    require_owner(session);
     session.set_protect(std::nullopt);
     write_output(args, session);
     return 0;

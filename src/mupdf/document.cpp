@@ -8,6 +8,7 @@
 
 #include "equal_objects.h"
 #include "error.h"
+#include "file_version.h"
 #include "page_tree.h"
 #include "unreadable_objects.h"
 
@@ -73,6 +74,7 @@ void Document::drop() noexcept {
 Document Document::open_file(const std::string& path) {
     const char* name = path.c_str();
     Document doc(call([&](fz_context* ctx) noexcept { return pdf_open_document(ctx, name); }));
+    keep_header_version(doc.doc_);
     // An encrypted document's objects are read once the password is known (authenticate).
     if (!doc.needs_password())
         doc.settle();
@@ -85,6 +87,7 @@ Document Document::open_bytes(const Bytes& data) {
     }));
     auto stream = StreamHolder::adopt(call([&](fz_context* ctx) noexcept { return fz_open_buffer(ctx, buffer.get()); }));
     Document doc(call([&](fz_context* ctx) noexcept { return pdf_open_document_with_stream(ctx, stream.get()); }));
+    keep_header_version(doc.doc_);
     if (!doc.needs_password())
         doc.settle();
     return doc;

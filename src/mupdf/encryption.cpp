@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "document.h"
 #include "error.h"
 #include "holders.h"
 
@@ -112,6 +113,26 @@ std::optional<KeptEncryption> encryption_of(pdf_document* doc, const std::string
     pdf_obj* id = call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, trailer, PDF_NAME(ID)); });
     return KeptEncryption{printed(inlined(doc, encrypt).get()), id ? printed(inlined(doc, id).get()) : std::string(),
                           password};
+}
+
+Access access_with(const KeptEncryption& kept, const std::string& password) {
+    // The encryption is read into an empty document of its own, as opening the file read it.
+    Document doc = Document::create();
+    pdf_document* d = doc.pdf();
+    ObjHolder dictionary = parsed(d, kept.dictionary);
+    ObjHolder id = kept.id.empty() ? ObjHolder() : parsed(d, kept.id);
+    const char* pw = password.c_str();
+    struct Result {
+        int auth;
+        int permissions;
+        int revision;
+    };
+    const Result r = call([&](fz_context* ctx) noexcept {
+        d->crypt = pdf_new_crypt(ctx, dictionary.get(), id.get());
+        return Result{pdf_authenticate_password(ctx, d, pw), pdf_crypt_permissions(ctx, d->crypt),
+                      pdf_crypt_revision(ctx, d->crypt)};
+    });
+    return {(r.auth & 2) != 0, (r.auth & 4) != 0, r.permissions, r.revision};
 }
 
 void install_encryption(pdf_document* doc, const KeptEncryption& kept) {

@@ -24,6 +24,17 @@ struct KeptEncryption {
 // Throws mu::Error.
 std::optional<KeptEncryption> encryption_of(pdf_document* doc, const std::string& password);
 
+// What a password opens of a kept encryption: as user, as owner, and the permission bits (/P)
+// the encryption grants its users.
+struct Access {
+    bool user = false;
+    bool owner = false;
+    int permissions = 0;
+    int revision = 0;  // of the security handler: 2 gives the bits above 6 no meaning
+};
+// Throws mu::Error when the kept encryption cannot be read.
+Access access_with(const KeptEncryption& kept, const std::string& password);
+
 // Makes `doc` use `kept` for its next write with MuPDF's "keep" encryption. Everything the document
 // holds is read into memory first, as it is stored unencrypted and must not be decrypted on a
 // later read, so use it on a copy that is written and dropped. Throws mu::Error, also when the

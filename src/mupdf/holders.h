@@ -76,5 +76,6 @@ using GraftMapHolder = Holder<pdf_graft_map, pdf_keep_graft_map, pdf_drop_graft_
 using OutlineHolder = Holder<fz_outline, fz_keep_outline, fz_drop_outline>;
 using OutlineIteratorHolder = Holder<fz_outline_iterator, nullptr, fz_drop_outline_iterator>;
 using FzPageHolder = Holder<fz_page, fz_keep_page, fz_drop_page>;
+using FontDescHolder = Holder<pdf_font_desc, pdf_keep_font, pdf_drop_font>;
 
 }  // namespace velumo::mu

@@ -14,6 +14,10 @@ const char* const kNothingToRedo = "Yinelenecek işlem yok.";
 void Session::adopt(mu::Document doc, std::optional<std::string> path, const std::string& password) {
     // Read before the first snapshot, which takes the encryption off the document.
     std::optional<mu::KeptEncryption> kept = mu::encryption_of(doc.pdf(), password);
+    // A password that opened the document gives it rights; no key's rights are none at all.
+    const engine::DocumentRights rights =
+        kept ? engine::rights_with(*kept, password).value_or(engine::DocumentRights{false, false, false, false, false})
+             : engine::DocumentRights{};
     doc_ = std::move(doc);  // the previous document, if any, is closed here
     path_ = std::move(path);
     dirty_ = false;
@@ -22,11 +26,24 @@ void Session::adopt(mu::Document doc, std::optional<std::string> path, const std
     undo_note_.clear();
     protect_.reset();
     kept_ = std::move(kept);
+    rights_ = rights;
 }
 
 void Session::set_protect(std::optional<Protection> protect) {
+    if (!rights_.owner)
+        throw Failure(kOwnerPasswordNeeded);
     protect_ = std::move(protect);
     kept_.reset();
+}
+
+bool Session::grant_owner(const std::string& typed) {
+    if (rights_.owner)
+        return true;
+    const std::optional<engine::DocumentRights> given = kept_ ? engine::rights_with(*kept_, typed) : std::nullopt;
+    if (!given || !given->owner)
+        return false;
+    rights_ = *given;
+    return true;
 }
 
 std::string Session::saved_password() const {
@@ -71,6 +88,8 @@ mu::WriteOptions Session::save_options() const {
 // document and both histories as they were.
 void Session::replace_bytes(const mu::Bytes& data) {
     doc();
+    if (!allows(Change::edit))
+        throw Failure(kRestrictedByOwner);
     mu::Document fresh = mu::Document::open_bytes(data);
     _push_undo(snapshot());
     doc_ = std::move(fresh);
@@ -115,6 +134,7 @@ void Session::close() {
     path_.reset();
     protect_.reset();
     kept_.reset();
+    rights_ = {};
     dirty_ = false;
     undo_stack_.clear();
     redo_stack_.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "engine/document/protection.h"
 #include "mupdf/bytes.h"
 #include "mupdf/document.h"
 
@@ -22,6 +23,14 @@ struct Protection {
     std::string owner_pw;
     int permissions = 4095;
 };
+
+// What a change needs of the document's rights: to change it, or only to fill its form fields.
+enum class Change { edit, fill };
+
+// Refused changes say so: what the owner's permissions keep the user from doing.
+inline constexpr const char* kRestrictedByOwner =
+    "Belge sahibinin izinleri değişikliği kısıtlıyor. Düzenlemek için sahip parolasını girin.";
+inline constexpr const char* kOwnerPasswordNeeded = "Parolayı değiştirmek için belgenin sahip parolası gerekir.";
 
 struct SnapshotLimits {
     std::size_t max_count = 8;
@@ -36,17 +45,27 @@ public:
     // Takes over an opened document, opened with `password` (empty when none was asked for). An
     // encrypted document is saved with its own encryption (the same passwords, permissions and
     // method) until the user sets or removes a password; it has no protection record meanwhile.
-    // Throws mu::Error when that encryption cannot be read.
+    // Its rights are those the password gives (engine::DocumentRights). Throws mu::Error when that
+    // encryption cannot be read.
     void adopt(mu::Document doc, std::optional<std::string> path, const std::string& password);
 
     // Runs op(document) as one undoable change and returns its result. When op throws (Cancelled
     // included), the document is restored from the snapshot, the histories and the mark stay as
-    // they were, and the same exception reaches the caller.
+    // they were, and the same exception reaches the caller. A change the document's rights do not
+    // allow is refused with Failure(kRestrictedByOwner) before op runs.
     template <class Op>
-    std::invoke_result_t<Op&, mu::Document&> mutate(Op&& op);
+    std::invoke_result_t<Op&, mu::Document&> mutate(Op&& op, Change kind = Change::edit);
 
-    // Replaces the whole document by a PDF file's bytes, as one undoable change.
+    // Replaces the whole document by a PDF file's bytes, as one undoable change (an edit).
     void replace_bytes(const mu::Bytes& data);
+
+    // What the owner allows (everything for an unprotected document or its owner).
+    const engine::DocumentRights& rights() const { return rights_; }
+    // True when the owner's permissions allow the change.
+    bool allows(Change kind) const { return kind == Change::fill ? rights_.fill : rights_.change; }
+    // The owner password typed: when it is the document's, every right is given and true returned.
+    // Throws mu::Error.
+    bool grant_owner(const std::string& typed);
     void undo();
     void redo();
     // The document serialised plainly: no encryption, no compression. What undo keeps, and what
@@ -64,7 +83,8 @@ public:
     // The password the user set; nothing when none was set, or when the user removed it.
     const std::optional<Protection>& protect() const { return protect_; }
     // The user set a password (a record) or removed it (nothing); either way the encryption the
-    // document was opened with is no longer kept.
+    // document was opened with is no longer kept. Refused with Failure(kOwnerPasswordNeeded) when
+    // the document is encrypted and was not opened with its owner password.
     void set_protect(std::optional<Protection> protect);
     // True while saving keeps the encryption the document was opened with.
     bool keeps_encryption() const { return kept_.has_value(); }
@@ -96,6 +116,7 @@ private:
     std::optional<std::string> path_;
     std::optional<Protection> protect_;
     std::optional<mu::KeptEncryption> kept_;
+    engine::DocumentRights rights_;
     bool dirty_ = false;
     std::vector<mu::Bytes> undo_stack_;
     std::vector<mu::Bytes> redo_stack_;
@@ -103,8 +124,10 @@ private:
 };
 
 template <class Op>
-std::invoke_result_t<Op&, mu::Document&> Session::mutate(Op&& op) {
+std::invoke_result_t<Op&, mu::Document&> Session::mutate(Op&& op, Change kind) {
     mu::Document& document = doc();
+    if (!allows(kind))
+        throw Failure(kRestrictedByOwner);
     mu::Bytes before = snapshot();
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<Op&, mu::Document&>>) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QInputDialog>
@@ -10,9 +11,13 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <functional>
 
+#include "commands/export_commands.h"
+#include "commands/mode_commands.h"
+#include "commands/page_commands.h"
 #include "commands/protection_commands.h"
 #include "commands/share_commands.h"
 #include "commands/stamping_commands.h"
@@ -20,6 +25,7 @@
 #include "engine/document/document_info.h"
 #include "engine/text/plain_text.h"
 #include "support/modal.h"
+#include "permission_strip.h"
 #include "support/test_paths.h"
 #include "window_fixture.h"
 
@@ -204,7 +210,15 @@ TEST_F(DocumentTools, ClearingThePasswordOfAProtectedFileSavesItOpen) {
     open(path);
     ASSERT_TRUE(window->controller().has_document());
     EXPECT_TRUE(window->info_label->text().endsWith("\nParola korumalı.")) << window->info_label->text().toStdString();
+    // Opened with the user password: removing the password takes the owner's.
+    QString asked;
+    when_modal([&asked](QWidget* dialog) {
+        asked = static_cast<QInputDialog*>(dialog)->labelText();
+        static_cast<QInputDialog*>(dialog)->setTextValue("sahip");
+        static_cast<QInputDialog*>(dialog)->accept();
+    });
     window->protection->clear_password();
+    EXPECT_EQ(asked, "Parolayı değiştirmek için belgenin sahip parolası gerekir.\n\nSahip parolası:");
     EXPECT_TRUE(window->info_label->text().endsWith("\nKaydedilince parola kalkacak."));
     EXPECT_EQ(status(), "Parola bir sonraki kayıtta kalkar.");
     EXPECT_TRUE(window->controller().dirty());
@@ -212,6 +226,57 @@ TEST_F(DocumentTools, ClearingThePasswordOfAProtectedFileSavesItOpen) {
     ASSERT_TRUE(window->files->save());
     EXPECT_FALSE(mu::Document::open_file(path.string()).needs_password());
     EXPECT_FALSE(window->info_label->text().contains("arola")) << window->info_label->text().toStdString();
+}
+
+// A file whose owner allows no changes opens read-only until the owner password is given.
+TEST_F(DocumentTools, AnOwnersRestrictionsMakeTheDocumentReadOnly) {
+    open(test::fixture("enc-aes256-sadece-sahip.pdf"));
+    ASSERT_TRUE(window->controller().has_document());
+    ASSERT_TRUE(window->permission_strip->isVisible());
+    EXPECT_TRUE(window->permission_strip->findChild<QLabel*>()->text().startsWith(
+        "Belge sahibinin izinleri değişikliği kısıtlıyor. Düzenlemek için sahip parolasını girin."));
+    EXPECT_FALSE(window->modes->mode_buttons.value("field").front()->isEnabled());
+    EXPECT_TRUE(window->modes->mode_buttons.value("select").front()->isEnabled());
+    for (QObject* surface : window->edit_widgets) {
+        auto* widget = qobject_cast<QWidget*>(surface);
+        EXPECT_TRUE(!widget || !widget->isEnabled());
+    }
+    // What gets past the disabled surfaces (a drag in select mode, say) is refused the same way.
+    QString refused;
+    answer_box(&refused, QMessageBox::Ok);
+    window->pages->rotate_current(90);
+    EXPECT_EQ(refused, "İşlem tamamlanamadı.\n\nBelge sahibinin izinleri değişikliği kısıtlıyor. Düzenlemek için sahip "
+                       "parolasını girin.");
+    EXPECT_FALSE(window->controller().dirty());
+    // Printing, which this owner forbids too, asks for the owner password before any printer.
+    QString asked;
+    when_modal([&asked](QWidget* dialog) {
+        asked = static_cast<QInputDialog*>(dialog)->labelText();
+        static_cast<QInputDialog*>(dialog)->reject();
+    });
+    window->exports->print_doc();
+    EXPECT_EQ(asked, "Belge sahibinin izinleri yazdırmayı kısıtlıyor. Yazdırmak için sahip parolasını girin.\n\n"
+                     "Sahip parolası:");
+
+    // A wrong owner password says so; the right one opens the document for changes.
+    QString wrong;
+    when_modal([&wrong](QWidget* dialog) {
+        static_cast<QInputDialog*>(dialog)->setTextValue("yanlis");
+        static_cast<QInputDialog*>(dialog)->accept();
+        answer_box(&wrong, QMessageBox::Ok);
+    });
+    window->permission_strip->button()->click();
+    EXPECT_EQ(wrong, "Sahip parolası yanlış.");
+    EXPECT_TRUE(window->permission_strip->isVisible());
+    when_modal([](QWidget* dialog) {
+        static_cast<QInputDialog*>(dialog)->setTextValue("sahip");
+        static_cast<QInputDialog*>(dialog)->accept();
+    });
+    window->permission_strip->button()->click();
+    EXPECT_FALSE(window->permission_strip->isVisible());
+    EXPECT_TRUE(window->modes->mode_buttons.value("field").front()->isEnabled());
+    window->pages->rotate_current(90);
+    EXPECT_EQ(status(), "Sayfa döndürüldü");
 }
 
 TEST_F(DocumentTools, MetadataIsPrefilledAndWrittenAsOneUndoStep) {

@@ -151,7 +151,8 @@ TEST_F(Export, TheWordFileGetsItsExtensionAndAFailureItsOwnMessage) {
     window->exports->export_docx();
     const test::DocxContents docx = test::read_docx((dir / "rapor.docx").string());
     ASSERT_TRUE(docx.opened) << docx.error;
-    EXPECT_EQ(test::texts_of_style(docx, "Heading 2"), (std::vector<std::string>{"Sayfa 1", "Sayfa 2"}));
+    EXPECT_EQ(test::texts_of_style(docx, "Heading 1"),
+              std::vector<std::string>{"Çamlıköy Halk Kütüphanesi 2024 Yılı Faaliyet Raporu"});
     EXPECT_FALSE(docx.picture_types.empty());  // the report's chart
     EXPECT_EQ(status(), "Word dosyası paragraflar ve resimlerle kaydedildi");
 

@@ -49,23 +49,44 @@ TEST(ExportCommands, PngImagesAreMuPdfsOwnRenderingAt144Dpi) {
         EXPECT_TRUE(contents_of(ours / name) == contents_of(theirs / name)) << name;
 }
 
-TEST(ExportCommands, TextIsMuPdfsPlainTextUnderPageHeadings) {
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(ExportCommands, TextHasAParagraphALineInReadingOrderUnderPageHeadings) {
     const test::Scratch scratch;
-    for (const char* fixture : {"lo-rapor.pdf", "latex-makale.pdf"}) {
-        const std::string file = test::fixture(fixture);
-        ASSERT_EQ(test::cli({"export-text", file, "-o", scratch("notlar")}).exit_code, 0);
-        std::string expected;
-        const int pages = mu::Document::open_file(file).page_count();
-        for (int page = 1; page <= pages; ++page) {
-            const auto r = mutool({"draw", "-F", "txt", "-o", "-", file, std::to_string(page)});
-            ASSERT_EQ(r.exit_code, 0);
-            ASSERT_TRUE(r.out.ends_with("\f\n"));  // mutool's page end
-            expected += "--- Sayfa " + std::to_string(page) + " ---\n" + r.out.substr(0, r.out.size() - 2) + "\n";
-        }
-        // Written under the name given, without an extension and without a byte-order mark.
-        EXPECT_EQ(contents_of(scratch("notlar")), expected) << fixture;
-        EXPECT_NE(expected.find("Iğdır"), std::string::npos) << fixture;
-    }
+    const std::string report = test::fixture("lo-rapor.pdf");
+    ASSERT_EQ(test::cli({"export-text", report, "-o", scratch("notlar")}).exit_code, 0);
+    // Written under the name given, without an extension and without a byte-order mark.
+    const std::string text = contents_of(scratch("notlar"));
+    EXPECT_EQ(text.rfind("--- Sayfa 1 ---\nKİM-2025/014 · Çamlıköy Belediyesi Kültür İşleri Müdürlüğü\n", 0), 0u);
+    const auto lines = lines_of(text);
+    auto line_of = [&](const std::string& wanted) {
+        return std::find(lines.begin(), lines.end(), wanted) - lines.begin();
+    };
+    // A paragraph a line, with its indented first line and the words broken at line ends whole;
+    // the two columns read one after the other, the paragraph that runs across them in one line.
+    const auto columns = line_of(
+        "Sürücümüz Ömer Uçar'ın aktardığına göre en büyük ilgi Ağrı ve Şanlıurfa'da görüldü; Çanakkale'de ise "
+        "öğretmenler, araçtaki ödünç verme sisteminin okullarda da kullanılmasını istedi. Muğla ve Uşak "
+        "duraklarında yağmur nedeniyle etkinlikler kapalı spor salonlarına taşındı.");
+    const auto before = line_of(
+        "Gezici kütüphane aracı bu yıl ilk kez il sınırlarının dışına çıktı. Araç, dokuz ayda toplam 14.300 "
+        "kilometre yol yaptı ve aşağıdaki şehirlerde okul bahçelerinde, köy meydanlarında ve pazar yerlerinde "
+        "konuk oldu. Her duraktan sonra çocukların yazdığı kısa notlar «yol defteri» adı verilen bir klasörde "
+        "toplandı.");
+    const auto page_two = line_of("--- Sayfa 2 ---");
+    ASSERT_LT(page_two, static_cast<long>(lines.size()));
+    EXPECT_LT(page_two, before);
+    EXPECT_EQ(columns, before + 1);
+    EXPECT_EQ(lines[static_cast<std::size_t>(columns + 1)].rfind("Ziyaret edilen iller: İstanbul", 0), 0u);
+    // The table a row a line, its cells apart by tabs; the page's footer at its end.
+    EXPECT_LT(line_of("Tarih ve coğrafya\t910\t%25"), page_two);
+    EXPECT_EQ(lines[static_cast<std::size_t>(page_two - 2)], "Sayfa 1 / 2");
     EXPECT_EQ(files_in(scratch.dir()), std::vector<std::string>{"notlar"});
 }
 
@@ -74,7 +95,7 @@ TEST(ExportCommands, WordFilesGetTheirExtensionAndFailuresLeaveNone) {
     ASSERT_EQ(test::cli({"export-docx", test::fixture("lo-rapor.pdf"), "-o", scratch("rapor")}).exit_code, 0);
     const test::DocxContents docx = test::read_docx(scratch("rapor.docx"));
     ASSERT_TRUE(docx.opened) << docx.error;
-    EXPECT_EQ(test::texts_of_style(docx, "Heading 2"), (std::vector<std::string>{"Sayfa 1", "Sayfa 2"}));
+    EXPECT_EQ(docx.footer, "Sayfa {PAGE} / {NUMPAGES}");
 
     const auto missing = test::cli({"export-docx", scratch("yok.pdf"), "-o", scratch("yok.docx")});
     EXPECT_EQ(missing.exit_code, 1);

@@ -125,7 +125,17 @@ TEST(OcrCommand, AnInterruptedRunLeavesNothingBehind) {
     ASSERT_TRUE(run.waitForFinished(60'000));
     EXPECT_EQ(run.exitStatus(), QProcess::CrashExit);
     EXPECT_TRUE(fs::is_empty(temp));
-    EXPECT_NE(kill(pid_t(engine), 0), 0) << "the engine was stopped";
+    // Killed before the command ended; the system may take a moment to reap it (or leave a zombie
+    // under an init that reaps nothing), so the test waits for it to stop running.
+    const auto running = [engine] {
+        std::ifstream stat("/proc/" + std::to_string(engine) + "/stat");
+        std::string pid, name, state;
+        return stat >> pid >> name >> state && state != "Z";
+    };
+    bool stopped = false;
+    for (QDeadlineTimer deadline(60'000); !stopped && !deadline.hasExpired(); QThread::msleep(10))
+        stopped = !running();
+    EXPECT_TRUE(stopped) << "the engine was stopped";
     EXPECT_FALSE(fs::exists(files("out.pdf")));
 }
 

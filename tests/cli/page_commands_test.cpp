@@ -2,8 +2,13 @@
 
 #include <vips/vips8>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "mupdf/guard.h"
@@ -190,6 +195,99 @@ TEST(PageCommands, DeletingAPageLeavesNothingOfItInTheFile) {
     EXPECT_NE(plain.find("ACIKDEGER"), std::string::npos);
     EXPECT_EQ(page_text(out, 1), "BirincisayfaACIKDEGER");  // the page and its field
     EXPECT_EQ(page_text(out, 2), "Ucuncusayfa");
+}
+
+// qpdf's page labels of a file, as "index:style:prefix:start" ranges.
+std::vector<std::string> qpdf_label_ranges(const std::string& file) {
+    auto r = test::run_process("qpdf", {"--json", "--json-key=pagelabels", file});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> ranges;
+    for (const auto& item : QJsonDocument::fromJson(QByteArray::fromStdString(r.out))["pagelabels"].toArray()) {
+        const QJsonObject label = item.toObject()["label"].toObject();
+        ranges.push_back(std::to_string(item.toObject()["index"].toInt()) + ":" + label["/S"].toString().toStdString() +
+                         ":" + label["/P"].toString().toStdString() + ":" + std::to_string(label["/St"].toInt(1)));
+    }
+    return ranges;
+}
+
+// qpdf's outline as "title@page", children in parentheses.
+std::string qpdf_outline(const std::string& file) {
+    auto r = test::run_process("qpdf", {"--json", "--json-key=outlines", file});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::function<std::string(const QJsonArray&)> entries = [&](const QJsonArray& list) {
+        std::string text;
+        for (const auto& item : list) {
+            const QJsonObject entry = item.toObject();
+            if (!text.empty())
+                text += ' ';
+            text += entry["title"].toString().toStdString();
+            text += '@' + std::to_string(entry["destpageposfrom1"].toInt());
+            if (!entry["kids"].toArray().isEmpty()) {
+                text += " ( ";
+                text += entries(entry["kids"].toArray());
+                text += " )";
+            }
+        }
+        return text;
+    };
+    return entries(QJsonDocument::fromJson(QByteArray::fromStdString(r.out))["outlines"].toArray());
+}
+
+// Six pages labelled i, ii, iii, 1, 2, 3 with the bookmarks "Önsöz" (page 1) and "Bölüm" (page 4).
+mu::Bytes front_matter_and_body() {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 9 0 R /PageLabels << /Nums [0 << /S /r >> 3 << /S /D >>] >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /Count 6 >>"};
+    for (int i = 0; i < 6; ++i)
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    objects.push_back("<< /Type /Outlines /First 10 0 R /Last 11 0 R /Count 2 >>");
+    objects.push_back("<< /Title <FEFF00D6006E007300F6007A> /Parent 9 0 R /Next 11 0 R /Dest [3 0 R /Fit] >>");
+    objects.push_back("<< /Title <FEFF004200F6006C00FC006D> /Parent 9 0 R /Prev 10 0 R /Dest [6 0 R /Fit] >>");
+    return test::raw_pdf(objects);
+}
+
+TEST(PageCommands, PageLabelsAndBookmarksFollowTheirPages) {
+    auto dir = test::scratch_dir();
+    const std::string book = (dir / "kitap.pdf").string();
+    write_file(book, front_matter_and_body());
+    const std::string body = (dir / "govde.pdf").string();
+    ASSERT_EQ(run_cli({"delete-pages", book, "--pages", "1-3", "-o", body}).exit_code, 0);
+    expect_clean(body);
+    EXPECT_EQ(qpdf_label_ranges(body), (std::vector<std::string>{"0:/D::1"}));
+
+    const std::string merged = (dir / "birlesik.pdf").string();
+    ASSERT_EQ(run_cli({"merge", body, book, "-o", merged}).exit_code, 0);
+    expect_clean(merged);
+    EXPECT_EQ(qpdf_label_ranges(merged), (std::vector<std::string>{"0:/D::1", "3:/r::1", "6:/D::1"}));
+    // qpdf's outline: the body's bookmark, then the merged file's under its name.
+    EXPECT_EQ(qpdf_outline(merged), "Bölüm@1 kitap@4 ( Önsöz@4 Bölüm@7 )");
+}
+
+// A PDF 2.0 file that another program wrote with a line before its header.
+TEST(PageCommands, APdf20FileStaysPdf20) {
+    auto dir = test::scratch_dir();
+    const std::string input = (dir / "surum.pdf").string();
+    {
+        std::ifstream original(corpus("pdf20/pdf20-simple.pdf"), std::ios::binary);
+        std::ofstream(input, std::ios::binary) << "X-Posta: tarandi\n" << original.rdbuf();
+    }
+    const std::string other = corpus("text/latex-minimal.pdf");
+    const std::vector<std::string> commands[] = {
+        {"rotate", input, "--delta", "90"},
+        {"extract", input, "--ranges", "1"},
+        {"merge", other, input},
+    };
+    for (const auto& command : commands) {
+        std::vector<std::string> args = command;
+        const std::string out = (dir / (command[0] + ".pdf")).string();
+        args.insert(args.end(), {"-o", out});
+        ASSERT_EQ(run_cli(args).exit_code, 0) << command[0];
+        std::ifstream written(out, std::ios::binary);
+        std::string header(8, '\0');
+        written.read(header.data(), 8);
+        EXPECT_EQ(header, "%PDF-2.0") << command[0];
+        expect_clean(out);
+    }
 }
 
 TEST(PageCommands, FailuresAndMalformedCommandLines) {

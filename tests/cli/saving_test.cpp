@@ -32,26 +32,30 @@ TEST(Saving, AProtectedFileKeepsItsOwnEncryption) {
     struct Case {
         std::string file;
         std::string opened_with;             // empty: opens without asking
+        std::string owner;                   // given where the owner restricts changes; empty: unknown
         std::vector<std::string> passwords;  // each opens the output as it opens the input
+        bool changeable = true;              // false: the owner's restrictions allow extracting only
     };
     const std::string corpus = (test::shared_dir() / "corpus/encrypted/").string();
     const Case cases[] = {
-        {corpus + "rc4-40-user-owner.pdf", "user", {"user", "owner"}},
-        {corpus + "lo-rc4-128-user.pdf", "permissionpassword", {"openpassword", "permissionpassword"}},
-        {corpus + "aes256-r6-user-owner.pdf", "owner", {"user", "owner"}},
-        {corpus + "aes256-r6-qpdf.pdf", "view", {"view", "master"}},  // restricted permissions
-        {test::fixture("enc-aes256-kullanici-sahip.pdf"), "kullanici", {"kullanici", "sahip"}},
+        {corpus + "rc4-40-user-owner.pdf", "user", "owner", {"user", "owner"}},
+        {corpus + "lo-rc4-128-user.pdf", "permissionpassword", "", {"openpassword", "permissionpassword"}},
+        {corpus + "aes256-r6-user-owner.pdf", "owner", "", {"user", "owner"}},
+        {corpus + "aes256-r6-qpdf.pdf", "view", "master", {"view", "master"}},  // restricted permissions
+        {test::fixture("enc-aes256-kullanici-sahip.pdf"), "kullanici", "", {"kullanici", "sahip"}},
         // Owner passwords only: no opening password, restrictions that stay.
-        {test::fixture("enc-aes256-sadece-sahip.pdf"), "", {"", "sahip"}},
-        {corpus + "owner-aes128-word-nocopy.pdf", "", {""}},
+        {test::fixture("enc-aes256-sadece-sahip.pdf"), "", "sahip", {"", "sahip"}},
+        {corpus + "owner-aes128-word-nocopy.pdf", "", "", {""}, false},
     };
     test::Scratch scratch;
     for (const Case& c : cases) {
-        for (std::vector<std::string> command : {std::vector<std::string>{"rotate", c.file, "--delta", "90"},
-                                                 {"extract", c.file, "--ranges", "1"}}) {
+        std::vector<std::vector<std::string>> commands = {{"extract", c.file, "--ranges", "1"}};
+        if (c.changeable)
+            commands.push_back({"rotate", c.file, "--delta", "90"});
+        for (std::vector<std::string> command : commands) {
             const std::string out = scratch("cikti.pdf");
             command.insert(command.end(), {"-o", out});
-            const auto r = cli(command, {{"VELUMO_PASSWORD", c.opened_with}});
+            const auto r = cli(command, {{"VELUMO_PASSWORD", c.opened_with}, {"VELUMO_OWNER_PASSWORD", c.owner}});
             ASSERT_EQ(r.exit_code, 0) << c.file << " " << command[0] << ": " << r.err;
             for (const std::string& password : c.passwords) {
                 // Same method, permissions and passwords as the input, as qpdf reports them.

@@ -269,7 +269,7 @@ std::vector<std::string> subtypes_of(const mu::Document& doc, int index) {
 mu::Document mixed_document() {
     mu::Document doc = test::make_document({{595, 842, "BT /F1 14 Tf 72 760 Td (Metin sayfasi) Tj ET"},
                                             {595, 842, "BT /F1 14 Tf 72 760 Td ( ) Tj ET"}});
-    insert_document_pages(doc, mu::Document::open_file((test::shared_dir() / "fixtures-tr" / "scan-1sayfa.pdf").string()), 2);
+    insert_document_pages(doc, mu::Document::open_file((test::shared_dir() / "fixtures-tr" / "scan-1sayfa.pdf").string()), 2, "");
     {
         mu::PageHolder first = doc.load_page(0);
         add_text_field(first.get(), {72, 700, 260, 722}, "ad");

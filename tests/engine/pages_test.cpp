@@ -208,7 +208,7 @@ TEST(InsertDocumentPages, TheFieldsOfTheInsertedPagesJoinTheForm) {
     };
     for (Case& c : cases) {
         const int before = c.target.page_count();
-        insert_document_pages(c.target, mu::Document::open_bytes(test::document_with_a_secret_page()), before);
+        insert_document_pages(c.target, mu::Document::open_bytes(test::document_with_a_secret_page()), before, "ek");
         mu::Document saved = test::reopened(c.target);
         EXPECT_EQ(field_names(saved), c.fields);
         // The form was filled elsewhere and asks readers to draw its fields; so does the result.

@@ -10,6 +10,7 @@
 #include "mupdf/guard.h"
 #include "session/saving.h"
 #include "session/session.h"
+#include "support/failure_of.h"
 #include "support/process.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
@@ -246,12 +247,17 @@ TEST(Session, AnEncryptedDocumentKeepsItsOwnEncryptionUntilAPasswordIsSetOrRemov
     session.undo();
     EXPECT_EQ(opening(session, passwords), (std::vector<std::string>{"kullanici", "sahip"}));
 
+    // Setting or removing the password is the owner's: the user's password does not do.
+    EXPECT_EQ(test::failure_of([&] { session.set_protect(std::nullopt); }), kOwnerPasswordNeeded);
+    EXPECT_TRUE(session.keeps_encryption());
+    EXPECT_FALSE(session.grant_owner("kullanici"));
+    ASSERT_TRUE(session.grant_owner("sahip"));
     session.set_protect(Protection{"aes-256", "yeni", "yeni", 4095});
     EXPECT_FALSE(session.keeps_encryption());
     EXPECT_EQ(session.saved_password(), "yeni");
     EXPECT_EQ(opening(session, passwords), std::vector<std::string>{"yeni"});
 
-    session.adopt(locked_document(), std::string("x.pdf"), "kullanici");
+    session.adopt(locked_document(), std::string("x.pdf"), "sahip");
     session.set_protect(std::nullopt);
     EXPECT_FALSE(session.keeps_encryption());
     EXPECT_EQ(opening(session, passwords), std::vector<std::string>{});
@@ -286,6 +292,36 @@ TEST(Session, AFileProtectedOnlyByAnOwnerPasswordStaysEncryptedWithItsRestrictio
     auto qpdf = test::run_process("qpdf", {"--show-encryption", file.string()});
     EXPECT_NE(qpdf.out.find("P = -3392"), std::string::npos) << qpdf.out;
     EXPECT_NE(qpdf.out.find("AESv3"), std::string::npos) << qpdf.out;
+}
+
+// The owner's permissions are kept through snapshots and undo, until the owner password is given.
+TEST(Session, WhatTheOwnerForbidsIsRefusedUntilTheOwnerPasswordIsGiven) {
+    auto doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr/enc-aes256-sadece-sahip.pdf").string());
+    Session session;
+    session.adopt(std::move(doc), std::string("sahip.pdf"), "");
+    const engine::DocumentRights rights = session.rights();
+    EXPECT_FALSE(rights.owner);
+    EXPECT_FALSE(rights.change);
+    EXPECT_FALSE(rights.fill);
+    EXPECT_FALSE(rights.print);
+    EXPECT_FALSE(rights.copy);
+    EXPECT_EQ(test::failure_of([&] { session.mutate(add_page); }), kRestrictedByOwner);
+    EXPECT_EQ(test::failure_of([&] { session.mutate(add_page, Change::fill); }), kRestrictedByOwner);
+    EXPECT_EQ(test::failure_of([&] { session.replace_bytes(session.snapshot()); }), kRestrictedByOwner);
+    EXPECT_EQ(session.undo_count(), 0u);
+    EXPECT_FALSE(session.dirty());
+    EXPECT_FALSE(session.grant_owner("yanlis"));
+    ASSERT_TRUE(session.grant_owner("sahip"));
+    EXPECT_EQ(session.rights(), engine::DocumentRights{});
+    session.mutate(add_page);
+    EXPECT_EQ(session.doc().page_count(), 3);
+
+    // A document whose owner allows everything still keeps its password the owner's.
+    session.adopt(locked_document(), std::string("x.pdf"), "kullanici");
+    EXPECT_TRUE(session.rights().change);
+    EXPECT_FALSE(session.rights().owner);
+    session.adopt(blank_document(1), std::nullopt, "");
+    EXPECT_EQ(session.rights(), engine::DocumentRights{});
 }
 
 TEST(Session, SnapshotsOfAProtectedDocumentAreNotEncrypted) {

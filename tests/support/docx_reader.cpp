@@ -5,6 +5,12 @@
 
 namespace velumo::test {
 
+namespace {
+
+std::string text_of(const QJsonValue& value) { return value.toString().toStdString(); }
+
+}  // namespace
+
 DocxContents read_docx(const std::string& file) {
     const ProcessResult r =
         run_process(VELUMO_PYTHON, {(source_dir() / "tests" / "support" / "docx_dump.py").string(), file});
@@ -17,10 +23,16 @@ DocxContents read_docx(const std::string& file) {
     const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
     for (const auto& p : root["paragraphs"].toArray()) {
         const QJsonObject o = p.toObject();
-        DocxParagraph paragraph{o["style"].toString().toStdString(), o["text"].toString().toStdString(), {}, false, 0};
+        DocxParagraph paragraph;
+        paragraph.style = text_of(o["style"]);
+        paragraph.text = text_of(o["text"]);
+        paragraph.alignment = text_of(o["alignment"]);
+        if (o["list"].isArray())
+            paragraph.list = std::pair{o["list"].toArray()[0].toInt(), o["list"].toArray()[1].toInt()};
         for (const auto& run : o["runs"].toArray()) {
             const QJsonObject r = run.toObject();
-            paragraph.runs.push_back({r["text"].toString().toStdString(), r["bold"].toBool(), r["size"].toDouble()});
+            paragraph.runs.push_back({text_of(r["text"]), r["bold"].toBool(), r["italic"].toBool(),
+                                      r["size"].toDouble(), text_of(r["color"]), text_of(r["rise"])});
         }
         for (const auto& item : o["items"].toArray()) {
             const QJsonObject i = item.toObject();
@@ -30,8 +42,22 @@ DocxContents read_docx(const std::string& file) {
         }
         contents.paragraphs.push_back(std::move(paragraph));
     }
+    for (const auto& table : root["tables"].toArray()) {
+        std::vector<std::vector<std::string>> rows;
+        for (const auto& row : table.toArray()) {
+            std::vector<std::string> cells;
+            for (const auto& cell : row.toArray())
+                cells.push_back(text_of(cell));
+            rows.push_back(std::move(cells));
+        }
+        contents.tables.push_back(std::move(rows));
+    }
+    for (const auto& element : root["order"].toArray())
+        contents.order.push_back(text_of(element));
     for (const auto& type : root["images"].toArray())
-        contents.picture_types.push_back(type.toString().toStdString());
+        contents.picture_types.push_back(text_of(type));
+    contents.header = text_of(root["header"]);
+    contents.footer = text_of(root["footer"]);
     return contents;
 }
 

@@ -19,6 +19,8 @@ bool Command::run_op(const QString& success, const Operation& operation, bool st
     return controller().run_op(success, operation, structural);
 }
 
+bool Command::run_fill(const QString& success, const Operation& operation) { return controller().run_fill(success, operation); }
+
 void Command::status(const QString& text, int ms) { window_.show_status(text, ms); }
 
 QString Command::document_folder() {

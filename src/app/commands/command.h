@@ -29,6 +29,7 @@ protected:
     QWidget* parent() const;
     bool require_doc();
     bool run_op(const QString& success, const Operation& operation, bool structural = false);
+    bool run_fill(const QString& success, const Operation& operation);
     void status(const QString& text, int ms);
     // Where save and export dialogs start: `name` in the document's own folder (the name alone for
     // a document that has no file yet), and that folder for folder dialogs.

@@ -4,13 +4,27 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "commands/protection_commands.h"
 #include "common/file_names.h"
 #include "common/wait_cursor.h"
 #include "controller/background_jobs.h"
 #include "controller/operations/export_operations.h"
+#include "controller/operations/protection_operations.h"
 #include "core/errors.h"
+#include "main_window.h"
 
 namespace velumo::app {
+
+namespace {
+const char* const kPrintingRestricted =
+    "Belge sahibinin izinleri yazdırmayı kısıtlıyor. Yazdırmak için sahip parolasını girin.";
+const char* const kCopyingRestricted =
+    "Belge sahibinin izinleri metin kopyalamayı kısıtlıyor. Metni almak için sahip parolasını girin.";
+}  // namespace
+
+bool ExportCommands::may_copy() {
+    return owner_rights(controller()).copy || window().protection->unlock_owner(kCopyingRestricted);
+}
 
 void ExportCommands::run_job(const QString& label, BackgroundJobs::Job job) {
     const auto outcome = controller().jobs().run(label, std::move(job));
@@ -44,7 +58,7 @@ void ExportCommands::export_png_all() {
 }
 
 void ExportCommands::export_text() {
-    if (!require_doc())
+    if (!require_doc() || !may_copy())
         return;
     const QString path = QFileDialog::getSaveFileName(parent(), "Metin", beside_document("belge.txt"), "Metin (*.txt)");
     if (path.isEmpty())
@@ -54,7 +68,7 @@ void ExportCommands::export_text() {
 }
 
 void ExportCommands::export_docx() {
-    if (!require_doc())
+    if (!require_doc() || !may_copy())
         return;
     const QString path = QFileDialog::getSaveFileName(parent(), "Word", beside_document("belge.docx"), "Word (*.docx)");
     if (path.isEmpty())
@@ -68,6 +82,8 @@ void ExportCommands::export_docx() {
 
 void ExportCommands::print_doc() {
     if (!require_doc())
+        return;
+    if (!owner_rights(controller()).print && !window().protection->unlock_owner(kPrintingRestricted))
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(controller().file_name());

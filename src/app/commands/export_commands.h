@@ -1,6 +1,8 @@
 #pragma once
 // Exporting pages to PNG, text and DOCX, and printing. None changes the document; the
-// whole-document exports run on the worker under a progress dialog.
+// whole-document exports run on the worker under a progress dialog. Text and Word exports and
+// printing ask for the owner password where the document's owner does not allow copying or
+// printing.
 
 #include "commands/command.h"
 #include "controller/background_jobs.h"
@@ -20,6 +22,8 @@ public:
 private:
     // Runs the job; its failure is thrown as a Failure with the job's message.
     void run_job(const QString& label, BackgroundJobs::Job job);
+    // True when the text may be copied out, the owner password given if need be.
+    bool may_copy();
 };
 
 }  // namespace velumo::app

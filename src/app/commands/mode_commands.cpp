@@ -1,10 +1,12 @@
 #include "mode_commands.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -39,7 +41,7 @@ struct Placement {
 std::optional<Placement> placement_for(const QString& mode) {
     static const QMap<QString, Placement> sizes = {
         {"rect", {8, 8}},       {"redact", {8, 8}},    {"crop", {12, 12}},  {"add_text", {120, 28}},
-        {"image", {80, 80}},    {"sign", {120, 48}},   {"field", {140, 22}},
+        {"image", {80, 80}},    {"sign", {120, 48}},   {"field", {140, 22}},  {"combo", {140, 22}},
     };
     auto it = sizes.find(mode);
     return it == sizes.end() ? std::nullopt : std::optional<Placement>(*it);
@@ -132,7 +134,7 @@ void ModeCommands::_finish_move(Point start, Point end) {
 
 void ModeCommands::_click(Point point) {
     const int page = controller().view().page_index;
-    if (mode == "sign" || mode == "field" || mode == "image" || mode == "add_text") {
+    if (mode == "sign" || mode == "field" || mode == "combo" || mode == "image" || mode == "add_text") {
         _drag(point, point);
     } else if (mode == "text") {
         _begin_line_edit(point);
@@ -142,9 +144,12 @@ void ModeCommands::_click(Point point) {
     } else if (mode == "check") {
         if (auto name = ask_field_name(parent(), unique_field_name(controller(), "onay")))
             run_op("Onay kutusu eklendi", add_checkbox(page, point, *name));
+    } else if (mode == "radio") {
+        if (auto input = ask_choice_field(parent(), "Seçenek grubu", unique_field_name(controller(), "secim")))
+            run_op("Seçenek grubu eklendi", add_radio_group(page, point, input->name, input->options));
     } else if (mode == "select") {
         if (auto widget = widget_at(controller(), page, point))
-            _show_object(*widget);
+            _click_widget(point, *widget);
         else if (auto annot = annot_at(controller(), page, point))
             _show_object(*annot);
         else
@@ -186,6 +191,9 @@ void ModeCommands::_drag(Point p1, Point p2) {
     } else if (mode == "field") {
         if (auto name = ask_field_name(parent(), unique_field_name(controller(), "alan")))
             run_op("Form alanı eklendi", add_text_field(page, r, *name));
+    } else if (mode == "combo") {
+        if (auto input = ask_choice_field(parent(), "Açılır liste", unique_field_name(controller(), "liste")))
+            run_op("Açılır liste eklendi", add_combo_box(page, r, input->name, input->options));
     } else if (mode == "sign") {
         _place_signature(page, r, p1.x != p2.x || p1.y != p2.y);
     }
@@ -245,30 +253,78 @@ void ModeCommands::_show_object(const PageObject& object) {
     controller().view().selection = Selection{object.kind.toStdString(), object.xref, page};
     w.viewer->canvas()->set_selection_outline(viewer::PageBox{page, rect_of(object.rect)});
     w.form_box->show();
+    w.form_value->hide();
+    w.form_check->hide();
+    w.form_choice->hide();
+    w.form_list->hide();
     if (object.kind == "widget") {
         w.form_name->setText((object.name.isEmpty() ? QString("(adsız alan)") : object.name) + " — sürükleyerek taşıyın");
         w.form_apply->setText("Değeri kaydet");
-        w.form_apply->show();
-        w.form_value->setVisible(!object.is_checkbox);
-        w.form_check->setVisible(object.is_checkbox);
-        if (object.is_checkbox)
-            w.form_check->setChecked(object.checked);
-        else
-            w.form_value->setText(object.text);
+        _show_field_value(object);
     } else if (object.type == "FreeText") {
-        w.form_check->hide();
         w.form_name->setText("Yazı kutusu — sürükleyerek taşıyın");
         w.form_value->setText(object.text);
         w.form_value->show();
         w.form_apply->setText("Metni kaydet");
         w.form_apply->show();
     } else {
-        w.form_check->hide();
         w.form_name->setText((object.text.isEmpty() ? annotation_kind_name(object.type) : object.text) +
                              " — sürükleyerek taşıyın");
-        w.form_value->hide();
         w.form_apply->hide();
     }
+}
+
+// The control for the field's value: a check box, a drop-down of the options (a radio group, a
+// combo box, a list; typed text too for an editable combo box), a list of them for several values,
+// or the text; buttons and signature fields have none.
+void ModeCommands::_show_field_value(const PageObject& field) {
+    MainWindow& w = window();
+    const QString& kind = field.field_kind;
+    w.form_apply->setVisible(kind != "button" && kind != "signature");
+    if (kind == "checkbox") {
+        w.form_check->show();
+        w.form_check->setChecked(field.checked);
+    } else if (kind == "radio" || kind == "combo" || (kind == "list" && !field.multi_select)) {
+        w.form_choice->clear();
+        w.form_choice->setEditable(field.editable);
+        if (kind != "radio")
+            w.form_choice->addItem(QString(), QString());  // nothing chosen
+        for (int i = 0; i < field.options.size(); ++i)
+            w.form_choice->addItem(field.labels.value(i, field.options[i]), field.options[i]);
+        const QString value = field.values.value(0);
+        const int at = w.form_choice->findData(value);
+        if (at >= 0)
+            w.form_choice->setCurrentIndex(at);
+        else if (field.editable)
+            w.form_choice->setEditText(value);
+        else
+            w.form_choice->setCurrentIndex(-1);
+        w.form_choice->show();
+    } else if (kind == "list") {
+        w.form_list->clear();
+        for (int i = 0; i < field.options.size(); ++i) {
+            auto* item = new QListWidgetItem(field.labels.value(i, field.options[i]), w.form_list);
+            item->setData(Qt::UserRole, field.options[i]);
+            item->setSelected(field.values.contains(field.options[i]));
+        }
+        w.form_list->show();
+    } else if (kind != "button" && kind != "signature") {
+        w.form_value->show();
+        w.form_value->setText(field.text);
+    }
+}
+
+// A click on a radio button chooses it (and shows its group); on any other field it shows it.
+void ModeCommands::_click_widget(Point point, const PageObject& widget) {
+    const int page = controller().view().page_index;
+    if (widget.field_kind != "radio" || widget.on_state.isEmpty() || widget.values.value(0) == widget.on_state) {
+        _show_object(widget);
+        return;
+    }
+    if (!run_fill("Seçenek işaretlendi", set_field_flag(page, widget.xref, true)))
+        return;
+    if (auto chosen = widget_at(controller(), page, point))
+        _show_object(*chosen);
 }
 
 void ModeCommands::clear_selection() {
@@ -290,9 +346,26 @@ void ModeCommands::apply_form() {
             run_op("Yazı güncellendi", update_text_box(selected->page, selected->xref, text, look->size, look->color));
         return;
     }
-    const bool is_checkbox = window().form_value->isHidden();
-    run_op("Form alanı güncellendi", set_field_value(selected->page, selected->xref, is_checkbox,
-                                                     window().form_check->isChecked(), window().form_value->text()));
+    MainWindow& w = window();
+    Operation set;
+    if (!w.form_check->isHidden()) {
+        set = set_field_flag(selected->page, selected->xref, w.form_check->isChecked());
+    } else if (!w.form_choice->isHidden()) {
+        // An option by its value; typed text in an editable combo box as it stands.
+        const int at = w.form_choice->currentIndex();
+        const bool typed = w.form_choice->isEditable() && (at < 0 || w.form_choice->currentText() != w.form_choice->itemText(at));
+        set = set_field_text(selected->page, selected->xref,
+                             typed ? w.form_choice->currentText() : w.form_choice->itemData(at).toString());
+    } else if (!w.form_list->isHidden()) {
+        QStringList values;
+        for (int i = 0; i < w.form_list->count(); ++i)
+            if (w.form_list->item(i)->isSelected())
+                values << w.form_list->item(i)->data(Qt::UserRole).toString();
+        set = set_field_choices(selected->page, selected->xref, values);
+    } else {
+        set = set_field_text(selected->page, selected->xref, w.form_value->text());
+    }
+    run_fill("Form alanı güncellendi", set);
 }
 
 void ModeCommands::delete_selection() {

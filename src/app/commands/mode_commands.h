@@ -57,6 +57,8 @@ private:
     void _place_signature(int page, const Rect& rect, bool dragged);
     void _begin_line_edit(Point point);
     void _show_object(const PageObject& object);
+    void _show_field_value(const PageObject& field);
+    void _click_widget(Point point, const PageObject& widget);
 };
 
 }  // namespace velumo::app

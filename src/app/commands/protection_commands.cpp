@@ -1,6 +1,11 @@
 #include "protection_commands.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
 #include "commands/file_commands.h"
+#include "core/brand.h"
 #include "commands/tab_commands.h"
 #include "controller/operations/protection_operations.h"
 #include "dialogs/document_dialogs.h"
@@ -9,8 +14,29 @@
 
 namespace velumo::app {
 
+namespace {
+const char* const kOwnerForPassword = "Parolayı değiştirmek için belgenin sahip parolası gerekir.";
+}
+
+bool ProtectionCommands::unlock_owner(const QString& why) {
+    bool ok = false;
+    const QString typed = QInputDialog::getText(parent(), "Sahip parolası", why + "\n\nSahip parolası:", QLineEdit::Password,
+                                                QString(), &ok);
+    if (!ok)
+        return false;
+    if (!grant_owner(controller(), typed)) {
+        QMessageBox::warning(parent(), brand::APP_NAME, "Sahip parolası yanlış.");
+        return false;
+    }
+    window().update_chrome();
+    status("Sahip parolası kabul edildi", 4000);
+    return true;
+}
+
 void ProtectionCommands::set_password() {
     if (!require_doc())
+        return;
+    if (!owner_rights(controller()).owner && !unlock_owner(kOwnerForPassword))
         return;
     const auto settings = ask_password_settings(parent());
     if (!settings)
@@ -24,6 +50,8 @@ void ProtectionCommands::set_password() {
 
 void ProtectionCommands::clear_password() {
     if (!require_doc())
+        return;
+    if (!owner_rights(controller()).owner && !unlock_owner(kOwnerForPassword))
         return;
     clear_protection(controller());
     show_unsaved();

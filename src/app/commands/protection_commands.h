@@ -1,5 +1,6 @@
 #pragma once
-// Password protection (applied when the document is saved) and the document information.
+// Password protection (applied when the document is saved), the document information, and the
+// owner password that lifts what a protected document's owner restricts.
 
 #include "commands/command.h"
 
@@ -12,6 +13,10 @@ public:
     void set_password();
     void clear_password();
     void edit_metadata();
+    // Asks for the owner password, saying `why`: true when the document's owner password was
+    // given (the document may be changed, printed and copied from now on), false when cancelled
+    // or wrong (which says so).
+    bool unlock_owner(const QString& why);
 
 private:
     // The title and the tab show the unsaved mark.

@@ -135,6 +135,10 @@ bool DocumentController::run_op(const QString& success, const Operation& operati
     return change(success, [&] { return session().mutate(operation); }, structural);
 }
 
+bool DocumentController::run_fill(const QString& success, const Operation& operation) {
+    return change(success, [&] { return session().mutate(operation, Change::fill); }, false);
+}
+
 bool DocumentController::replace_document(const QString& success, const QByteArray& data, const QString& lead,
                                           int status_ms) {
     return change(success, [&] {

@@ -101,6 +101,9 @@ public:
     // cancellation says nothing; success clears the tab's search, drops the page images, emits
     // changed(structural) and the status message. True when the document changed.
     bool run_op(const QString& success, const Operation& operation, bool structural = false);
+    // run_op for filling form fields, which a document's owner may allow where other changes are
+    // not.
+    bool run_fill(const QString& success, const Operation& operation);
     // Replaces the whole document by the PDF file in `data` (the result of background work, which
     // ran on a copy), as one undoable change reported as run_op reports one, except that a
     // failure is shown under `lead` and the success for `status_ms`.

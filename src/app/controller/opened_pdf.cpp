@@ -1,5 +1,7 @@
 #include "opened_pdf.h"
 
+#include <QFileInfo>
+
 #include <iostream>
 
 #include "common/file_names.h"
@@ -40,6 +42,7 @@ OpenedPdf OpenedPdf::open(const QString& path) {
         throw open_failure(file, e);
     }
     OpenedPdf pdf(std::move(doc));
+    pdf.title_ = QFileInfo(path).completeBaseName();
     pdf.repaired_ = engine::was_repaired(*pdf.doc_);
     pdf.collect_warnings();
     return pdf;
@@ -55,7 +58,9 @@ OpenedPdf OpenedPdf::from_images(const QStringList& paths) {
 OpenedPdf OpenedPdf::blank() { return OpenedPdf(std::make_unique<mu::Document>(engine::new_blank_document())); }
 
 OpenedPdf OpenedPdf::copy_of_current(DocumentController& controller) {
-    return OpenedPdf(std::make_unique<mu::Document>(mu::Document::open_bytes(controller.session().snapshot())));
+    OpenedPdf pdf(std::make_unique<mu::Document>(mu::Document::open_bytes(controller.session().snapshot())));
+    pdf.title_ = QFileInfo(controller.file_name()).completeBaseName();
+    return pdf;
 }
 
 bool OpenedPdf::needs_password() const { return doc_->needs_password(); }

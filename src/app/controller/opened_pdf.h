@@ -37,6 +37,8 @@ public:
     // what cannot be read.
     int check_pages();
     int page_count() const;
+    // What the document is called when it joins another: its file's name without the extension.
+    const QString& title() const { return title_; }
     // MuPDF had to rebuild the file, or the page count was corrected.
     bool repaired() const { return repaired_; }
     // MuPDF's warnings while opening and checking, oldest first.
@@ -51,6 +53,7 @@ private:
     void collect_warnings();
 
     std::unique_ptr<mu::Document> doc_;
+    QString title_;
     bool repaired_ = false;
     QStringList warnings_;
 };

@@ -7,6 +7,7 @@
 #include "engine/base/page_ranges.h"
 #include "engine/document/outline.h"
 #include "engine/fonts/editor_font.h"
+#include "engine/forms/form_fields.h"
 #include "engine/forms/forms.h"
 #include "engine/text/plain_text.h"
 #include "engine/text/search.h"
@@ -21,6 +22,14 @@ QString text_of(const std::string& s) { return QString::fromStdString(s); }
 
 mu::PageHolder load(DocumentController& controller, int page) { return controller.session().doc().load_page(page); }
 
+PageObject placed(const QString& kind, int xref, const Rect& rect) {
+    PageObject object;
+    object.kind = kind;
+    object.xref = xref;
+    object.rect = rect;
+    return object;
+}
+
 }  // namespace
 
 std::optional<PageObject> annot_at(DocumentController& controller, int page, Point point) {
@@ -29,7 +38,17 @@ std::optional<PageObject> annot_at(DocumentController& controller, int page, Poi
     if (!annot)
         return std::nullopt;
     const engine::AnnotInfo info = engine::annot_info(annot.get());
-    return PageObject{"annot", info.xref, info.rect, text_of(info.type), text_of(info.contents), {}, false, false};
+    PageObject object = placed("annot", info.xref, info.rect);
+    object.type = text_of(info.type);
+    object.text = text_of(info.contents);
+    return object;
+}
+
+QStringList texts_of(const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const std::string& text : texts)
+        list << text_of(text);
+    return list;
 }
 
 std::optional<PageObject> widget_at(DocumentController& controller, int page, Point point) {
@@ -38,9 +57,22 @@ std::optional<PageObject> widget_at(DocumentController& controller, int page, Po
     if (!widget)
         return std::nullopt;
     const engine::WidgetInfo info = engine::widget_info(widget.get());
-    return PageObject{"widget",        info.xref,          info.rect,
-                      {},              text_of(info.value), text_of(info.name),
-                      info.is_checkbox, info.is_checkbox && engine::checked_value(info.value)};
+    PageObject object = placed("widget", info.xref, info.rect);
+    object.text = text_of(info.value);
+    object.name = text_of(info.name);
+    object.is_checkbox = info.is_checkbox;
+    object.checked = info.is_checkbox && engine::checked_value(info.value);
+    const engine::FormField field = engine::field_of_widget(widget.get());
+    object.field_kind = engine::kind_name(field.kind);
+    object.options = texts_of(field.options);
+    object.labels = texts_of(field.labels);
+    object.values = texts_of(field.values);
+    object.editable = field.editable;
+    object.multi_select = field.multi_select;
+    for (const engine::FieldWidget& w : field.widgets)
+        if (w.xref == info.xref)
+            object.on_state = text_of(w.on_state);
+    return object;
 }
 
 std::optional<TextBoxLook> text_box_look(DocumentController& controller, int page, int xref) {

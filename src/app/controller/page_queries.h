@@ -4,6 +4,7 @@
 // document only and throws Failure or mu::Error when it cannot.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -26,6 +27,15 @@ struct PageObject {
     QString name;  // a field's full name
     bool is_checkbox = false;
     bool checked = false;  // a check box's value is on
+    // A field's kind: "text", "checkbox", "radio", "combo", "list", "button" or "signature"; what
+    // it offers (export values, and the texts they show) and what it holds.
+    QString field_kind;
+    QStringList options;
+    QStringList labels;
+    QStringList values;
+    QString on_state;  // a radio button's own option
+    bool editable = false;      // a combo box that takes typed text
+    bool multi_select = false;  // a list that takes several values
 };
 
 // A text box's size and colour, kept with it so that editing its text keeps its look.

@@ -1,16 +1,20 @@
 #include "input_dialogs.h"
 
+#include <QFormLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/brand.h"
+#include "dialog_buttons.h"
 #include "text_box_dialog.h"
 
 namespace velumo::app {
@@ -88,6 +92,29 @@ std::optional<QString> ask_field_name(QWidget* parent, const QString& proposed) 
     if (!ok || name.isEmpty())
         return std::nullopt;
     return name;
+}
+
+std::optional<ChoiceFieldInput> ask_choice_field(QWidget* parent, const QString& title, const QString& proposed) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    auto* name = new QLineEdit(proposed);
+    name->setObjectName("fieldName");
+    auto* options = new QPlainTextEdit;
+    options->setObjectName("fieldOptions");
+    options->setPlaceholderText("Her satıra bir seçenek");
+    auto* form = new QFormLayout;
+    form->addRow("Alan adı:", name);
+    form->addRow("Seçenekler:", options);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(form);
+    layout->addWidget(ok_cancel(&dialog));
+    if (dialog.exec() != QDialog::Accepted || name->text().trimmed().isEmpty())
+        return std::nullopt;
+    ChoiceFieldInput input{name->text().trimmed(), {}};
+    for (const QString& line : options->toPlainText().split('\n'))
+        if (!line.trimmed().isEmpty())
+            input.options << line.trimmed();
+    return input;
 }
 
 bool confirm(QWidget* parent, const QString& question) {

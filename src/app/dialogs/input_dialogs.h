@@ -3,6 +3,7 @@
 // keeps state or touches a document.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,6 +28,14 @@ std::optional<TextBoxInput> ask_text(QWidget* parent, const QString& title, cons
 std::optional<QString> ask_note(QWidget* parent);
 // A form field's name, trimmed; nothing when blank.
 std::optional<QString> ask_field_name(QWidget* parent, const QString& proposed);
+
+struct ChoiceFieldInput {
+    QString name;         // trimmed
+    QStringList options;  // one a line, each trimmed, empty lines left out
+};
+// A radio group's or combo box's name (`proposed` filled in) and its options; nothing when
+// cancelled or the name is blank. The dialog is titled `title`.
+std::optional<ChoiceFieldInput> ask_choice_field(QWidget* parent, const QString& title, const QString& proposed);
 // True only for Yes.
 bool confirm(QWidget* parent, const QString& question);
 

@@ -6,6 +6,7 @@
 
 #include "document_info.h"
 #include "mupdf/guard.h"
+#include "xmp_metadata.h"
 
 namespace velumo::engine {
 
@@ -58,8 +59,15 @@ void update_metadata(mu::Document& doc, const MetadataEdits& edits) {
     lay_over("subject", edits.subject);
     lay_over("keywords", edits.keywords);
     pdf_obj* info = info_dict(doc.pdf());
-    for (const auto& [name, key] : INFO_KEYS)
+    const std::map<std::string, std::string> before(record.begin(), record.end());
+    InfoValues written;
+    for (const auto& [name, key] : INFO_KEYS) {
         write_entry(info, key, values[name]);
+        // What the information says, or lost now; XMP keeps what the information never had.
+        if (!values[name].empty() || !before.at(name).empty())
+            written[mu::call([&, k = key](fz_context* ctx) noexcept { return pdf_to_name(ctx, k); })] = values[name];
+    }
+    update_xmp(doc, written);
 }
 
 }  // namespace velumo::engine

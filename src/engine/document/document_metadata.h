@@ -19,7 +19,8 @@ struct MetadataEdits {
 // Lays the edits over metadata_dict(doc) and writes every entry but the format back as a PDF text
 // string (plain when ASCII, else UTF-16BE with a byte-order mark); an empty value removes the
 // entry. The information dictionary is made when the document has none. An entry whose text does
-// not change is left as it is stored, so the dates come back byte for byte. Throws mu::Error.
+// not change is left as it is stored, so the dates come back byte for byte. The XMP packet, when
+// the document has one, is brought in step (xmp_metadata.h). Throws mu::Error.
 void update_metadata(mu::Document& doc, const MetadataEdits& edits);
 
 }  // namespace velumo::engine

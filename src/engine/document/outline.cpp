@@ -51,6 +51,22 @@ bool outline_too_deep(pdf_document* d) {
     return false;
 }
 
+void flatten_links(fz_outline* node, int level, std::vector<OutlineLink>& out) {
+    for (; node; node = node->next) {
+        out.push_back({level, node->title ? node->title : "", node->uri ? node->uri : "", node->is_open != 0});
+        flatten_links(node->down, level + 1, out);
+    }
+}
+
+// The outline as MuPDF reads it, once it is known not to be nested too deep.
+mu::OutlineHolder load_outline(const mu::Document& doc) {
+    if (outline_too_deep(doc.pdf()))
+        throw Failure("Yer imleri okunamadı: " + std::to_string(kMaxOutlineDepth) +
+                      " düzeyden derin iç içe geçmişler.");
+    fz_document* d = doc.fz();
+    return mu::OutlineHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_load_outline(ctx, d); }));
+}
+
 void flatten(const mu::Document& doc, fz_outline* node, int level, std::vector<OutlineEntry>& out) {
     fz_document* d = doc.fz();
     for (; node; node = node->next) {
@@ -68,14 +84,17 @@ void flatten(const mu::Document& doc, fz_outline* node, int level, std::vector<O
 }  // namespace
 
 std::vector<OutlineEntry> read_outline(const mu::Document& doc) {
-    if (outline_too_deep(doc.pdf()))
-        throw Failure("Yer imleri okunamadı: " + std::to_string(kMaxOutlineDepth) +
-                      " düzeyden derin iç içe geçmişler.");
-    fz_document* d = doc.fz();
-    auto outline = mu::OutlineHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_load_outline(ctx, d); }));
+    auto outline = load_outline(doc);
     std::vector<OutlineEntry> entries;
     flatten(doc, outline.get(), 1, entries);
     return entries;
+}
+
+std::vector<OutlineLink> read_outline_links(const mu::Document& doc) {
+    auto outline = load_outline(doc);
+    std::vector<OutlineLink> links;
+    flatten_links(outline.get(), 1, links);
+    return links;
 }
 
 }  // namespace velumo::engine

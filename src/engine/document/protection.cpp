@@ -89,4 +89,30 @@ bool unlock(mu::Document& doc, const std::string& typed) {
     return doc.authenticate(prepared) || (prepared != typed && doc.authenticate(typed));
 }
 
+std::optional<DocumentRights> rights_with(const mu::KeptEncryption& encryption, const std::string& typed) {
+    mu::Access access = mu::access_with(encryption, prepared_or_typed(typed));
+    if (!access.user && !access.owner && prepared_or_typed(typed) != typed)
+        access = mu::access_with(encryption, typed);
+    if (access.owner)
+        return DocumentRights{};
+    if (!access.user)
+        return std::nullopt;
+    const int p = access.permissions;
+    const bool modify = p & MODIFY;
+    const bool annotate = p & ANNOTATE;
+    // Revision 2 has no bits of its own for filling forms and assembling: annotating and modifying
+    // allow them.
+    const bool fill = access.revision >= 3 && (p & FILL_FORMS) != 0;
+    const bool assemble = access.revision >= 3 ? (p & ASSEMBLE) != 0 : modify;
+    DocumentRights rights;
+    rights.owner = false;
+    // The editor's changes are of every kind (contents, annotations, pages), as its one undo
+    // history holds them.
+    rights.change = modify && annotate && assemble;
+    rights.fill = fill || annotate;
+    rights.print = p & PRINT;
+    rights.copy = p & COPY;
+    return rights;
+}
+
 }  // namespace velumo::engine

@@ -31,4 +31,21 @@ mu::WriteOptions with_prepared_passwords(mu::WriteOptions options);
 // for writers that hash the bytes as they come. True when either opens the document.
 bool unlock(mu::Document& doc, const std::string& typed);
 
+// What the owner of an encrypted document allows those who open it with the user password, as
+// conforming readers honour it. A document without encryption, or opened with its owner password,
+// allows everything.
+struct DocumentRights {
+    bool owner = true;   // its password and permissions may be changed or removed
+    bool change = true;  // its content, annotations and pages may be changed (all three allowed)
+    bool fill = true;    // its form fields may be filled
+    bool print = true;
+    bool copy = true;  // its text may be copied out
+    bool restricted() const { return !change || !fill; }
+    friend bool operator==(const DocumentRights&, const DocumentRights&) = default;
+};
+
+// The rights a typed password gives to a document of this encryption (tried prepared, then as
+// typed); nothing when it opens it neither as user nor as owner. Throws mu::Error.
+std::optional<DocumentRights> rights_with(const mu::KeptEncryption& encryption, const std::string& typed);
+
 }  // namespace velumo::engine

@@ -1,7 +1,8 @@
 #pragma once
-// The document as a Word file rebuilt from its pages' text blocks and images: per page a level-2
-// heading "Sayfa {n}", then its paragraphs and pictures in reading order, pages apart by page
-// breaks. Fonts, colours, positions and columns are not carried over.
+// The document as a Word file that reads like it: the pages' text in reading order (columns read
+// down, then across) as paragraphs rebuilt from their lines, with the look of their characters,
+// headings, list items, tables, pictures (drawn figures too) with their captions after them, and
+// the running header and footer in the Word file's own. The text runs on from page to page.
 
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 
 namespace velumo::engine {
 
+// The one paragraph of a document that has no text or picture to give.
 inline constexpr const char* EMPTY_PAGE_TEXT = "(Bu sayfada aktarılacak metin veya resim yok)";
 
 // Writes the file only when the whole document is done, through a temporary file, so a failure or

@@ -41,6 +41,30 @@ std::optional<docx::Picture> stored_jpeg(fz_image* image, const fz_matrix& place
     return docx::Picture{bytes_of(stored.buffer), docx::PictureFormat::jpeg, image->w, image->h};
 }
 
+// An RGB pixmap of w x h pixels cleared to white, with a draw device on it.
+struct Canvas {
+    mu::PixmapHolder pixmap;
+    mu::DeviceHolder device;
+};
+
+Canvas white_canvas(int w, int h) {
+    Canvas canvas;
+    canvas.pixmap = mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0);
+    }));
+    fz_pixmap* pix = canvas.pixmap.get();
+    mu::call([&](fz_context* ctx) noexcept { fz_clear_pixmap_with_value(ctx, pix, 255); });
+    canvas.device = mu::DeviceHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_draw_device(ctx, fz_identity, pix); }));
+    return canvas;
+}
+
+docx::Picture png_of(fz_pixmap* pix, int w, int h) {
+    auto png = mu::BufferHolder::adopt(mu::call(
+        [&](fz_context* ctx) noexcept { return fz_new_buffer_from_pixmap_as_png(ctx, pix, fz_default_color_params); }));
+    return {bytes_of(png.get()), docx::PictureFormat::png, w, h};
+}
+
 // The image drawn as the page draws it, at its own resolution, over white.
 docx::Picture drawn_png(fz_image* image, const fz_matrix& placement, const fz_rect& box) {
     const double width = box.x1 - box.x0, height = box.y1 - box.y0;
@@ -51,14 +75,9 @@ docx::Picture drawn_png(fz_image* image, const fz_matrix& placement, const fz_re
     const auto s = static_cast<float>(scale);
     const fz_matrix to_pixels =
         fz_concat(fz_concat(placement, fz_translate(-box.x0, -box.y0)), fz_scale(s, s));
-    auto pixmap = mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0);
-    }));
-    fz_pixmap* pix = pixmap.get();
-    mu::call([&](fz_context* ctx) noexcept { fz_clear_pixmap_with_value(ctx, pix, 255); });
-    auto device = mu::DeviceHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return fz_new_draw_device(ctx, fz_identity, pix); }));
-    fz_device* dev = device.get();
+    Canvas canvas = white_canvas(w, h);
+    fz_pixmap* pix = canvas.pixmap.get();
+    fz_device* dev = canvas.device.get();
     // A soft mask is a clip around the image, as MuPDF's PDF interpreter applies it.
     fz_image* mask = image->mask;
     if (mask)
@@ -77,9 +96,7 @@ docx::Picture drawn_png(fz_image* image, const fz_matrix& placement, const fz_re
             fz_pop_clip(ctx, dev);
         fz_close_device(ctx, dev);
     });
-    auto png = mu::BufferHolder::adopt(mu::call(
-        [&](fz_context* ctx) noexcept { return fz_new_buffer_from_pixmap_as_png(ctx, pix, fz_default_color_params); }));
-    return {bytes_of(png.get()), docx::PictureFormat::png, w, h};
+    return png_of(pix, w, h);
 }
 
 }  // namespace
@@ -91,6 +108,20 @@ std::optional<docx::Picture> block_picture(const fz_stext_block* block) {
     if (auto jpeg = stored_jpeg(image, block->u.i.transform))
         return jpeg;
     return drawn_png(image, block->u.i.transform, block->bbox);
+}
+
+docx::Picture area_picture(pdf_page* page, const fz_rect& area) {
+    constexpr float scale = 2;  // 144 dpi, as the PNG export
+    const int w = std::max(1, static_cast<int>(std::ceil((area.x1 - area.x0) * scale)));
+    const int h = std::max(1, static_cast<int>(std::ceil((area.y1 - area.y0) * scale)));
+    Canvas canvas = white_canvas(w, h);
+    fz_device* dev = canvas.device.get();
+    const fz_matrix to_pixels = fz_concat(fz_translate(-area.x0, -area.y0), fz_scale(scale, scale));
+    mu::call([&](fz_context* ctx) noexcept {
+        fz_run_page(ctx, &page->super, dev, to_pixels, nullptr);
+        fz_close_device(ctx, dev);
+    });
+    return png_of(canvas.pixmap.get(), w, h);
 }
 
 }  // namespace velumo::engine

@@ -1,6 +1,7 @@
 #pragma once
 // The document's text as a plain-text file: per page a line "--- Sayfa {n} ---", then the page's
-// text as MuPDF extracts it (one text line per line), then a line break.
+// paragraphs in reading order, one a line (words broken at line ends made whole; a table a row a
+// line, its cells apart by tabs), then an empty line.
 
 #include <filesystem>
 #include <string>

@@ -11,8 +11,10 @@
 #include "engine/annotations/annotations_moves.h"
 #include "engine/fonts/appearance_font.h"
 #include "engine/fonts/program_font.h"
+#include "engine/fonts/text_writer.h"
 #include "engine/text/text_extraction.h"
 #include "engine/text/text_geometry.h"
+#include "detail/field_steps.h"
 #include "forms_appearance.h"
 
 namespace velumo::engine {
@@ -25,21 +27,15 @@ constexpr Rgb TEXT_BORDER{0.2, 0.25, 0.35};
 constexpr Rgb CHECKBOX_BORDER{0.1, 0.1, 0.1};
 constexpr double CHECKBOX_SIZE = 14;
 
-struct FieldSpec {
-    pdf_obj* type;  // PDF_NAME(Tx) or PDF_NAME(Btn)
-    std::string default_appearance;
-    Rgb border;
-    bool white_fill;
-};
-
 void put_color(fz_context* ctx, pdf_obj* dict, pdf_obj* key, const Rgb& c) {
     pdf_obj* array = pdf_dict_put_array(ctx, dict, key, 3);
     for (double v : c)
         pdf_array_push_real(ctx, array, v);
 }
 
-// A widget with the field's own entries, listed in the form's /Fields.
-mu::AnnotHolder new_field(pdf_page* page, const Rect& rect, std::string_view name, const FieldSpec& field) {
+}  // namespace
+
+mu::AnnotHolder _new_field(pdf_page* page, const Rect& rect, std::string_view name, const _FieldSpec& field) {
     auto widget = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_WIDGET); }));
     pdf_annot* w = widget.get();
@@ -68,50 +64,27 @@ mu::AnnotHolder new_field(pdf_page* page, const Rect& rect, std::string_view nam
     return widget;
 }
 
-// The field whose value the widget shows: the widget itself when it carries a name, else the
-// nearest named parent.
-pdf_obj* field_of(pdf_obj* widget) {
-    return mu::call([&](fz_context* ctx) noexcept {
-        pdf_obj* field = widget;
-        for (int depth = 0; field && !pdf_dict_get(ctx, field, PDF_NAME(T)) && depth < 32; ++depth)
-            field = pdf_dict_get(ctx, field, PDF_NAME(Parent));
-        return field ? field : widget;
+void _list_symbol_font(pdf_document* doc) {
+    pdf_obj* fonts = form_fonts(doc);
+    mu::call([&](fz_context* ctx) noexcept {
+        if (pdf_dict_gets(ctx, fonts, "ZaDb"))
+            return;
+        pdf_obj* font = pdf_add_new_dict(ctx, doc, 3);
+        pdf_dict_put(ctx, font, PDF_NAME(Type), PDF_NAME(Font));
+        pdf_dict_put(ctx, font, PDF_NAME(Subtype), PDF_NAME(Type1));
+        pdf_dict_put_name(ctx, font, PDF_NAME(BaseFont), "ZapfDingbats");
+        pdf_dict_puts_drop(ctx, fonts, "ZaDb", font);
     });
 }
 
-// The other widgets of the widget's field show the new value too; they may be on other pages.
-void refresh_other_widgets(pdf_annot* widget) {
-    struct Kid {
-        int xref;
-        int page;
-    };
-    std::vector<Kid> kids;
-    pdf_document* doc = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_page(ctx, widget)->doc; });
-    pdf_obj* self = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_obj(ctx, widget); });
-    pdf_obj* field = field_of(self);
-    const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, pdf_dict_get(ctx, field, PDF_NAME(Kids))); });
-    for (int i = 0; i < count; ++i)
-        kids.push_back(mu::call([&](fz_context* ctx) noexcept {
-            pdf_obj* kid = pdf_array_get(ctx, pdf_dict_get(ctx, field, PDF_NAME(Kids)), i);
-            pdf_obj* page = pdf_dict_get(ctx, kid, PDF_NAME(P));
-            return Kid{pdf_to_num(ctx, kid), page ? pdf_lookup_page_number(ctx, doc, page) : -1};
-        }));
-    const int own = xref_of(widget);
-    for (const Kid& kid : kids) {
-        if (kid.xref == own || kid.page < 0)
-            continue;
-        auto page = mu::PageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_page(ctx, doc, kid.page); }));
-        if (auto other = widget_by_xref(page.get(), kid.xref))
-            refresh_widget_appearance(other.get());
-    }
+std::string _program_font_appearance(pdf_document* doc, double size) {
+    std::string appearance = "/";
+    appearance += appearance_font(doc, ProgramFont::load()).name;
+    appearance += ' ' + pdf_number(size) + " Tf 0 g";
+    return appearance;
 }
 
-bool is_on(pdf_annot* widget) {
-    return mu::call([&](fz_context* ctx) noexcept {
-        pdf_obj* state = pdf_dict_get(ctx, pdf_annot_obj(ctx, widget), PDF_NAME(AS));
-        return state && !pdf_name_eq(ctx, state, PDF_NAME(Off));
-    });
-}
+namespace {
 
 // Removes every entry with the object number from the field tree under list, and the fields that
 // are left without kids. A field met twice (a tree that leads back into itself) is not entered
@@ -143,21 +116,6 @@ bool remove_from_tree(pdf_obj* list, int xref, int depth, std::unordered_set<int
         }
     }
     return removed;
-}
-
-// Readers that draw check boxes themselves (poppler, when the form asks for new appearances) look
-// the check mark's font up in the form's resources.
-void list_symbol_font(pdf_document* doc) {
-    pdf_obj* fonts = form_fonts(doc);
-    mu::call([&](fz_context* ctx) noexcept {
-        if (pdf_dict_gets(ctx, fonts, "ZaDb"))
-            return;
-        pdf_obj* font = pdf_add_new_dict(ctx, doc, 3);
-        pdf_dict_put(ctx, font, PDF_NAME(Type), PDF_NAME(Font));
-        pdf_dict_put(ctx, font, PDF_NAME(Subtype), PDF_NAME(Type1));
-        pdf_dict_put_name(ctx, font, PDF_NAME(BaseFont), "ZapfDingbats");
-        pdf_dict_puts_drop(ctx, fonts, "ZaDb", font);
-    });
 }
 
 }  // namespace
@@ -198,17 +156,16 @@ std::string unique_field_name(const mu::Document& doc, std::string_view prefix) 
 }
 
 mu::AnnotHolder add_text_field(pdf_page* page, const Rect& rect, std::string_view name) {
-    const AppearanceFont form = appearance_font(page->doc, ProgramFont::load());
-    const std::string appearance = "/" + form.name + " 11 Tf 0 g";
-    auto widget = new_field(page, rect.normalized(), name, {PDF_NAME(Tx), appearance, TEXT_BORDER, true});
+    auto widget = _new_field(page, rect.normalized(), name,
+                             {PDF_NAME(Tx), _program_font_appearance(page->doc, TEXT_SIZE), TEXT_BORDER, true});
     refresh_widget_appearance(widget.get());
     return widget;
 }
 
 mu::AnnotHolder add_checkbox(pdf_page* page, Point point, std::string_view name) {
     const Rect rect = place_rect(page, point, point, CHECKBOX_SIZE, CHECKBOX_SIZE);
-    list_symbol_font(page->doc);
-    auto widget = new_field(page, rect, name, {PDF_NAME(Btn), "/ZaDb 0 Tf 0 g", CHECKBOX_BORDER, false});
+    _list_symbol_font(page->doc);
+    auto widget = _new_field(page, rect, name, {PDF_NAME(Btn), "/ZaDb 0 Tf 0 g", CHECKBOX_BORDER, false});
     pdf_annot* w = widget.get();
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* obj = pdf_annot_obj(ctx, w);
@@ -217,30 +174,6 @@ mu::AnnotHolder add_checkbox(pdf_page* page, Point point, std::string_view name)
     });
     refresh_widget_appearance(w);
     return widget;
-}
-
-bool checked_value(std::string_view value) { return !value.empty() && value != "Off" && value != "off"; }
-
-void set_widget_value(pdf_annot* widget, const WidgetValue& value) {
-    const bool checkbox =
-        mu::call([&](fz_context* ctx) noexcept { return pdf_widget_type(ctx, widget); }) == PDF_WIDGET_TYPE_CHECKBOX;
-    if (checkbox) {
-        const bool* flag = std::get_if<bool>(&value);
-        const bool wanted = flag ? *flag : checked_value(std::get<std::string>(value));
-        // Toggling sets MuPDF's reading of the widget's own on-state, for every widget of the field.
-        if (wanted != is_on(widget))
-            mu::call([&](fz_context* ctx) noexcept { pdf_toggle_widget(ctx, widget); });
-        refresh_widget_appearance(widget);
-        return;
-    }
-    const std::string* text = std::get_if<std::string>(&value);
-    if (!text)
-        throw std::invalid_argument("set_widget_value: a flag is a check box's value");
-    pdf_document* doc = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_page(ctx, widget)->doc; });
-    const char* t = text->c_str();
-    mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_field_value(ctx, doc, widget, t, 1); });
-    refresh_widget_appearance(widget);
-    refresh_other_widgets(widget);
 }
 
 void move_widget(pdf_page* page, int xref, double dx, double dy) {

@@ -14,7 +14,11 @@ namespace velumo::engine {
 namespace {
 
 struct FieldLook {
-    std::string value;
+    std::string value;  // what a text field or combo box shows
+    bool list = false;  // a list box: its rows, the chosen ones marked
+    std::vector<std::string> rows;
+    std::vector<bool> chosen;
+    int top_row = 0;
     double size = 0;  // 0: as large as fits
     Rgb color{0, 0, 0};
     int quadding = 0;
@@ -34,6 +38,35 @@ Rgb rgb_of(int n, const float c[4]) {
         case 4: return {1 - std::min(1.0f, c[0] + c[3]), 1 - std::min(1.0f, c[1] + c[3]), 1 - std::min(1.0f, c[2] + c[3])};
         default: return {0, 0, 0};
     }
+}
+
+std::string copied(const char* text) { return text ? std::string(text) : std::string(); }
+
+// A combo box shows what its chosen option shows; a list box its options, the chosen ones marked.
+void read_choices(pdf_annot* widget, FieldLook& look) {
+    const int type = mu::call([&](fz_context* ctx) noexcept { return int(pdf_widget_type(ctx, widget)); });
+    if (type != PDF_WIDGET_TYPE_COMBOBOX && type != PDF_WIDGET_TYPE_LISTBOX)
+        return;
+    pdf_obj* field = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_obj(ctx, widget); });
+    std::vector<std::string> values;
+    pdf_obj* v = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, field, PDF_NAME(V)); });
+    const int many = mu::call([&](fz_context* ctx) noexcept { return pdf_is_array(ctx, v) ? pdf_array_len(ctx, v) : -1; });
+    for (int i = 0; i < std::max(many, 1); ++i)
+        values.push_back(copied(mu::call([&](fz_context* ctx) noexcept {
+            return pdf_to_text_string(ctx, many >= 0 ? pdf_array_get(ctx, v, i) : v);
+        })));
+    const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option_count(ctx, field); });
+    look.list = type == PDF_WIDGET_TYPE_LISTBOX;
+    for (int i = 0; i < count; ++i) {
+        const std::string value = copied(mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 1, i); }));
+        const std::string shown = copied(mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 0, i); }));
+        const bool chosen = std::find(values.begin(), values.end(), value) != values.end();
+        if (chosen && !look.list)
+            look.value = shown;
+        look.rows.push_back(shown);
+        look.chosen.push_back(chosen);
+    }
+    look.top_row = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable_int(ctx, field, PDF_NAME(TI)); });
 }
 
 FieldLook look_of(pdf_annot* widget) {
@@ -65,6 +98,7 @@ FieldLook look_of(pdf_annot* widget) {
     });
     FieldLook look;
     look.value = r.value ? r.value : "";
+    read_choices(widget, look);
     look.size = r.size;
     look.color = rgb_of(r.n, r.color);
     look.quadding = r.quadding;
@@ -87,11 +121,26 @@ std::string one_line(std::string text) {
     return text;
 }
 
+// The first row a list box shows: its top index, moved on so that the first chosen row shows.
+int first_row(const FieldLook& look, const Rect& inner, double row) {
+    const int shown = std::max(1, int(inner.height() / row));
+    int top = std::clamp(look.top_row, 0, std::max(0, int(look.rows.size()) - 1));
+    auto chosen = std::find(look.chosen.begin(), look.chosen.end(), true);
+    const int first_chosen = chosen == look.chosen.end() ? top : int(chosen - look.chosen.begin());
+    if (first_chosen < top || first_chosen >= top + shown)
+        top = first_chosen;
+    return top;
+}
+
 // The lines of the value in the box (layout space: y down from the box's top), aligned as the
 // field says: 0 left, 1 centred, 2 right.
 std::vector<PlacedLine> lay_out(const ProgramFont& font, const FieldLook& look, const Rect& inner, double size) {
     std::vector<PlacedLine> lines;
-    if (look.multiline) {
+    if (look.list) {
+        const double row = (font.ascender() - font.descender()) * size;
+        for (std::size_t i = static_cast<std::size_t>(first_row(look, inner, row)); i < look.rows.size(); ++i)
+            lines.push_back({one_line(look.rows[i]), {inner.x0, inner.y0 + row * double(lines.size()) + font.ascender() * size}});
+    } else if (look.multiline) {
         lines = fill_box(font, inner, look.value, size, Align::left).lines;
     } else {
         const double baseline = inner.y0 + (inner.height() - (font.ascender() - font.descender()) * size) / 2 +
@@ -109,13 +158,28 @@ std::vector<PlacedLine> lay_out(const ProgramFont& font, const FieldLook& look, 
 double fitting_size(const ProgramFont& font, const FieldLook& look, const Rect& inner) {
     if (look.size > 0)
         return look.size;
-    if (look.multiline)
+    if (look.multiline || look.list)
         return 12;
     double size = inner.height() / (font.ascender() - font.descender());
     const double width = font.advance(one_line(look.value), size);
     if (width > inner.width() && width > 0)
         size *= inner.width() / width;
     return std::max(4.0, size);
+}
+
+// The chosen rows of a list box, in the highlight readers use for them (form space, y up).
+std::string chosen_rows(const ProgramFont& font, const FieldLook& look, const Rect& inner, double size, double h) {
+    const double row = (font.ascender() - font.descender()) * size;
+    std::string ops;
+    const int top = first_row(look, inner, row);
+    for (std::size_t i = static_cast<std::size_t>(top); i < look.chosen.size(); ++i) {
+        if (!look.chosen[i])
+            continue;
+        const double y_top = inner.y0 + row * double(int(i) - top);
+        ops += "0.6 0.75 0.85 rg\n" + pdf_number(inner.x0 - 1) + ' ' + pdf_number(h - y_top - row) + ' ' +
+               pdf_number(inner.width() + 2) + ' ' + pdf_number(row) + " re f\n";
+    }
+    return ops;
 }
 
 void draw_text_field(pdf_page* page, pdf_annot* widget) {
@@ -138,6 +202,8 @@ void draw_text_field(pdf_page* page, pdf_annot* widget) {
     const double size = fitting_size(font, look, inner);
     ops += "/Tx BMC\nq\n" + pdf_number(b) + ' ' + pdf_number(b) + ' ' + pdf_number(std::max(0.0, w - 2 * b)) + ' ' +
            pdf_number(std::max(0.0, h - 2 * b)) + " re W n\n";
+    if (look.list)
+        ops += chosen_rows(font, look, inner, size, h);
     ops += text_operators(font, appearance.name, lay_out(font, look, inner, size), {size, look.color}, Affine::flip_y(h));
     ops += "Q\nEMC\n";
 
@@ -170,8 +236,20 @@ void strip_symbol_font_encodings(pdf_annot* widget) {
 bool drawn_by_us(pdf_annot* widget) {
     return mu::call([&](fz_context* ctx) noexcept {
         const int special = PDF_TX_FIELD_IS_PASSWORD | PDF_TX_FIELD_IS_COMB | PDF_TX_FIELD_IS_RICH_TEXT;
-        return pdf_widget_type(ctx, widget) == PDF_WIDGET_TYPE_TEXT &&
-               (pdf_field_flags(ctx, pdf_annot_obj(ctx, widget)) & special) == 0;
+        const int type = pdf_widget_type(ctx, widget);
+        return type == PDF_WIDGET_TYPE_COMBOBOX || type == PDF_WIDGET_TYPE_LISTBOX ||
+               (type == PDF_WIDGET_TYPE_TEXT && (pdf_field_flags(ctx, pdf_annot_obj(ctx, widget)) & special) == 0);
+    });
+}
+
+// A button that has its states drawn keeps them: a moved button looks as it did, and the group's
+// own look (a radio button's label) is not lost to MuPDF's.
+bool has_state_appearances(pdf_annot* widget) {
+    return mu::call([&](fz_context* ctx) noexcept {
+        const int type = pdf_widget_type(ctx, widget);
+        pdf_obj* normal = pdf_dict_getp(ctx, pdf_annot_obj(ctx, widget), "AP/N");
+        return (type == PDF_WIDGET_TYPE_CHECKBOX || type == PDF_WIDGET_TYPE_RADIOBUTTON) && pdf_is_dict(ctx, normal) &&
+               pdf_dict_len(ctx, normal) > 0;
     });
 }
 
@@ -181,6 +259,10 @@ void refresh_widget_appearance(pdf_annot* widget) {
     pdf_page* page = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_page(ctx, widget); });
     if (drawn_by_us(widget)) {
         draw_text_field(page, widget);
+        return;
+    }
+    if (has_state_appearances(widget)) {
+        mu::call([&](fz_context* ctx) noexcept { pdf_clean_obj(ctx, pdf_annot_obj(ctx, widget)); });
         return;
     }
     const int changed = mu::call([&](fz_context* ctx) noexcept { return pdf_update_annot(ctx, widget); });

@@ -1,7 +1,8 @@
 #pragma once
-// How form-field widgets look. Text fields are drawn by us in the program font: MuPDF's own
-// drawing maps every field font to Helvetica/WinAnsi and shows ğ ş ı İ as dots. Check boxes and
-// the other kinds keep MuPDF's drawing, its check mark made visible to poppler too.
+// How form-field widgets look. Text fields, combo boxes and list boxes are drawn by us in the
+// program font: MuPDF's own drawing maps every field font to Helvetica/WinAnsi and shows ğ ş ı İ
+// as dots. Check boxes and radio buttons keep the states their file drew; MuPDF draws those that
+// have none, its check mark made visible to poppler too.
 //
 // Text fields are set in the appearance copy of the program font (appearance_font.h).
 //

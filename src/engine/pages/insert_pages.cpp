@@ -1,9 +1,12 @@
 #include "insert_pages.h"
 
+#include <algorithm>
 #include <string>
 
 #include "form_tree.h"
+#include "merged_outline.h"
 #include "mupdf/guard.h"
+#include "page_labels.h"
 
 namespace velumo::engine {
 
@@ -146,9 +149,19 @@ pdf_obj* item_of(pdf_obj* array, int i) {
     return mu::call([&](fz_context* ctx) noexcept { return pdf_array_get(ctx, array, i); });
 }
 
+// The labels of both documents, the copied pages' in their place; nothing when neither has any.
+std::optional<std::vector<PageLabel>> merged_labels(pdf_document* dst, pdf_document* src, int at) {
+    if (!page_labels(dst) && !page_labels(src))
+        return std::nullopt;
+    std::vector<PageLabel> labels = labels_or_numbers(dst);
+    const std::vector<PageLabel> inserted = labels_or_numbers(src);
+    labels.insert(labels.begin() + at, inserted.begin(), inserted.end());
+    return labels;
+}
+
 }  // namespace
 
-void insert_document_pages(mu::Document& target, const mu::Document& source, int at) {
+void insert_document_pages(mu::Document& target, const mu::Document& source, int at, const std::string& title) {
     // MuPDF copies a page without its annotations. They are copied here, from a private copy of
     // the source in which no annotation leads to a page (its /P and its destination's page), so
     // that copying them does not copy the source's pages along.
@@ -156,6 +169,7 @@ void insert_document_pages(mu::Document& target, const mu::Document& source, int
     pdf_document* dst = target.pdf();
     pdf_document* src = copy.pdf();
     const int count = copy.page_count();
+    const auto labels = merged_labels(dst, src, at);
     for (int i = 0; i < count; ++i) {
         pdf_obj* annots = annots_of_page(src, i);
         for (int a = 0; a < length_of(annots); ++a) {
@@ -192,6 +206,11 @@ void insert_document_pages(mu::Document& target, const mu::Document& source, int
             index_to_dest_page(dst, item_of(annots, a), at, count);
     }
     merge_form(dst, src, map.get());
+    append_merged_outline(target, copy, at, title);
+    if (labels)
+        set_page_labels(dst, *labels);
+    // What the copied pages may use of the newer version stays readable as such.
+    dst->version = std::max(dst->version, src->version);
 }
 
 }  // namespace velumo::engine

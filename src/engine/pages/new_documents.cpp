@@ -10,6 +10,7 @@
 #include "engine/images/pdf_images.h"
 #include "mupdf/guard.h"
 #include "page_copy.h"
+#include "page_labels.h"
 #include "page_rearrange.h"
 
 namespace velumo::engine {
@@ -102,6 +103,7 @@ mu::Document extract_pages(const mu::Document& doc, const std::vector<int>& inde
     // A copy of the whole document, cut down to the pages: MuPDF then keeps the outline entries,
     // links and fields that lead to kept pages and drops the rest.
     mu::Document result = mu::Document::open_bytes(doc.write(mu::WriteOptions{}));
+    const auto labels = page_labels(result.pdf());
     std::vector<int> order;
     std::set<int> seen;
     for (int index : indexes) {
@@ -114,6 +116,7 @@ mu::Document extract_pages(const mu::Document& doc, const std::vector<int>& inde
         }
     }
     rearrange_pages(result, order);
+    relabel_pages(result.pdf(), labels, indexes);
     // A new document: the source's information does not come along.
     pdf_document* d = result.pdf();
     mu::call([&](fz_context* ctx) noexcept { pdf_dict_del(ctx, pdf_trailer(ctx, d), PDF_NAME(Info)); });

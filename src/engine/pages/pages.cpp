@@ -8,6 +8,7 @@
 #include "engine/base/rotation.h"
 #include "mupdf/guard.h"
 #include "page_copy.h"
+#include "page_labels.h"
 #include "page_rearrange.h"
 #include "page_removal.h"
 
@@ -56,6 +57,7 @@ void delete_pages(mu::Document& doc, const std::vector<int>& indexes) {
         if (!doomed.count(i))
             kept.push_back(i);
     pdf_document* d = doc.pdf();
+    const auto labels = page_labels(d);
     const RemovedPages removed = removed_pages(d, doomed);
     auto catalog = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
         return pdf_copy_dict(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root)));
@@ -64,7 +66,26 @@ void delete_pages(mu::Document& doc, const std::vector<int>& indexes) {
     // values, bookmarks, structure) stays reachable and a save drops it.
     rearrange_pages(doc, kept);
     tidy_after_removal(d, catalog.get(), removed);
+    relabel_pages(d, labels, kept);
 }
+
+namespace {
+
+// The page sequence with a page inserted at `at`: `source` for a copy, -1 for a new page.
+std::vector<int> with_page_at(int count, int at, int source) {
+    std::vector<int> sources;
+    sources.reserve(static_cast<std::size_t>(count) + 1);
+    for (int i = 0; i < count; ++i) {
+        if (i == at)
+            sources.push_back(source);
+        sources.push_back(i);
+    }
+    if (at >= count)
+        sources.push_back(source);
+    return sources;
+}
+
+}  // namespace
 
 void insert_blank_after(mu::Document& doc, int index) {
     require_page(doc, index);
@@ -76,6 +97,8 @@ void insert_blank_after(mu::Document& doc, int index) {
         return fz_make_rect(0, 0, box.x1 - box.x0, box.y1 - box.y0);
     });
     pdf_document* d = doc.pdf();
+    const auto labels = page_labels(d);
+    const int count = doc.page_count();
     auto page = mu::ObjHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_add_page(ctx, d, media, 0, nullptr, nullptr); }));
     pdf_obj* p = page.get();
@@ -85,11 +108,15 @@ void insert_blank_after(mu::Document& doc, int index) {
         if (pdf_dict_get_inheritable(ctx, p, PDF_NAME(CropBox)))
             pdf_dict_put_rect(ctx, p, PDF_NAME(CropBox), media);
     });
+    relabel_pages(d, labels, with_page_at(count, index + 1, -1));
 }
 
 void duplicate_page(mu::Document& doc, int index) {
     require_page(doc, index);
+    const auto labels = page_labels(doc.pdf());
+    const int count = doc.page_count();
     copy_page(doc, index, index + 1);
+    relabel_pages(doc.pdf(), labels, with_page_at(count, index + 1, index));
 }
 
 void reorder_pages(mu::Document& doc, const std::vector<int>& order) {
@@ -104,6 +131,7 @@ void reorder_pages(mu::Document& doc, const std::vector<int>& order) {
 
     // The page objects are gathered first and hung directly under the root of a flat page
     // tree, each carrying what it used to inherit; the old inner nodes fall away on saving.
+    const auto labels = page_labels(doc.pdf());
     std::vector<mu::ObjHolder> pages;
     pages.reserve(order.size());
     for (int index : order)
@@ -122,6 +150,7 @@ void reorder_pages(mu::Document& doc, const std::vector<int>& order) {
         pdf_dict_put_int(ctx, root, PDF_NAME(Count), count);
         pdf_sync_open_pages(ctx, d);
     });
+    relabel_pages(d, labels, order);
 }
 
 void crop_page(mu::Document& doc, int index, const Rect& rect) {

@@ -70,6 +70,15 @@ bool same_run(const fz_stext_char* a, const fz_stext_char* b) {
     return a->font == b->font && a->size == b->size && a->argb == b->argb;
 }
 
+// A space MuPDF adds for a jump of the pen wider than half an em: text set apart (columns a little
+// apart, table cells), which the spans keep apart; the lines join them again with a space.
+bool wide_added_space(const fz_stext_char* ch) {
+    if (!(ch->flags & FZ_STEXT_SYNTHETIC) || ch->c != ' ')
+        return false;
+    const double width = std::max(std::fabs(ch->quad.lr.x - ch->quad.ll.x), std::fabs(ch->quad.lr.y - ch->quad.ll.y));
+    return width >= 0.5 * ch->size;
+}
+
 template <class Visit>
 void for_each_text_line(const fz_stext_page* text, Visit visit) {
     for (const fz_stext_block* block = text->first_block; block; block = block->next) {
@@ -126,7 +135,9 @@ mu::STextPageHolder extract_drawn(pdf_page* page, std::string_view operators) {
     return text;
 }
 
-std::vector<TextSpan> spans_of(const fz_stext_page* text) {
+}  // namespace
+
+std::vector<TextSpan> _text_spans(const fz_stext_page* text) {
     FontStyles styles;
     std::vector<TextSpan> spans;
     for_each_text_line(text, [&](const fz_stext_line* line) {
@@ -135,6 +146,10 @@ std::vector<TextSpan> spans_of(const fz_stext_page* text) {
         Rect last_box;
         const fz_stext_char* first = line->first_char;
         while (first) {
+            if (wide_added_space(first)) {
+                first = first->next;
+                continue;
+            }
             TextSpan span;
             span.origin = {first->origin.x, first->origin.y};
             span.size = first->size;
@@ -148,7 +163,7 @@ std::vector<TextSpan> spans_of(const fz_stext_page* text) {
             // footnote mark sits on the mark's baseline, not on the line's.
             bool visible = false;
             const fz_stext_char* ch = first;
-            for (; ch && same_run(first, ch); ch = ch->next) {
+            for (; ch && same_run(first, ch) && !wide_added_space(ch); ch = ch->next) {
                 const auto c = static_cast<char32_t>(ch->c);
                 const Rect box = rect_of(ch->quad);
                 if (char32_t letter = is_spacing_accent(c) || (c >= 0x300 && c <= 0x36F)
@@ -181,9 +196,7 @@ std::vector<TextSpan> spans_of(const fz_stext_page* text) {
     return spans;
 }
 
-}  // namespace
-
-std::vector<TextSpan> _text_spans(pdf_page* page) { return spans_of(extract(page, TEXT_FLAGS).get()); }
+std::vector<TextSpan> _text_spans(pdf_page* page) { return _text_spans(extract(page, TEXT_FLAGS).get()); }
 
 std::vector<DrawnLine> lines_drawn_by(pdf_page* page, std::string_view operators) {
     auto text = extract_drawn(page, operators);

@@ -21,6 +21,16 @@ struct MetadataFields {
     QString keywords;
 };
 
+// What the document's owner allows (all of it for an unprotected document or its owner).
+struct OwnerRights {
+    bool owner = true;  // the password may be changed or removed
+    bool change = true;
+    bool fill = true;  // form fields may be filled
+    bool print = true;
+    bool copy = true;
+    bool restricted() const { return !change || !fill; }
+};
+
 struct OcrChoice {
     QString language;  // the engine's language code: "tur+eng", "tur" or "eng"
     bool only_empty = true;

@@ -30,6 +30,22 @@ Operation on_page(int page, F change) {
     };
 }
 
+std::vector<std::string> std_strings(const QStringList& texts) {
+    std::vector<std::string> strings;
+    for (const QString& text : texts)
+        strings.push_back(text.toStdString());
+    return strings;
+}
+
+Operation set_field(int page, int xref, engine::WidgetValue value) {
+    return on_page(page, [xref, value](pdf_page* p) {
+        auto widget = engine::widget_by_xref(p, xref);
+        if (!widget)
+            throw Failure("Form alanı bulunamadı.");
+        engine::set_widget_value(widget.get(), value);
+    });
+}
+
 }  // namespace
 
 Operation move_object(QString kind, int page, int xref, double dx, double dy) {
@@ -95,14 +111,23 @@ Operation add_checkbox(int page, Point point, QString name) {
     return on_page(page, [point, field = name.toStdString()](pdf_page* p) { engine::add_checkbox(p, point, field); });
 }
 
-Operation set_field_value(int page, int xref, bool is_checkbox, bool checked, QString text) {
-    return on_page(page, [xref, is_checkbox, checked, value = text.toStdString()](pdf_page* p) {
-        auto widget = engine::widget_by_xref(p, xref);
-        if (!widget)
-            throw Failure("Form alanı bulunamadı.");
-        engine::set_widget_value(widget.get(), is_checkbox ? engine::WidgetValue(checked) : engine::WidgetValue(value));
+Operation add_radio_group(int page, Point point, QString name, QStringList options) {
+    return on_page(page, [point, field = name.toStdString(), choices = std_strings(options)](pdf_page* p) {
+        engine::add_radio_group(p, point, field, choices);
     });
 }
+
+Operation add_combo_box(int page, Rect rect, QString name, QStringList options) {
+    return on_page(page, [rect, field = name.toStdString(), choices = std_strings(options)](pdf_page* p) {
+        engine::add_combo_box(p, rect, field, choices);
+    });
+}
+
+Operation set_field_flag(int page, int xref, bool on) { return set_field(page, xref, on); }
+
+Operation set_field_text(int page, int xref, QString text) { return set_field(page, xref, text.toStdString()); }
+
+Operation set_field_choices(int page, int xref, QStringList values) { return set_field(page, xref, std_strings(values)); }
 
 Operation replace_paragraph(LineEdit edit, QString text) {
     return [edit, new_text = text.toStdString()](mu::Document& doc) {

@@ -3,6 +3,7 @@
 // text), for run_op. Pages count from 0; points and rectangles are page space.
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -28,8 +29,15 @@ Operation update_text_box(int page, int xref, QString text, double size, Rgb col
 Operation place_image_file(int page, Rect rect, QString path);
 Operation add_text_field(int page, Rect rect, QString name);
 Operation add_checkbox(int page, Point point, QString name);
-// A text field's text, or a check box's state; fails with "Form alanı bulunamadı." when gone.
-Operation set_field_value(int page, int xref, bool is_checkbox, bool checked, QString text);
+// A radio group with a button per option, the first at the point; a combo box over the rectangle.
+Operation add_radio_group(int page, Point point, QString name, QStringList options);
+Operation add_combo_box(int page, Rect rect, QString name, QStringList options);
+// The value of the field whose widget xref is: a check box's state or a radio button chosen
+// (true), a text or an option, the options of a multiple-choice list. Each fails with "Form alanı
+// bulunamadı." when the widget is gone, and with the field's own refusal (read-only...).
+Operation set_field_flag(int page, int xref, bool on);
+Operation set_field_text(int page, int xref, QString text);
+Operation set_field_choices(int page, int xref, QStringList values);
 // The paragraph of the line edit rewritten; returns "ok", "squeezed" or "overflow".
 Operation replace_paragraph(LineEdit edit, QString text);
 

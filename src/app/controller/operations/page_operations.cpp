@@ -70,7 +70,8 @@ Operation insert_documents(std::vector<OpenedPdf> documents, int position) {
     return [held, position](mu::Document& doc) {
         int at = position;
         for (OpenedPdf& other : *held) {
-            engine::insert_document_pages(doc, other.document(), at < 0 ? doc.page_count() : at);
+            engine::insert_document_pages(doc, other.document(), at < 0 ? doc.page_count() : at,
+                                          other.title().toStdString());
             if (at >= 0)
                 at += other.page_count();
         }
@@ -81,7 +82,7 @@ Operation insert_documents(std::vector<OpenedPdf> documents, int position) {
 Operation append_images(QStringList paths) {
     return [paths](mu::Document& doc) {
         OpenedPdf images = OpenedPdf::from_images(paths);
-        engine::insert_document_pages(doc, images.document(), doc.page_count());
+        engine::insert_document_pages(doc, images.document(), doc.page_count(), {});
         return kNoResult;
     };
 }

@@ -29,6 +29,17 @@ QString protection_note(DocumentController& controller) {
     return encrypted ? "Kaydedilince parola kalkacak." : QString();
 }
 
+OwnerRights owner_rights(DocumentController& controller) {
+    if (!controller.has_document())
+        return {};
+    const engine::DocumentRights& r = controller.session().rights();
+    return {r.owner, r.change, r.fill, r.print, r.copy};
+}
+
+bool grant_owner(DocumentController& controller, const QString& typed) {
+    return controller.session().grant_owner(typed.toStdString());
+}
+
 std::vector<std::pair<std::string, std::string>> metadata_record(DocumentController& controller) {
     return engine::metadata_dict(controller.session().doc());
 }

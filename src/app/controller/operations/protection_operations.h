@@ -19,6 +19,11 @@ void clear_protection(DocumentController& controller);
 // The side panel's word on the current tab's password: "Parola korumalı.", "Kaydedilince parola
 // korumalı olacak.", "Kaydedilince parola kalkacak.", or nothing for a document without one.
 QString protection_note(DocumentController& controller);
+// What the owner allows for the current tab's document.
+OwnerRights owner_rights(DocumentController& controller);
+// The owner password typed for the current tab's document: true when it is the owner's, which
+// gives every right from now on.
+bool grant_owner(DocumentController& controller, const QString& typed);
 
 // The document information of the current tab's document: format, title, author, subject,
 // keywords, creator, producer, creationDate, modDate (UTF-8, empty when missing).

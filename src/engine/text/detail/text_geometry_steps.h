@@ -15,6 +15,8 @@ namespace velumo::engine {
 
 // The page's spans with non-empty text, in extraction order (text blocks only).
 std::vector<TextSpan> _text_spans(pdf_page* page);
+// The same from an extraction already made (with white space kept).
+std::vector<TextSpan> _text_spans(const fz_stext_page* text);
 
 // The steps these queries share, on spans and lines already extracted. The span and line tests
 // take their arguments in the text's reading frame (text_frame.h), which for direction 0 is page
