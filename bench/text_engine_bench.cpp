@@ -1,5 +1,7 @@
 // paragraph_at and replace_paragraph on a dense two-column page, beside MuPDF's own structured text
-// extraction of the same page, so that the cost of our grouping shows as a ratio.
+// extraction of the same page, so that the cost of our grouping and rewriting shows as a ratio:
+// against the extraction repeated on one open document and against one extraction on a fresh copy,
+// the state a rewrite starts from.
 //
 //   bench_text_engine [PDF PAGE X Y] [--benchmark_* options]
 //
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,21 +45,26 @@ mu::Bytes& subject_bytes() {
     return bytes;
 }
 
+mu::STextPageHolder structured_text(pdf_page* page) {
+    return mu::STextPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        fz_stext_options options{};
+        options.flags = FZ_STEXT_PRESERVE_WHITESPACE;
+        return fz_new_stext_page_from_page(ctx, &page->super, &options);
+    }));
+}
+
+// MuPDF's extraction of the page, again and again on one open document.
 void mupdf_structured_text(benchmark::State& state) {
-    mu::Document doc = mu::Document::open_file(subject().file);
+    mu::Document doc = mu::Document::open_bytes(subject_bytes());
     for (auto _ : state) {
         auto page = doc.load_page(subject().page);
-        auto text = mu::STextPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-            fz_stext_options options{};
-            options.flags = FZ_STEXT_PRESERVE_WHITESPACE;
-            return fz_new_stext_page_from_page(ctx, &page.get()->super, &options);
-        }));
+        auto text = structured_text(page.get());
         benchmark::DoNotOptimize(text.get());
     }
 }
 
 void paragraph_at(benchmark::State& state) {
-    mu::Document doc = mu::Document::open_file(subject().file);
+    mu::Document doc = mu::Document::open_bytes(subject_bytes());
     for (auto _ : state) {
         auto page = doc.load_page(subject().page);
         auto paragraph = engine::paragraph_at(page.get(), subject().at);
@@ -66,29 +74,52 @@ void paragraph_at(benchmark::State& state) {
     }
 }
 
-// Each round rewrites a fresh copy; opening it is left out of the time.
-void replace_paragraph(benchmark::State& state) {
+// Runs step on a fresh copy each round, as a click leaves it: the page loaded and the paragraph
+// under the point found. Opening the copy before and dropping it after are left out of the time.
+template <class Step>
+void on_fresh_copies(benchmark::State& state, Step step) {
     for (auto _ : state) {
         state.PauseTiming();
-        mu::Document doc = mu::Document::open_bytes(subject_bytes());
-        auto page = doc.load_page(subject().page);
-        auto paragraph = engine::paragraph_at(page.get(), subject().at);
+        std::optional<mu::Document> doc = mu::Document::open_bytes(subject_bytes());
+        std::optional<mu::PageHolder> page = doc->load_page(subject().page);
+        const auto paragraph = engine::paragraph_at(page->get(), subject().at);
         state.ResumeTiming();
         if (!paragraph) {
             state.SkipWithError("no paragraph at the point");
             break;
         }
-        auto result = engine::replace_paragraph(page.get(), *paragraph, paragraph->text);
-        benchmark::DoNotOptimize(result);
+        step(page->get(), *paragraph);
+        state.PauseTiming();
+        page.reset();
+        doc.reset();
+        state.ResumeTiming();
     }
 }
 
+// The same extraction under the rewrite's conditions: once, on a fresh copy.
+void mupdf_structured_text_fresh(benchmark::State& state) {
+    on_fresh_copies(state, [](pdf_page* page, const ParagraphRecord&) {
+        auto text = structured_text(page);
+        benchmark::DoNotOptimize(text.get());
+    });
+}
+
+// The paragraph replaced with its own text.
+void replace_paragraph(benchmark::State& state) {
+    on_fresh_copies(state, [](pdf_page* page, const ParagraphRecord& paragraph) {
+        auto result = engine::replace_paragraph(page, paragraph, paragraph.text);
+        benchmark::DoNotOptimize(result);
+    });
+}
+
 BENCHMARK(mupdf_structured_text)->Unit(benchmark::kMillisecond);
+BENCHMARK(mupdf_structured_text_fresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(paragraph_at)->Unit(benchmark::kMillisecond);
 BENCHMARK(replace_paragraph)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then each of ours as a multiple of MuPDF's own extraction (the median
-// of repetitions when there are any).
+// of repetitions when there are any), in wall time and in CPU time; on a machine that other work
+// keeps busy the CPU time is the steadier.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
@@ -99,28 +130,39 @@ public:
             if (run.error_occurred)
                 continue;
             Times& t = times_[run.run_name.function_name];
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                t.median = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                t.sum += run.GetAdjustedRealTime(), ++t.count;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                t.wall.median = run.GetAdjustedRealTime();
+                t.cpu.median = run.GetAdjustedCPUTime();
+            } else if (run.run_type == Run::RT_Iteration) {
+                t.wall.add(run.GetAdjustedRealTime());
+                t.cpu.add(run.GetAdjustedCPUTime());
+            }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto base = times_.find("mupdf_structured_text");
-        if (base == times_.end() || base->second.value() <= 0)
-            return;
-        for (const auto& [name, time] : times_)
-            if (name != base->first)
-                std::printf("%s / mupdf_structured_text = %.2f\n", name.c_str(), time.value() / base->second.value());
+        for (const char* base_name : {"mupdf_structured_text", "mupdf_structured_text_fresh"}) {
+            const auto base = times_.find(base_name);
+            if (base == times_.end() || base->second.wall.value() <= 0 || base->second.cpu.value() <= 0)
+                continue;
+            for (const auto& [name, time] : times_)
+                if (name.rfind("mupdf_", 0) != 0)
+                    std::printf("%s / %s = %.2f (CPU time %.2f)\n", name.c_str(), base_name,
+                                time.wall.value() / base->second.wall.value(),
+                                time.cpu.value() / base->second.cpu.value());
+        }
     }
 
 private:
-    struct Times {
+    struct Time {
         double median = -1;
         double sum = 0;
         int count = 0;
+        void add(double t) { sum += t, ++count; }
         double value() const { return median >= 0 ? median : (count ? sum / count : 0); }
+    };
+    struct Times {
+        Time wall, cpu;
     };
     std::map<std::string, Times> times_;
 };

@@ -61,8 +61,7 @@ std::vector<std::vector<std::string>> listed_fonts(const std::string& file) {
     return fonts;
 }
 
-// Fonts the rewrite added are embedded with a Unicode map. (They are cut down to the glyphs in use
-// where MuPDF's subsetter can read them; it cannot read Latin Modern's OpenType outlines.)
+// Fonts the rewrite added are embedded subsets (ABCDEF+) with a Unicode map.
 void expect_added_fonts_embedded(const std::string& before, const std::string& after) {
     std::vector<std::string> old;
     for (const auto& f : listed_fonts(before))
@@ -72,8 +71,9 @@ void expect_added_fonts_embedded(const std::string& before, const std::string& a
             continue;
         const std::string line = f.front();
         ASSERT_GE(f.size(), 7u) << line;
+        EXPECT_TRUE(f[0].size() > 7 && f[0][6] == '+') << line;
         EXPECT_EQ(f[f.size() - 6], "Identity-H") << line;
-        EXPECT_EQ(f[f.size() - 5] + f[f.size() - 3], "yesyes") << line;
+        EXPECT_EQ(f[f.size() - 5] + f[f.size() - 4] + f[f.size() - 3], "yesyesyes") << line;
     }
 }
 

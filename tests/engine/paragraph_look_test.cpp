@@ -7,8 +7,10 @@
 #include "engine/fonts/text_writer.h"
 #include "engine/fonts/writing_font.h"
 #include "engine/rewrite/text_rewrite.h"
+#include "engine/text/detail/text_geometry_steps.h"
 #include "engine/text/text_geometry.h"
 #include "mupdf/system_fonts.h"
+#include "support/failure_of.h"
 #include "support/test_pdf.h"
 
 namespace velumo::engine {
@@ -112,6 +114,90 @@ TEST(ParagraphLook, MathPrimesAndARaisedMarkReadBackAsTheyWere) {
     for (const TextRun& run : after->runs)
         raised = raised || (run.text == "\u00B3" && std::abs(run.size - 7) < 0.01 && std::abs(run.rise - 4) < 0.01);
     EXPECT_TRUE(raised);
+}
+
+// New words are spaced by their font's own kerning, whether the font is one the document embeds
+// (here a whole Liberation Serif) or one the rewrite takes from the system (Ğ is not in Helvetica's
+// WinAnsi): A comes closer to V than to another A, and the pairs a font does not kern stay even.
+TEST(ParagraphLook, NewWordsAreKernedByTheirFont) {
+    const auto serif = mu::find_named_family("Liberation Serif", false, false);
+    ASSERT_TRUE(serif);
+    for (const bool embedded : {true, false}) {
+        mu::Document doc =
+            test::make_document({{595, 842, embedded ? "" : "BT /F1 11 Tf 72 742 Td (Eski metin.) Tj ET", 0}});
+        auto page = doc.load_page(0);
+        if (embedded) {
+            auto own = file_font(doc.pdf(), ProgramFont(serif->file, serif->postscript_name, serif->index));
+            GlyphLine line{{72, 100}, {}};
+            for (char32_t c : std::u32string(U"Eski metin."))
+                line.glyphs.push_back({0, own->code(c), 11, {0, 0, 0}, 0, 0});
+            write_glyph_lines_on_page(page.get(), {font_resource_name(page.get(), own->object(), "A")}, {line});
+        }
+        const auto p = paragraph_at(page.get(), {80, 97});
+        ASSERT_TRUE(p);
+        const RewriteReport report = rewrite_paragraph(page.get(), *p, embedded ? "AVA AAA." : "AVA AAA Ğ.");
+        ASSERT_EQ(report.fonts.size(), 1u);
+        std::vector<double> x;
+        for (const TextSpan& span : _text_spans(page.get()))
+            for (const Point& origin : span.origins)
+                x.push_back(origin.x);
+        ASSERT_GE(x.size(), 7u) << report.fonts[0];
+        const double plain = x[5] - x[4];
+        EXPECT_LT(x[1] - x[0], plain - 0.05 * 11) << report.fonts[0];
+        EXPECT_NEAR(x[6] - x[5], plain, 0.01) << report.fonts[0];
+    }
+}
+
+// A font whose program has no kerning to read (Helvetica, not embedded) takes the kerning the
+// paragraph's producer gave the same two letters: A before V as in "AV" above, V before A, which the
+// paragraph does not have, at its plain advance.
+TEST(ParagraphLook, NewWordsTakeTheProducersKerningOfTheSamePairs) {
+    mu::Document doc = test::make_document({{595, 842, "BT /F1 11 Tf 72 700 Td [(Bu A) 80 (V kelimesi.)] TJ ET", 0}});
+    auto page = doc.load_page(0);
+    const auto p = paragraph_at(page.get(), {80, 139});
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->text, "Bu AV kelimesi.");
+    ASSERT_EQ(rewrite_paragraph(page.get(), *p, "Bu AVA kelimesi.").fonts,
+              std::vector<std::string>{"Helvetica (belgenin kendi yazı tipi)"});
+    std::vector<double> x;
+    for (const TextSpan& span : _text_spans(page.get()))
+        for (const Point& origin : span.origins)
+            x.push_back(origin.x);
+    ASSERT_GE(x.size(), 7u);
+    EXPECT_NEAR(x[4] - x[3], (0.667 - 0.08) * 11, 0.02);  // A, V: Helvetica's A less the producer's kern
+    EXPECT_NEAR(x[5] - x[4], 0.667 * 11, 0.02);           // V, A
+}
+
+// The paragraph's second line is drawn inside a tiling pattern, where erasing does not reach: the
+// rewrite refuses rather than leave the old line under the new text.
+TEST(ParagraphLook, TextTheEraseCannotReachFailsTheRewrite) {
+    mu::Document doc = test::make_document(
+        {{595, 842, "BT /F1 11 Tf 72 700 Td (Bir iki uc dort bes alti) Tj ET /Pattern cs /P1 scn 60 675 300 20 re f",
+          0}});
+    pdf_document* d = doc.pdf();
+    mu::call([&](fz_context* ctx) noexcept {
+        pdf_obj* resources = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, 0), PDF_NAME(Resources));
+        const char cell[] = "BT 0 g /F1 11 Tf 72 686 Td (yedi sekiz dokuz) Tj ET";
+        fz_buffer* contents = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(cell),
+                                                             sizeof cell - 1);
+        pdf_obj* pattern = pdf_add_stream(ctx, d, contents, nullptr, 0);
+        fz_drop_buffer(ctx, contents);
+        pdf_dict_put_name(ctx, pattern, PDF_NAME(Type), "Pattern");
+        pdf_dict_put_int(ctx, pattern, PDF_NAME(PatternType), 1);
+        pdf_dict_put_int(ctx, pattern, PDF_NAME(PaintType), 1);
+        pdf_dict_put_int(ctx, pattern, PDF_NAME(TilingType), 1);
+        pdf_dict_put_rect(ctx, pattern, PDF_NAME(BBox), fz_make_rect(0, 0, 595, 842));
+        pdf_dict_put_int(ctx, pattern, PDF_NAME(XStep), 2000);
+        pdf_dict_put_int(ctx, pattern, PDF_NAME(YStep), 2000);
+        pdf_dict_put(ctx, pattern, PDF_NAME(Resources), resources);
+        pdf_dict_putp_drop(ctx, resources, "Pattern/P1", pattern);
+    });
+    auto page = doc.load_page(0);
+    const auto p = paragraph_at(page.get(), {80, 139});
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->text, "Bir iki uc dort bes alti yedi sekiz dokuz");
+    EXPECT_EQ(test::failure_of([&] { rewrite_paragraph(page.get(), *p, "Yeni metin"); }),
+              "Metin doğru yazılamadı; değişiklik geri alındı.");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "unicode_text.h"
 
+#include <algorithm>
+
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
@@ -32,7 +34,15 @@ std::string trimmed(std::string_view text) { return qt(text).trimmed().toStdStri
 
 int code_point_count(std::string_view text) { return static_cast<int>(code_points(text).size()); }
 
+namespace {
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+}  // namespace
+
 std::u32string code_points(std::string_view text) {
+    if (is_ascii(text))
+        return std::u32string(text.begin(), text.end());
     const QList<uint> ucs4 = qt(text).toUcs4();
     return std::u32string(ucs4.begin(), ucs4.end());
 }
@@ -133,9 +143,36 @@ char32_t composed_letter(char32_t base, char32_t accent) {
     return letter < 0 ? 0 : static_cast<char32_t>(letter);
 }
 
+std::u32string base_letters(std::u32string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFKDInstance(status);
+    std::u32string letters;
+    auto keep = [&](char32_t c) {
+        if (!is_blank(c) && !QChar::isMark(c))
+            letters += c;
+    };
+    // Marks are dropped, so decomposing one character at a time gives what decomposing the text
+    // would; ASCII decomposes to itself.
+    for (char32_t c : text) {
+        if (c < 0x80 || !n || U_FAILURE(status)) {
+            keep(c);
+            continue;
+        }
+        UErrorCode normalized = U_ZERO_ERROR;
+        const icu::UnicodeString d = n->normalize(icu::UnicodeString(static_cast<UChar32>(c)), normalized);
+        if (U_FAILURE(normalized)) {
+            keep(c);
+            continue;
+        }
+        for (int32_t i = 0; i < d.length(); i = d.moveIndex32(i, 1))
+            keep(static_cast<char32_t>(d.char32At(i)));
+    }
+    return letters;
+}
+
 std::string nfc(std::string_view text) {
     const icu::Normalizer2* n = nfc_normalizer();
-    if (!n)
+    if (!n || is_ascii(text))
         return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString composed = n->normalize(

@@ -27,5 +27,9 @@ char32_t composed_letter(char32_t base, char32_t accent);
 bool is_spacing_accent(char32_t c);
 // Unicode's composed form (NFC).
 std::string nfc(std::string_view text);
+// The letters of a text as base letters, in order: its compatibility decomposition (NFKD: a
+// ligature gives its letters, a spacing accent a space and a mark) without marks and white space.
+// Two drawings of one text (ş whole, or s and a cedilla drawn over it) give the same letters.
+std::u32string base_letters(std::u32string_view text);
 
 }  // namespace velumo::engine

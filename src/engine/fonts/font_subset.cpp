@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "font_usage.h"
+#include "opentype_subset.h"
 #include "mupdf/error.h"
 #include "text_writer.h"
 #include "writing_font.h"
@@ -123,11 +127,25 @@ bool cut(pdf_document* doc, const FontFileUse& use) {
     if (gids.empty() || gids.front() != 0)
         gids.insert(gids.begin(), 0);  // .notdef stays
     fz_buffer* source = whole.get();
-    auto cut = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        if (use.cff)
-            return fz_subset_cff_for_gids(ctx, source, gids.data(), int(gids.size()), use.symbolic, 1);
-        return fz_subset_ttf_for_gids(ctx, source, gids.data(), int(gids.size()), use.symbolic, 1);
-    }));
+    unsigned char* bytes = nullptr;
+    const std::size_t length =
+        mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, source, &bytes); });
+    const std::string_view program(reinterpret_cast<const char*>(bytes), length);
+    mu::BufferHolder cut;
+    if (!use.cff && has_cff_outlines(program)) {
+        const std::optional<std::string> made = subset_opentype(program, gids);
+        if (!made)
+            return false;
+        cut = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+            return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(made->data()), made->size());
+        }));
+    } else {
+        cut = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+            if (use.cff)
+                return fz_subset_cff_for_gids(ctx, source, gids.data(), int(gids.size()), use.symbolic, 1);
+            return fz_subset_ttf_for_gids(ctx, source, gids.data(), int(gids.size()), use.symbolic, 1);
+        }));
+    }
     fz_buffer* data = cut.get();
     struct Sizes {
         size_t before, after;

@@ -1,6 +1,7 @@
 #pragma once
 // Cutting the embedded programs of CIDFonts down to the glyphs the document draws with them
-// (font_usage.h), with MuPDF's TrueType and CFF subsetters. Glyph ids stay as they are, so
+// (font_usage.h), with MuPDF's TrueType and CFF subsetters, and HarfBuzz's for OpenType fonts
+// with CFF outlines (opentype_subset.h). Glyph ids stay as they are, so
 // content streams stay valid; text drawn in form fields and annotations counts as much as page
 // text. A cut font is named with a subset tag (ABCDEF+Name) and its widths (/W) keep the glyphs
 // in use. A font that cannot be cut, or whose cut is not smaller or does not load, is left as it

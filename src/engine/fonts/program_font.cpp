@@ -38,7 +38,7 @@ ProgramFont ProgramFont::load() { return ProgramFont(require_font()); }
 ProgramFont::ProgramFont(const std::filesystem::path& file) : ProgramFont(file, postscript_name(file), 0) {}
 
 ProgramFont::ProgramFont(const std::filesystem::path& file, std::string font_name, int index)
-    : name_(std::move(font_name)) {
+    : name_(std::move(font_name)), index_(index) {
     const std::string path = file.string();
     const char* name = name_.c_str();
     const char* where = path.c_str();

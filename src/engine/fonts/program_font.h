@@ -28,6 +28,8 @@ public:
     ProgramFont(const std::filesystem::path& file, std::string font_name, int index);
 
     fz_font* raw() const noexcept { return font_.get(); }
+    // The face of the file it is (0 unless the file is a collection).
+    int index() const noexcept { return index_; }
     // The name the font carries in a PDF (/BaseFont), from its file name: "NotoSans-Regular".
     const std::string& name() const noexcept { return name_; }
     // The font file's size in bytes; an embedded copy of the whole file has it as /Length1.
@@ -54,6 +56,7 @@ private:
 
     mu::FontHolder font_;
     std::string name_;
+    int index_ = 0;
     std::uintmax_t file_size_ = 0;
     double ascender_ = 0.8;
     double descender_ = -0.2;

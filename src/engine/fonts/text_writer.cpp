@@ -216,14 +216,18 @@ void append_page_content(pdf_page* page, std::string_view operators) {
 
 namespace {
 
-std::string hex_of(std::string_view bytes) {
-    std::string out = "<";
-    char hex[4];
+// Appends the bytes to a TJ array as hex, joining them to a string that ends the array.
+void append_hex_string(std::string& array, std::string_view bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    if (!array.empty() && array.back() == '>')
+        array.pop_back();
+    else
+        array += '<';
     for (unsigned char b : bytes) {
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        out += hex;
+        array += digits[b >> 4];
+        array += digits[b & 0xF];
     }
-    return out + ">";
+    array += '>';
 }
 
 Affine page_to_user(pdf_page* page) {
@@ -248,8 +252,24 @@ std::string glyph_line_operators(const std::vector<std::string>& font_names, con
         for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
             ops += pdf_number(v) + ' ';
         ops += "Tm\n";
+        // Shifts are written once they add up to half a thousandth of an em: the producer's
+        // advances kept for unchanged words differ from the font's widths by float noise, and a
+        // number after every glyph would double the stream for nothing a reader can see.
         std::string array;
+        double owed = 0;  // points not yet written
+        auto pay = [&](double size, double least) {
+            const double units = -owed * 1000 / size;
+            if (std::fabs(units) >= least) {
+                array += ' ';
+                array += pdf_number(units);
+                array += ' ';
+                owed = 0;
+            }
+        };
         auto flush = [&] {
+            if (state)
+                pay(state->size, 0.01);
+            owed = 0;
             if (!array.empty())
                 ops += "[" + array + "] TJ\n";
             array.clear();
@@ -268,18 +288,20 @@ std::string glyph_line_operators(const std::vector<std::string>& font_names, con
                 ops += pdf_number(g.rise) + " Ts\n";
             }
             state = &g;
-            array += hex_of(g.code);
-            if (g.shift != 0)
-                array += ' ' + pdf_number(-g.shift * 1000 / g.size) + ' ';
+            append_hex_string(array, g.code);
+            owed += g.shift;
+            pay(g.size, 0.5);
         }
         flush();
     }
     return ops + "ET\nQ\n";
 }
 
-void write_glyph_lines_on_page(pdf_page* page, const std::vector<std::string>& font_names,
-                               const std::vector<GlyphLine>& lines, const Affine& layout_to_page) {
-    append_page_content(page, glyph_line_operators(font_names, lines, layout_to_page.then(page_to_user(page))));
+std::string write_glyph_lines_on_page(pdf_page* page, const std::vector<std::string>& font_names,
+                                      const std::vector<GlyphLine>& lines, const Affine& layout_to_page) {
+    std::string operators = glyph_line_operators(font_names, lines, layout_to_page.then(page_to_user(page)));
+    append_page_content(page, operators);
+    return operators;
 }
 
 void write_lines_on_page(pdf_page* page, const ProgramFont& font, const std::vector<PlacedLine>& lines,

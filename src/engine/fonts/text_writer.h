@@ -99,8 +99,9 @@ std::string glyph_line_operators(const std::vector<std::string>& font_names, con
                                  const Affine& to_target);
 
 // Appends the lines to the page in the foreground; layout space is page space turned by
-// layout_to_page, as for write_lines_on_page.
-void write_glyph_lines_on_page(pdf_page* page, const std::vector<std::string>& font_names,
-                               const std::vector<GlyphLine>& lines, const Affine& layout_to_page = {});
+// layout_to_page, as for write_lines_on_page. Returns the operators appended (in the page's user
+// space), for reading them back.
+std::string write_glyph_lines_on_page(pdf_page* page, const std::vector<std::string>& font_names,
+                                      const std::vector<GlyphLine>& lines, const Affine& layout_to_page = {});
 
 }  // namespace velumo::engine

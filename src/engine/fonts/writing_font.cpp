@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "font_kerning.h"
 #include "mupdf/error.h"
 #include "text_writer.h"
 
@@ -44,10 +45,10 @@ public:
     DocumentFont(const DocumentFont&) = delete;
     DocumentFont& operator=(const DocumentFont&) = delete;
 
-    bool has(char32_t c) const override { return usable(c) >= 0; }
+    bool has(char32_t c) const override { return known(c).cid >= 0; }
 
     std::string code(char32_t c) const override {
-        const int cid = usable(c);
+        const int cid = known(c).cid;
         std::string out;
         if (bytes_ == 2)
             out += static_cast<char>((cid >> 8) & 0xFF);
@@ -55,12 +56,18 @@ public:
         return out;
     }
 
-    double advance(char32_t c) const override {
-        const int cid = usable(c);
-        if (cid < 0)
-            return 0;
+    double advance(char32_t c) const override { return known(c).advance; }
+
+    std::vector<double> kerning(std::u32string_view text) const override {
+        if (!kerning_)
+            kerning_ = std::make_unique<Kerning>(program(), 0);
+        std::vector<int> glyphs;
         pdf_font_desc* desc = desc_;
-        return mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_hmtx(ctx, desc, cid).w; }) / 1000.0;
+        for (char32_t c : text) {
+            const int cid = known(c).cid;
+            glyphs.push_back(mu::call([&](fz_context* ctx) noexcept { return pdf_font_cid_to_gid(ctx, desc, cid); }));
+        }
+        return kerning_->adjustments(text, glyphs);
     }
 
     const std::string& name() const override { return name_; }
@@ -68,33 +75,69 @@ public:
     bool reused() const override { return true; }
 
 private:
-    // Every code whose character map gives one character, first code first.
-    void read_codes() {
-        pdf_font_desc* desc = desc_;
-        const int last = bytes_ == 1 ? 255 : 65535;
-        mu::call([&](fz_context* ctx) noexcept {
-            (void)ctx;
-            for (int cid = 0; cid <= last; ++cid) {
-                int ucs = -1;
-                int out[8];
-                if (desc->to_unicode) {
-                    if (pdf_lookup_cmap_full(desc->to_unicode, static_cast<unsigned>(cid), out) == 1)
-                        ucs = out[0];
-                } else if (desc->cid_to_ucs && static_cast<std::size_t>(cid) < desc->cid_to_ucs_len) {
-                    ucs = desc->cid_to_ucs[cid];
-                }
-                if (ucs > 0 && ucs != 0xFFFD)
-                    candidates_.emplace(static_cast<char32_t>(ucs), cid);
-            }
-        });
+    // The embedded font program; nothing for a font the document does not embed, which MuPDF
+    // draws with a stand-in of its own.
+    std::string_view program() const {
+        const fz_font* font = desc_->font;
+        if (!desc_->is_embedded || !font || !font->buffer)
+            return {};
+        return {reinterpret_cast<const char*>(font->buffer->data), font->buffer->len};
     }
 
-    // The code that draws c with a glyph the font holds, or -1. A subset keeps glyph slots it
-    // emptied; only a space may have no outline.
+    // Every code whose character map gives one character, first code first. Only the codes the
+    // map's ranges name are looked up: a two-byte font has 65536 codes and uses a few hundred.
+    void read_codes() {
+        pdf_font_desc* desc = desc_;
+        const unsigned last = bytes_ == 1 ? 255 : 65535;
+        auto add = [&](unsigned cid, int ucs) {
+            if (ucs > 0 && ucs != 0xFFFD)
+                candidates_.emplace(static_cast<char32_t>(ucs), static_cast<int>(cid));
+        };
+        if (!desc->to_unicode) {
+            for (unsigned cid = 0; cid <= last && cid < desc->cid_to_ucs_len; ++cid)
+                add(cid, desc->cid_to_ucs[cid]);
+            return;
+        }
+        std::vector<unsigned> codes;
+        auto named = [&](unsigned low, unsigned high) {
+            for (unsigned cid = low; cid <= std::min(high, last); ++cid)
+                codes.push_back(cid);
+        };
+        for (const pdf_cmap* map = desc->to_unicode; map; map = map->usecmap) {
+            for (int i = 0; i < map->rlen; ++i)
+                named(map->ranges[i].low, map->ranges[i].high);
+            for (int i = 0; i < map->xlen; ++i)
+                named(map->xranges[i].low, map->xranges[i].high);
+            for (int i = 0; i < map->mlen; ++i)
+                named(map->mranges[i].low, map->mranges[i].low);
+        }
+        std::sort(codes.begin(), codes.end());
+        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+        for (unsigned cid : codes) {
+            int out[PDF_MRANGE_CAP];
+            if (pdf_lookup_cmap_full(desc->to_unicode, cid, out) == 1)
+                add(cid, out[0]);
+        }
+    }
+
+    struct Known {
+        int cid;         // the code that draws c with a glyph the font holds, or -1
+        double advance;  // in units of the font size; 0 without a code
+    };
+    const Known& known(char32_t c) const {
+        auto it = checked_.find(c);
+        if (it != checked_.end())
+            return it->second;
+        const int cid = usable(c);
+        pdf_font_desc* desc = desc_;
+        const double advance =
+            cid < 0 ? 0
+                    : mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_hmtx(ctx, desc, cid).w; }) / 1000.0;
+        return checked_.emplace(c, Known{cid, advance}).first->second;
+    }
+
+    // A subset keeps glyph slots it emptied; only a space may have no outline.
     int usable(char32_t c) const {
-        auto known = checked_.find(c);
-        if (known != checked_.end())
-            return known->second;
         int found = -1;
         auto [from, to] = candidates_.equal_range(c);
         pdf_font_desc* desc = desc_;
@@ -111,7 +154,6 @@ private:
             if (shown)
                 found = cid;
         }
-        checked_.emplace(c, found);
         return found;
     }
 
@@ -121,7 +163,8 @@ private:
     int bytes_;
     std::string name_;
     std::unordered_multimap<char32_t, int> candidates_;
-    mutable std::unordered_map<char32_t, int> checked_;
+    mutable std::unordered_map<char32_t, Known> checked_;
+    mutable std::unique_ptr<Kerning> kerning_;
 };
 
 pdf_obj* font_file_of(fz_context* ctx, pdf_obj* font) {
@@ -250,6 +293,18 @@ public:
         return {static_cast<char>((id >> 8) & 0xFF), static_cast<char>(id & 0xFF)};
     }
     double advance(char32_t c) const override { return font_.advance(c, 1); }
+    std::vector<double> kerning(std::u32string_view text) const override {
+        if (!kerning_) {
+            const fz_buffer* data = font_.raw()->buffer;
+            kerning_ = std::make_unique<Kerning>(
+                data ? std::string_view(reinterpret_cast<const char*>(data->data), data->len) : std::string_view(),
+                font_.index());
+        }
+        std::vector<int> glyphs;
+        for (char32_t c : text)
+            glyphs.push_back(font_.glyph_id(c));
+        return kerning_->adjustments(text, glyphs);
+    }
     const std::string& name() const override { return font_.name(); }
     bool reused() const override { return false; }
 
@@ -286,6 +341,7 @@ private:
     pdf_document* doc_;
     ProgramFont font_;
     mu::ObjHolder object_;
+    mutable std::unique_ptr<Kerning> kerning_;
 };
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "mupdf/holders.h"
 #include "program_font.h"
@@ -27,6 +29,10 @@ public:
     virtual std::string code(char32_t c) const = 0;
     // c's advance in units of the font size, as readers take it from the PDF's widths.
     virtual double advance(char32_t c) const = 0;
+    // For each code point of text set in this font (has() holds for each), what the font's own
+    // kerning adds to its advance, in units of the font size; empty when it kerns none of it. Only
+    // an embedded or installed font program's kerning counts, not a reader's stand-in's.
+    virtual std::vector<double> kerning(std::u32string_view text) const = 0;
     // The name the font has in the PDF, without a subset tag.
     virtual const std::string& name() const = 0;
     // The font dictionary, embedded into the document on first use. Borrowed from the document.

@@ -85,6 +85,19 @@ FontChoice::Candidates& FontChoice::candidates(int font, bool installed) {
     return c;
 }
 
+int FontChoice::own(int font) {
+    if (font < 0 || static_cast<std::size_t>(font) >= record_.fonts.size())
+        return -1;
+    return candidates(font, false).own;
+}
+
+int FontChoice::paragraph_font(int index) const {
+    for (std::size_t f = 0; f < candidates_.size(); ++f)
+        if (candidates_[f].looked && candidates_[f].own == index)
+            return static_cast<int>(f);
+    return -1;
+}
+
 int FontChoice::own_font(int run, const std::u32string& characters) {
     if (!style_font(run))
         return -1;

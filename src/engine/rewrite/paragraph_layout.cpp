@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <string_view>
+#include <tuple>
 
 #include "core/errors.h"
 #include "detail/paragraph_steps.h"
@@ -25,9 +28,10 @@ struct Item {
     const NewWord* word = nullptr;
     std::vector<PlacedGlyph> glyphs;
     std::vector<double> advances;  // per glyph, points, its shift included
-    int split = -1;                // glyphs before the paragraph's own line-end hyphen in it
+    int split = -1;                // glyphs before its line-end hyphen: the paragraph's, or a syllable break
     PlacedGlyph hyphen;
     double hyphen_advance = 0;
+    std::vector<int> breaks;       // where it may take a hyphen it did not have (Turkish syllables)
     // The space after it: a glyph when its font has one, and the gap it stands for.
     std::optional<PlacedGlyph> space;
     double space_natural = 0;  // the space glyph's own advance
@@ -62,7 +66,8 @@ public:
 
     std::vector<LaidLine> run(double left, double width) {
         make_items();
-        break_lines(width);
+        break_lines(width, false);
+        hyphenate_if_closer(width);
         std::vector<LaidLine> laid;
         for (std::size_t i = 0; i < lines_.size(); ++i)
             laid.push_back(set_line(i, left, width));
@@ -101,6 +106,8 @@ private:
             const NewWord& w = words_[i];
             Item& item = items_[i];
             item.word = &w;
+            item.glyphs.reserve(w.text.size());
+            item.advances.reserve(w.text.size());
             bool own = w.old >= 0;
             for (std::size_t k = 0; k < w.text.size(); ++k) {
                 const int font = fonts_.font_for_char(w.runs[k], chosen[w.runs[k]], w.text[k]);
@@ -114,9 +121,34 @@ private:
             }
             if (own)
                 keep_advances(item, record_.words[static_cast<std::size_t>(w.old)]);
+            else
+                kern(item);
         }
         for (Item& item : items_)
             finish_item(item);
+    }
+
+    // Letters set anew are spaced by their font's own kerning, stretch by stretch of one font and
+    // size; in a font whose program has none to read (a Type 1 font, or one not embedded), by the
+    // kerning the paragraph's producer gave the same pairs of letters.
+    void kern(Item& item) {
+        const std::u32string& text = item.word->text;
+        for (std::size_t from = 0, to = 0; from < text.size(); from = to) {
+            const PlacedGlyph& first = item.glyphs[from];
+            for (to = from + 1; to < text.size() && item.glyphs[to].font == first.font &&
+                                item.glyphs[to].size == first.size;
+                 ++to) {
+            }
+            const std::u32string_view stretch = std::u32string_view(text).substr(from, to - from);
+            std::vector<double> adjustments = fonts_.font(first.font).kerning(stretch);
+            if (adjustments.empty())
+                adjustments = producers_kerning(first.font, stretch);
+            for (std::size_t k = 0; k < adjustments.size(); ++k) {
+                PlacedGlyph& g = item.glyphs[from + k];
+                g.shift += adjustments[k] * g.size;
+                item.advances[from + k] += adjustments[k] * g.size;
+            }
+        }
     }
 
     // The producer's advances, which keep its kerning and letter spacing. A ligature's letters
@@ -172,6 +204,99 @@ private:
         }
     }
 
+    // For each code point of a stretch in the document's own copy of one of the paragraph's fonts,
+    // the kerning its producer set the same two letters with; empty when it set none.
+    std::vector<double> producers_kerning(int font, std::u32string_view stretch) {
+        const int source = fonts_.paragraph_font(font);
+        if (source < 0)
+            return {};
+        learn_pairs();
+        std::vector<double> adjustments(stretch.size(), 0);
+        bool kerned = false;
+        for (std::size_t k = 0; k + 1 < stretch.size(); ++k) {
+            auto it = pairs_.find({source, stretch[k], stretch[k + 1]});
+            // The same pair set differently in two places is spacing of a line (justification,
+            // a font stretched to fill it), not kerning.
+            if (it == pairs_.end() || it->second.most - it->second.least > 0.02)
+                continue;
+            adjustments[k] = (it->second.least + it->second.most) / 2;
+            kerned = kerned || adjustments[k] != 0;
+        }
+        return kerned ? adjustments : std::vector<double>{};
+    }
+
+    // What the producer added to the font's advance of each pair of letters of one run within a
+    // word, in units of the size. A ligature's letters share one advance and teach nothing.
+    void learn_pairs() {
+        if (pairs_learned_)
+            return;
+        pairs_learned_ = true;
+        for (const ParagraphWord& word : record_.words) {
+            const std::u32string text = code_points(word.text);
+            for (std::size_t k = 0; k + 1 < text.size() && k + 1 < word.runs.size(); ++k) {
+                const int run = word.runs[k];
+                if (run != word.runs[k + 1] || run < 0 || static_cast<std::size_t>(run) >= record_.runs.size() ||
+                    static_cast<int>(k) + 1 == word.hyphen_at)
+                    continue;
+                const TextRun& r = record_.runs[static_cast<std::size_t>(run)];
+                const int own = fonts_.own(r.font);
+                if (own < 0 || r.size <= 0 || !fonts_.font(own).has(text[k]))
+                    continue;
+                const double added = word.advances[k] / r.size - fonts_.font(own).advance(text[k]);
+                if (std::fabs(added) > 0.3)
+                    continue;
+                auto [it, fresh] = pairs_.try_emplace({r.font, text[k], text[k + 1]}, Spread{added, added});
+                it->second.least = std::min(it->second.least, added);
+                it->second.most = std::max(it->second.most, added);
+            }
+        }
+    }
+
+    // Where the paragraph broke words with line-end hyphens and reads Turkish, the new text may
+    // break words at their syllables too, but only when that brings the line count nearer the
+    // paragraph's own.
+    void hyphenate_if_closer(double width) {
+        const auto& old = record_.words;
+        if (old.empty() || !reads_turkish(record_.text) ||
+            std::none_of(old.begin(), old.end(), [](const ParagraphWord& w) { return w.hyphen_at >= 0; }))
+            return;
+        const int own_lines = old.back().line + (old.back().hyphen_at >= 0 ? 2 : 1);
+        for (Item& item : items_)
+            if (item.split < 0)
+                item.breaks = hyphenation_points(item.word->text);
+        std::vector<Line> plain = std::move(lines_);
+        lines_.clear();
+        break_lines(width, true);
+        auto distance = [&](const std::vector<Line>& lines) { return std::abs(int(lines.size()) - own_lines); };
+        if (distance(lines_) < distance(plain))
+            return;
+        lines_ = std::move(plain);
+        for (Item& item : items_)
+            if (!item.breaks.empty())
+                item.split = -1;
+    }
+
+    // The longest first part of the item, at one of its syllable breaks, that fits in room with
+    // its hyphen; its hyphen is set then. -1 when none fits.
+    int syllable_break(Item& item, double room) {
+        for (auto at = item.breaks.rbegin(); at != item.breaks.rend(); ++at) {
+            const auto k = static_cast<std::size_t>(*at);
+            const int run = item.word->runs[k - 1];
+            const int font = fonts_.font_for_char(run, item.glyphs[k - 1].font, U'-');
+            if (font < 0)
+                return -1;
+            PlacedGlyph hyphen = glyph(font, U'-', run);
+            const double advance = natural(hyphen, U'-');
+            if (item.width(0, *at) + advance <= room) {
+                item.split = *at;
+                item.hyphen = std::move(hyphen);
+                item.hyphen_advance = advance;
+                return *at;
+            }
+        }
+        return -1;
+    }
+
     bool follows_on_old_line(int a, int b) const {
         const NewWord& x = words_[static_cast<std::size_t>(a)];
         const NewWord& y = words_[static_cast<std::size_t>(b)];
@@ -214,8 +339,9 @@ private:
     // Lines are filled greedily at the paragraph's word space. Where the words on both sides
     // of one of the paragraph's own line ends are unchanged, the line ends there unless the
     // next word clearly fits; words that followed each other on one old line may take the
-    // producer's tighter spacing (TeX shrinks spaces).
-    void break_lines(double width) {
+    // producer's tighter spacing (TeX shrinks spaces). With hyphenate, a word that does not fit
+    // may break at one of its syllables.
+    void break_lines(double width, bool hyphenate) {
         Line line;
         double used = 0;
         int spaces = 0;
@@ -243,7 +369,7 @@ private:
                 line.indent = old.x;
         };
         for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-            const Item& item = items_[static_cast<std::size_t>(i)];
+            Item& item = items_[static_cast<std::size_t>(i)];
             if (item.glyphs.empty()) {  // an empty hard line
                 if (!line.fragments.empty())
                     end_line(true);
@@ -266,9 +392,10 @@ private:
                 // clearly fits whole.
                 const bool old_split = item.split > 0 && !clearly;
                 if (keep_old_end || !fits || old_split) {
+                    const double room = avail() + shrink + 0.01 - used - before.space_width;
                     const bool split_fits =
-                        old_split && used + before.space_width + item.width(0, item.split) + item.hyphen_advance <=
-                                         avail() + shrink + 0.01;
+                        (old_split && item.width(0, item.split) + item.hyphen_advance <= room) ||
+                        (hyphenate && !fits && item.split < 0 && syllable_break(item, room) > 0);
                     if (!keep_old_end && split_fits) {
                         line.fragments.push_back({i, Fragment::first});
                         end_line(false);
@@ -409,12 +536,18 @@ private:
         return laid;
     }
 
+    struct Spread {
+        double least, most;
+    };
+
     const ParagraphRecord& record_;
     const std::vector<NewWord>& words_;
     FontChoice& fonts_;
     std::vector<Item> items_;
     double box_width_;
     std::vector<Line> lines_;
+    std::map<std::tuple<int, char32_t, char32_t>, Spread> pairs_;  // by paragraph font and letters
+    bool pairs_learned_ = false;
 };
 
 }  // namespace

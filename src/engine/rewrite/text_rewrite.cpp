@@ -9,7 +9,6 @@
 #include "core/brand.h"
 #include "detail/paragraph_steps.h"
 #include "detail/rewrite_steps.h"
-#include "engine/annotations/redaction_scope.h"
 #include "engine/base/unicode_text.h"
 #include "engine/fonts/text_layout.h"
 #include "engine/fonts/text_writer.h"
@@ -19,12 +18,6 @@
 namespace velumo::engine {
 
 namespace {
-
-Rect grown_for_erase(const Rect& r, double size, const TextFrame& frame) {
-    const double pad = std::max(0.8, 0.15 * size);
-    const Rect f = frame.to_frame(r);
-    return frame.to_page(Rect{f.x0 - pad, f.y0 - 0.45 * pad, f.x1 + pad, f.y1 + 0.35 * pad});
-}
 
 std::string without_line_breaks(std::string_view text) {
     std::string out;
@@ -76,19 +69,6 @@ const char* result_name(RewriteResult result) {
     }
 }
 
-void _erase_text(pdf_page* page, const Rect& r, double size, int direction) {
-    const Rect area = grown_for_erase(r.normalized(), size, TextFrame{direction}).intersected(page_bounds(page));
-    if (area.is_empty())
-        return;
-    const fz_rect rect{float(area.x0), float(area.y0), float(area.x1), float(area.y1)};
-    auto redaction = mu::AnnotHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_REDACT); }));
-    mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_rect(ctx, redaction.get(), rect); });
-    // Zero: no black boxes, images and line art untouched, text removed. The user's text boxes and
-    // links stay, and so do other pending redactions and what they cover.
-    apply_redaction(page, redaction.get(), pdf_redact_options{}, Spare::other_redactions_links_and_text);
-}
-
 void _write_on_baseline(pdf_page* page, const ProgramFont& font, Point origin, std::string_view text, double size,
                         const Rgb& color, int direction) {
     write_lines_on_page(page, font, {{std::string(text), origin}}, {size, color}, Affine::rotation_about(origin, direction));
@@ -133,7 +113,7 @@ RewriteResult replace_paragraph(pdf_page* page, const Rect& bbox, Point origin, 
 }
 
 RewriteReport rewrite_paragraph(pdf_page* page, const ParagraphRecord& p, std::string_view text) {
-    _erase_text(page, p.bbox, p.size, p.direction);
+    check_erased(p, _erase_text(page, p.bbox, p.size, p.direction));
     RewriteReport report;
     if (trimmed(text).empty())
         return report;
@@ -170,10 +150,9 @@ RewriteReport rewrite_paragraph(pdf_page* page, const ParagraphRecord& p, std::s
             continue;
         lines[i].glyphs.origin.y = baseline;
         placed.push_back(lines[i].glyphs);
-        if (baseline <= bottom + 1)
-            written.push_back(
-                {frame.to_page(Rect{lines[i].x0, baseline - 1.0 * p.size, lines[i].x1, baseline + 0.3 * p.size}),
-                 lines[i].text});
+        written.push_back(
+            {frame.to_page(Rect{lines[i].x0, baseline - 1.0 * p.size, lines[i].x1, baseline + 0.3 * p.size}),
+             lines[i].text});
     }
     // Every font drawn with gets a name in the page's resources; the document's own keep theirs.
     std::vector<std::string> names(static_cast<std::size_t>(fonts.count()));
@@ -190,8 +169,8 @@ RewriteReport rewrite_paragraph(pdf_page* page, const ParagraphRecord& p, std::s
         report.fonts.push_back(font.name() + " (" + source_name(fonts.source(f)) + ")");
     }
     if (!placed.empty())
-        write_glyph_lines_on_page(page, names, placed, Affine::rotation(p.direction));
-    check_written(page, p.direction, written, {p.bbox});
+        check_written(page, p.direction, write_glyph_lines_on_page(page, names, placed, Affine::rotation(p.direction)),
+                      written);
     report.result = overflow ? RewriteResult::overflow : s.squeezed ? RewriteResult::squeezed : RewriteResult::ok;
     return report;
 }

@@ -1,5 +1,8 @@
 // The new text's words against the paragraph's: which ones the user left as they were.
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "detail/paragraph_steps.h"
 #include "engine/base/unicode_text.h"
 
@@ -37,21 +40,35 @@ std::vector<std::u32string> words_of(const std::u32string& line) {
     return words;
 }
 
-// Pairs (old, new) of the longest common subsequence of the two word lists.
+// Pairs (old, new) of the longest common subsequence of the two word lists. The words an edit
+// left alone at either end pair off directly; only the words between are compared each with each.
 std::vector<int> common_words(const std::vector<std::u32string>& old_words, const std::vector<NewWord>& words) {
-    const std::size_t n = old_words.size(), m = words.size();
-    std::vector<std::vector<int>> longest(n + 1, std::vector<int>(m + 1, 0));
-    for (std::size_t i = n; i-- > 0;)
-        for (std::size_t j = m; j-- > 0;)
-            longest[i][j] = !words[j].text.empty() && old_words[i] == words[j].text
-                                ? longest[i + 1][j + 1] + 1
-                                : std::max(longest[i + 1][j], longest[i][j + 1]);
-    std::vector<int> old_of(m, -1);
-    for (std::size_t i = 0, j = 0; i < n && j < m;) {
-        if (!words[j].text.empty() && old_words[i] == words[j].text) {
-            old_of[j] = static_cast<int>(i);
+    std::unordered_map<std::u32string, int> ids;
+    auto id = [&](const std::u32string& w) { return ids.try_emplace(w, static_cast<int>(ids.size())).first->second; };
+    std::vector<int> a, b;
+    for (const std::u32string& w : old_words)
+        a.push_back(id(w));
+    for (const NewWord& w : words)
+        b.push_back(w.text.empty() ? -1 : id(w.text));  // an empty hard line pairs with nothing
+
+    std::vector<int> old_of(b.size(), -1);
+    std::size_t n = a.size(), m = b.size(), head = 0;
+    for (; head < n && head < m && a[head] == b[head]; ++head)
+        old_of[head] = static_cast<int>(head);
+    for (; n > head && m > head && a[n - 1] == b[m - 1]; --n, --m)
+        old_of[m - 1] = static_cast<int>(n - 1);
+
+    const std::size_t rows = n - head + 1, columns = m - head + 1;
+    std::vector<int> longest(rows * columns, 0);  // longest[i][j]: of a[head + i..n) and b[head + j..m)
+    auto at = [&](std::size_t i, std::size_t j) -> int& { return longest[i * columns + j]; };
+    for (std::size_t i = rows - 1; i-- > 0;)
+        for (std::size_t j = columns - 1; j-- > 0;)
+            at(i, j) = a[head + i] == b[head + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+    for (std::size_t i = 0, j = 0; i + 1 < rows && j + 1 < columns;) {
+        if (a[head + i] == b[head + j]) {
+            old_of[head + j] = static_cast<int>(head + i);
             ++i, ++j;
-        } else if (longest[i + 1][j] >= longest[i][j + 1]) {
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
             ++i;
         } else {
             ++j;

@@ -109,12 +109,33 @@ double advance_of(const fz_stext_char* ch) {
     return std::hypot(ch->quad.ur.x - ch->quad.ul.x, ch->quad.ur.y - ch->quad.ul.y);
 }
 
-}  // namespace
-
-std::vector<TextSpan> _text_spans(pdf_page* page) {
-    auto text = extract(page, TEXT_FLAGS);
-    return _text_spans(text.get());
+// What content operators draw when run on the page with its resources and transform, as
+// structured text in page space.
+mu::STextPageHolder extract_drawn(pdf_page* page, std::string_view operators) {
+    auto contents = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(operators.data()),
+                                              operators.size());
+    }));
+    auto text = mu::STextPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        return fz_new_stext_page(ctx, pdf_bound_page(ctx, page, FZ_CROP_BOX));
+    }));
+    auto device = mu::DeviceHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
+        fz_stext_options options{};
+        options.flags = TEXT_FLAGS;
+        return fz_new_stext_device(ctx, text.get(), &options);
+    }));
+    mu::call([&](fz_context* ctx) noexcept {
+        fz_matrix ctm;
+        pdf_page_transform(ctx, page, nullptr, &ctm);
+        // MuPDF's way of running a content stream of its own (a Type3 glyph's) on given resources.
+        pdf_run_glyph(ctx, page->doc, pdf_page_resources(ctx, page), contents.get(), device.get(), ctm, nullptr,
+                      nullptr);
+        fz_close_device(ctx, device.get());
+    });
+    return text;
 }
+
+}  // namespace
 
 std::vector<TextSpan> _text_spans(const fz_stext_page* text) {
     FontStyles styles;
@@ -173,6 +194,25 @@ std::vector<TextSpan> _text_spans(const fz_stext_page* text) {
         }
     });
     return spans;
+}
+
+std::vector<TextSpan> _text_spans(pdf_page* page) { return _text_spans(extract(page, TEXT_FLAGS).get()); }
+
+std::vector<DrawnLine> lines_drawn_by(pdf_page* page, std::string_view operators) {
+    auto text = extract_drawn(page, operators);
+    std::vector<DrawnLine> lines;
+    for_each_text_line(text.get(), [&](const fz_stext_line* line) {
+        if (!line->first_char)
+            return;
+        DrawnLine drawn;
+        drawn.bbox = rect_of(line->bbox);
+        drawn.origin = {line->first_char->origin.x, line->first_char->origin.y};
+        drawn.direction = quantized_direction(line->dir.x, line->dir.y);
+        for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next)
+            append_utf8(drawn.text, static_cast<char32_t>(ch->c));
+        lines.push_back(std::move(drawn));
+    });
+    return lines;
 }
 
 ExtractedText::ExtractedText(pdf_page* page) : text_(extract(page, TEXT_FLAGS)) {}

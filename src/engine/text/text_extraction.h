@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/geometry.h"
@@ -55,6 +56,17 @@ private:
 };
 
 std::vector<PageWord> page_words(pdf_page* page);
+
+// A line of text as MuPDF's extraction gives it, characters and white space as they read.
+struct DrawnLine {
+    std::string text;
+    Rect bbox;
+    Point origin;       // baseline start of its first character
+    int direction = 0;  // as TextSpan::direction
+};
+// The lines that content operators in the page's user space draw when run on the page with its
+// resources, as readers extract them; in page space. Only the operators are read, not the page.
+std::vector<DrawnLine> lines_drawn_by(pdf_page* page, std::string_view operators);
 // Bounding boxes of the page's filled and stroked paths, as MuPDF's extraction reports them.
 std::vector<Rect> vector_path_boxes(pdf_page* page);
 // Where the page shows anything: its text lines, pictures and paths (annotations included).

@@ -128,12 +128,6 @@ bool _baselines_follow(const LineRecord& a, const LineRecord& b) {
     return 0.55 * s <= d && d <= 1.85 * s;
 }
 
-std::vector<LineRecord> lines_near(pdf_page* page, const Rect& area) {
-    std::vector<TextSpan> spans = _text_spans(page);
-    std::erase_if(spans, [&](const TextSpan& s) { return !s.bbox.overlaps(area); });
-    return _visual_lines(spans);
-}
-
 std::optional<LineRecord> line_at(pdf_page* page, Point point) {
     auto lines = _visual_lines(_text_spans(page));
     auto i = detail::smallest_containing(lines, point, [](const LineRecord& l) { return l.bbox; });

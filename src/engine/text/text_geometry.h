@@ -27,8 +27,6 @@ struct LineRecord {
 };
 
 std::optional<ParagraphRecord> paragraph_at(pdf_page* page, Point point);
-// The visual lines the page's spans overlapping the area make, in page space.
-std::vector<LineRecord> lines_near(pdf_page* page, const Rect& area);
 std::optional<LineRecord> line_at(pdf_page* page, Point point);
 // The smallest non-blank span containing the point.
 std::optional<TextSpan> span_at(pdf_page* page, Point point);

@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/paragraph_record.h"
 #include "engine/fonts/text_writer.h"
 #include "engine/fonts/writing_font.h"
+#include "rewrite_steps.h"
 
 namespace velumo::engine {
 
@@ -35,6 +37,11 @@ public:
     int font_for_char(int run, int chosen, char32_t c);
 
     WritingFont& font(int index) { return *fonts_[static_cast<std::size_t>(index)].font; }
+    // The document's own copy of the paragraph's font `font` (an index into the record's fonts),
+    // loaded when first asked for; -1 when new text cannot be drawn in it.
+    int own(int font);
+    // The paragraph's font that font `index` is the document's own copy of; -1 for the others.
+    int paragraph_font(int index) const;
     FontSource source(int index) const { return fonts_[static_cast<std::size_t>(index)].source; }
     int count() const { return static_cast<int>(fonts_.size()); }
 
@@ -76,6 +83,13 @@ struct NewWord {
 // An empty hard line is a word with no text.
 std::vector<NewWord> match_words(const ParagraphRecord& record, const std::string& text);
 
+// Where a Turkish word may take a line-end hyphen: the code points before which it may break
+// (before a consonant followed by a vowel, with a vowel and two letters before it, between
+// letters only). Empty for a word that has none.
+std::vector<int> hyphenation_points(std::u32string_view word);
+// True when the text has letters only Turkish uses (ğ ş ı İ): its words follow Turkish syllables.
+bool reads_turkish(const std::string& text);
+
 // A line of the rewritten paragraph, laid out: glyphs and where it starts in the frame.
 struct LaidLine {
     GlyphLine glyphs;  // origin.y is left 0; the caller sets the baseline
@@ -93,14 +107,16 @@ struct LaidLine {
 std::vector<LaidLine> lay_out(const ParagraphRecord& record, const std::vector<NewWord>& words, FontChoice& fonts,
                               double left, double width, double box_width);
 
-// Reads the page back after writing: every written line within the limit must extract as its
-// text, and no line of the old paragraph may keep any of its characters. Throws
-// Failure("Metin doğru yazılamadı; değişiklik geri alındı.") otherwise.
+// Reads a rewrite back before it counts. Every written line must extract as its text from the
+// operators that drew it (on the page, with its fonts); every letter of the old
+// paragraph must be among those the erase took off the page (text drawn where the erase cannot
+// reach, such as an annotation's, would stay). Both throw Failure("Metin doğru yazılamadı;
+// değişiklik geri alındı.") otherwise.
 struct WrittenLine {
     Rect box;          // in page space: the line's extent from ascender to descender
     std::string text;
 };
-void check_written(pdf_page* page, int direction, const std::vector<WrittenLine>& written,
-                   const std::vector<Rect>& old_lines);
+void check_written(pdf_page* page, int direction, std::string_view operators, const std::vector<WrittenLine>& written);
+void check_erased(const ParagraphRecord& record, const std::vector<ErasedGlyph>& erased);
 
 }  // namespace velumo::engine
