@@ -1,10 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vips/vips8>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "outside_readers.h"
@@ -60,7 +60,8 @@ TEST(CompressCommand, ScalesAPhotoByLevelAndPrintsTheSummary) {
     const std::string photo = files("foto.pdf");
     ASSERT_EQ(cli({"from-images", image_fixture("foto-2000x1500.jpg"), "-o", photo}).exit_code, 0);
 
-    const std::regex summary("[0-9]+(,[0-9])? [KM]B → [0-9]+(,[0-9])? [KM]B\\. 1 resim yeniden sıkıştırıldı\\.\n");
+    const auto summary =
+        testing::MatchesRegex("[0-9]+(,[0-9])? [KM]B → [0-9]+(,[0-9])? [KM]B\\. 1 resim yeniden sıkıştırıldı\\.\n");
     // The photo fills an A4 page across: 197 pixels per inch, kept at hafif (re-encoded for its
     // 9 000 000 bytes of samples), scaled to 150 and 96 below it.
     const std::pair<const char*, std::pair<int, int>> levels[] = {
@@ -69,7 +70,7 @@ TEST(CompressCommand, ScalesAPhotoByLevelAndPrintsTheSummary) {
         const std::string out = files(std::string("kucuk-") + level + ".pdf");
         const auto r = cli({"compress", photo, "--level", level, "-o", out});
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_TRUE(std::regex_match(r.out, summary)) << r.out;
+        EXPECT_THAT(r.out, summary);
         EXPECT_EQ(listed_images(out), (std::vector<std::pair<int, int>>{size})) << level;
         EXPECT_LT(std::filesystem::file_size(out), std::filesystem::file_size(photo)) << level;
         test::expect_qpdf_clean(out);
@@ -157,7 +158,7 @@ TEST(EditedReport, StaysSmallAndDrawsTurkishLettersInEveryReader) {
         if (line.find("NotoSans-Regular") == std::string::npos)
             continue;
         ++program_fonts;
-        EXPECT_TRUE(std::regex_search(line, std::regex("^[A-Z]{6}\\+NotoSans-Regular .* yes yes yes"))) << line;
+        EXPECT_THAT(line, testing::ContainsRegex("^[A-Z]{6}\\+NotoSans-Regular .* yes yes yes"));
     }
     EXPECT_GE(program_fonts, 2);
 
