@@ -28,7 +28,7 @@ struct Kid {
     bool stand_in;
 };
 
-Kid read_kid(pdf_document* doc, pdf_obj* ref, const std::unordered_set<int>& unreadable) {
+Kid read_kid(pdf_obj* ref, const std::unordered_set<int>& unreadable) {
     return call([&](fz_context* ctx) noexcept {
         Kid kid{nullptr, pdf_to_num(ctx, ref), false, false, false};
         if (kid.num && unreadable.count(kid.num)) {
@@ -37,10 +37,9 @@ Kid read_kid(pdf_document* doc, pdf_obj* ref, const std::unordered_set<int>& unr
         }
         pdf_obj* dict = pdf_resolve_indirect(ctx, ref);
         if (!pdf_is_dict(ctx, dict)) {
-            if (kid.num > 0 && kid.num < pdf_xref_len(ctx, doc) && pdf_is_null(ctx, dict)) {
-                const char type = pdf_get_xref_entry_no_null(ctx, doc, kid.num)->type;
-                kid.stand_in = type == 'n' || type == 'o';
-            }
+            // A page whose object is lost (cut off with the end of the file, or unparsable) is
+            // still a page to MuPDF, which shows it blank.
+            kid.stand_in = kid.num > 0 && (!dict || pdf_is_null(ctx, dict));
             return kid;
         }
         kid.dict = dict;
@@ -69,7 +68,7 @@ public:
         pdf_obj* root_ref = call([&](fz_context* ctx) noexcept {
             return pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc_), PDF_NAME(Root)), PDF_NAME(Pages));
         });
-        const Kid root = read_kid(doc_, root_ref, unreadable_);
+        const Kid root = read_kid(root_ref, unreadable_);
         if (!root.dict || root.stand_in)
             return false;  // no page tree: no pages
         if (!root.is_node) {
@@ -118,9 +117,9 @@ private:
             finish();
             return;
         }
-        const Kid kid = read_kid(doc_, entry.ref, unreadable_);
+        const Kid kid = read_kid(entry.ref, unreadable_);
         if (kid.stand_in) {
-            put_blank_page(node, index);
+            put_blank_page(node, frame.num, index);
             ++frame.next;
             add_pages(frame, 1);
             return;
@@ -171,13 +170,17 @@ private:
     }
 
     // Other readers keep such a kid as a page; a blank one in its place keeps every later page's
-    // number, and a stream of the file's structure is not written as a page.
-    void put_blank_page(pdf_obj* node, int index) {
+    // number, and a stream of the file's structure is not written as a page. The page names its
+    // node by reference: a node's own dictionary put in it would be taken as part of the page
+    // (MuPDF files a dictionary's later changes under the object it was last put in), and the
+    // node's mended kids would be written as the page.
+    void put_blank_page(pdf_obj* node, int node_num, int index) {
         pdf_document* doc = doc_;
         call([&](fz_context* ctx) noexcept {
             pdf_obj* page = pdf_add_new_dict(ctx, doc, 2);
             pdf_dict_put(ctx, page, PDF_NAME(Type), PDF_NAME(Page));
-            pdf_dict_put(ctx, page, PDF_NAME(Parent), node);
+            if (node_num)
+                pdf_dict_put_drop(ctx, page, PDF_NAME(Parent), pdf_new_indirect(ctx, doc, node_num, 0));
             pdf_array_put_drop(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)), index, page);
         });
         mended_ = true;

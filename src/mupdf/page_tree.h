@@ -17,10 +17,10 @@ inline constexpr int kMaxPageTreeDepth = 1000;
 inline constexpr int kMaxPages = 1'000'000;
 
 // Mends the document's page tree in memory so that it reads as what it holds: every /Count is
-// the number of pages below its node; a kid whose object the file has but MuPDF cannot parse
-// (a null object, or one of the `unreadable` objects made null before), or that is an object or
-// cross-reference stream, becomes a blank page; other kids that are no dictionary or lead back to
-// an ancestor are dropped; a kid without /Type gets the type it is used as; a root that is a page
+// the number of pages below its node; a kid whose object is lost (missing from the file, null, or
+// one of the `unreadable` objects made null before), or that is an object or cross-reference
+// stream, becomes a blank page, as MuPDF shows it; other kids that are no dictionary or lead back
+// to an ancestor are dropped; a kid without /Type gets the type it is used as; a root that is a page
 // itself is put under a new root node. A page listed twice counts twice, as MuPDF shows it twice.
 // Returns true when anything was mended. Throws mu::Error (FZ_ERROR_LIMIT) for a tree nested
 // deeper than kMaxPageTreeDepth or holding more than kMaxPages pages, and for MuPDF's own errors.

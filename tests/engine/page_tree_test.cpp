@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "mupdf/page_tree.h"
 #include "support/crafted_pdfs.h"
 #include "support/hostile_files.h"
+#include "support/test_paths.h"
 #include "support/test_pdf.h"
 
 namespace velumo {
@@ -102,7 +105,8 @@ TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
                  pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, d, 9999, 0));
              });
          },
-         all},
+         // A null and a number go; the object the file lacks is a lost page, blank as MuPDF shows it.
+         {"Sayfa 1", "Sayfa 2", "Sayfa 3", ""}},
         {"a root without /Type",
          [](pdf_document* d) {
              mu::call([&](fz_context* ctx) noexcept { pdf_dict_del(ctx, page_tree_root(d), PDF_NAME(Type)); });
@@ -137,8 +141,10 @@ TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
         mu::Document doc = mu::Document::open_bytes(bytes);
         EXPECT_TRUE(doc.page_tree_mended()) << c.name;
         EXPECT_EQ(test::page_texts(doc), c.texts) << c.name;
-        // What is saved reads the same elsewhere: the mended tree is written.
+        // What is saved reads the same elsewhere, and so does a snapshot, which appends to the
+        // file only what changed: the mended tree is written.
         EXPECT_FALSE(mu::Document::open_bytes(test::bytes_of(doc)).page_tree_mended()) << c.name;
+        EXPECT_EQ(test::page_texts(mu::Document::open_snapshot(doc.snapshot())), c.texts) << c.name;
     }
     EXPECT_FALSE(mu::Document::open_bytes(test::bytes_of(three_pages())).page_tree_mended());
 }
@@ -172,6 +178,31 @@ TEST(PageTree, AKidThatCannotBeAPageStaysAsABlankPage) {
     // Such a stream in the root's place is no page tree at all.
     const mu::Bytes no_tree = test::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", object_stream});
     EXPECT_EQ(mu::Document::open_bytes(no_tree).page_count(), 0);
+}
+
+// A real file with sixteen bytes of a page's dictionary zeroed (found by mutating it): the page is
+// blank, and a change appended to the file and saved keeps all twenty pages. The blank page once
+// held its node's own dictionary as /Parent, which filed the node's mended kids under the page, so
+// the appended update lost them and the saved tree held a content stream and a null for pages.
+TEST(PageTree, AMendedTreeSurvivesAChangeAppendedToTheFile) {
+    std::ifstream in(test::shared_dir() / "corpus/rotated/apex-20p-rot-all.pdf", std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t body = file.find("\n18 0 obj\n<< /") + 15;
+    ASSERT_NE(body, std::string::npos + 15);
+    file.replace(body, 16, std::string(16, '\0'));
+    mu::Document doc = mu::Document::open_bytes(mu::Bytes(file.begin(), file.end()));
+    ASSERT_EQ(doc.page_count(), 20);
+    pdf_document* d = doc.pdf();
+    mu::call([&](fz_context* ctx) noexcept {
+        for (int i = 0; i < 20; ++i)
+            pdf_dict_put_int(ctx, pdf_lookup_page_obj(ctx, d, i), PDF_NAME(Rotate), 90);
+    });
+    mu::WriteOptions saving;
+    saving.garbage = 4;
+    const mu::Bytes saved = mu::Document::open_bytes(doc.snapshot().flattened()).write(saving);
+    const mu::Document reopened = mu::Document::open_bytes(saved);
+    EXPECT_FALSE(reopened.page_tree_mended());
+    EXPECT_EQ(reopened.page_count(), 20);
 }
 
 // Damage that MuPDF meets only when it reads a certain object, which a save reads and the page
