@@ -14,7 +14,7 @@ namespace {
 int run(const Args& args) {
     Session session;
     open_input(args, session);
-    auto page = open_page(args, session.doc());
+    auto page = session.doc().load_page(checked_page(args, session.doc()));
     const auto words = args.value("rect") ? engine::words_overlapping(page.get(), args.rect("rect"))
                                           : engine::page_words(page.get());
     QJsonArray list;
