@@ -16,6 +16,14 @@ ParagraphRecord paragraph_on(pdf_page* page, Point point) {
 
 }  // namespace
 
+std::optional<ParagraphRecord> paragraph_at(const mu::Document& doc, int page, Point point) {
+    return engine::paragraph_at(doc.load_page(page).get(), point);
+}
+
+bool vector_text_at(const mu::Document& doc, int page, Point point) {
+    return engine::vector_text_at(doc.load_page(page).get(), point);
+}
+
 ParagraphRecord require_paragraph(const mu::Document& doc, int page, Point point) {
     return paragraph_on(doc.load_page(page).get(), point);
 }

@@ -2,6 +2,7 @@
 // The paragraph under a point and rewriting it in place, for the window and velumo-cli alike.
 // Pages count from 0; points are page space.
 
+#include <optional>
 #include <string_view>
 
 #include "core/geometry.h"
@@ -17,6 +18,9 @@ inline constexpr const char* kVectorDrawnText =
 inline constexpr const char* kNoEditableText =
     "Bu noktada düzenlenebilir yazı yok. Sayfa taranmışsa Araçlar menüsünden Metin tanıma kullanın.";
 
+// The paragraph under the point, if any; whether the text there is drawn as vector paths.
+std::optional<ParagraphRecord> paragraph_at(const mu::Document& doc, int page, Point point);
+bool vector_text_at(const mu::Document& doc, int page, Point point);
 // The paragraph under the point. Throws Failure with one of the messages above when there is none.
 ParagraphRecord require_paragraph(const mu::Document& doc, int page, Point point);
 
