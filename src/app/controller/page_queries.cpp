@@ -90,6 +90,9 @@ bool vector_text_at(DocumentController& controller, int page, Point point) {
     return ops::vector_text_at(doc_of(controller), page, point);
 }
 
+QString vector_drawn_text_message() { return QString::fromUtf8(ops::kVectorDrawnText); }
+QString no_editable_text_message() { return QString::fromUtf8(ops::kNoEditableText); }
+
 Rect place_rect(DocumentController& controller, int page, Point p1, Point p2, double min_width, double min_height) {
     return engine::place_rect(engine::page_bounds(doc_of(controller), page), p1, p2, min_width, min_height);
 }
