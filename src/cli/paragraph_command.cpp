@@ -5,8 +5,8 @@
 
 #include "command.h"
 #include "input.h"
-#include "output.h"
 #include "operations/paragraph_operations.h"
+#include "output.h"
 
 namespace velumo::cli {
 
