@@ -2,7 +2,7 @@
 // its top-left corner at the point (onay1, onay2, ... unless named); prints its object number.
 
 #include "command.h"
-#include "engine/forms/forms.h"
+#include "operations/form_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -12,9 +12,7 @@ namespace {
 int run(const Args& args) {
     const Point at = args.point("at");
     const std::optional<std::string> name = args.value("name");
-    return edit_page(args, [&](mu::Document& doc, pdf_page* page) {
-        return engine::add_checkbox(page, at, name ? *name : engine::unique_field_name(doc, "onay"));
-    });
+    return edit_page(args, [&](mu::Document& doc, int page) { return ops::add_checkbox(doc, page, at, name); });
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // combo box offering the options (liste1, liste2, ... unless named); prints its object number.
 
 #include "command.h"
-#include "engine/forms/forms.h"
+#include "operations/form_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -16,18 +16,16 @@ int add_radio(const Args& args) {
     const Point at = args.point("at");
     const std::vector<std::string> options = args.lines("options");
     const std::optional<std::string> name = args.value("name");
-    return edit_page(args, [&](mu::Document& doc, pdf_page* page) {
-        return engine::add_radio_group(page, at, name ? *name : engine::unique_field_name(doc, "secim"), options);
-    });
+    return edit_page(args,
+                     [&](mu::Document& doc, int page) { return ops::add_radio_group(doc, page, at, name, options); });
 }
 
 int add_combo(const Args& args) {
     const Rect rect = args.rect("rect");
     const std::vector<std::string> options = args.lines("options");
     const std::optional<std::string> name = args.value("name");
-    return edit_page(args, [&](mu::Document& doc, pdf_page* page) {
-        return engine::add_combo_box(page, rect, name ? *name : engine::unique_field_name(doc, "liste"), options);
-    });
+    return edit_page(args,
+                     [&](mu::Document& doc, int page) { return ops::add_combo_box(doc, page, rect, name, options); });
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // rectangle is taken as given: the editor fits a dragged one to the page first.
 
 #include "command.h"
-#include "engine/forms/forms.h"
+#include "operations/form_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -13,9 +13,7 @@ namespace {
 int run(const Args& args) {
     const Rect rect = args.rect("rect");
     const std::optional<std::string> name = args.value("name");
-    return edit_page(args, [&](mu::Document& doc, pdf_page* page) {
-        return engine::add_text_field(page, rect, name ? *name : engine::unique_field_name(doc, "alan"));
-    });
+    return edit_page(args, [&](mu::Document& doc, int page) { return ops::add_text_field(doc, page, rect, name); });
 }
 
 }  // namespace

@@ -8,12 +8,11 @@
 
 #include "command.h"
 #include "core/atomic_write.h"
-#include "core/error_text.h"
 #include "core/errors.h"
 #include "engine/compare/compare.h"
 #include "engine/images/images.h"
 #include "input.h"
-#include "mupdf/error.h"
+#include "operations/failures.h"
 
 namespace velumo::cli {
 
@@ -43,12 +42,8 @@ void write_difference_pictures(const fs::path& folder, const mu::Document& a, co
 int run(const Args& args) {
     const OpenedFile left = open_document(args, args.positional(0));
     const OpenedFile right = open_document(args, args.positional(1));
-    std::vector<int> pages;
-    try {
-        pages = engine::differing_pages(left.doc, right.doc);
-    } catch (const mu::Error& e) {
-        throw Failure("Karşılaştırma yapılamadı. " + error_text(e), e.what());
-    }
+    const std::vector<int> pages = ops::failing_as("Karşılaştırma yapılamadı.",
+                                                   [&] { return engine::differing_pages(left.doc, right.doc); });
     std::cout << engine::compare_summary(left.doc.page_count(), right.doc.page_count(), pages.size()) << '\n';
     for (int page : pages)
         std::cout << page + 1 << '\n';

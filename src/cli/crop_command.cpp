@@ -3,6 +3,7 @@
 
 #include "command.h"
 #include "engine/pages/pages.h"
+#include "engine/text/text_extraction.h"
 #include "input.h"
 #include "page_coordinates.h"
 
@@ -14,7 +15,7 @@ int run(const Args& args) {
     Rect rect = args.rect("rect");
     return edit_file(args, [&](mu::Document& doc) {
         const int index = args.page_index(doc.page_count());
-        check_on_page(args, doc.load_page(index).get());
+        check_on_page(args, engine::page_bounds(doc, index));
         engine::crop_page(doc, index, rect);
     });
 }

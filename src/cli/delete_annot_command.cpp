@@ -1,7 +1,7 @@
 // velumo-cli delete-annot FILE --page N --xref N -o OUT: deletes an annotation.
 
 #include "command.h"
-#include "engine/annotations/annotations_moves.h"
+#include "operations/annotation_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -10,7 +10,7 @@ namespace {
 
 int run(const Args& args) {
     const int xref = args.integer("xref");
-    return edit_page(args, [&](mu::Document&, pdf_page* page) { engine::delete_annot(page, xref); });
+    return edit_page(args, [&](mu::Document& doc, int page) { ops::delete_annot(doc, page, xref); });
 }
 
 }  // namespace

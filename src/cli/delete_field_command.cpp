@@ -2,7 +2,7 @@
 // the form.
 
 #include "command.h"
-#include "engine/forms/forms.h"
+#include "operations/form_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -11,7 +11,7 @@ namespace {
 
 int run(const Args& args) {
     const int xref = args.integer("xref");
-    return edit_page(args, [&](mu::Document&, pdf_page* page) { engine::delete_widget(page, xref); });
+    return edit_page(args, [&](mu::Document& doc, int page) { ops::delete_field(doc, page, xref); });
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // stamp, undistorted and centred in the rectangle; prints its object number.
 
 #include "command.h"
-#include "engine/annotations/annotations_stamps.h"
+#include "operations/image_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -12,7 +12,7 @@ namespace {
 int run(const Args& args) {
     const Rect rect = args.rect("rect");
     const engine::ImageSource source{"file", args.require("image")};
-    return edit_page(args, [&](mu::Document&, pdf_page* page) { return engine::place_image(page, rect, source); });
+    return edit_page(args, [&](mu::Document& doc, int page) { return ops::place_image(doc, page, rect, source); });
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // points; prints its object number.
 
 #include "command.h"
-#include "engine/annotations/annotations_shapes.h"
+#include "operations/annotation_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -11,7 +11,7 @@ namespace {
 
 int run(const Args& args) {
     const std::vector<Point> points = args.points("points");
-    return edit_page(args, [&](mu::Document&, pdf_page* page) { return engine::add_ink(page, points); });
+    return edit_page(args, [&](mu::Document& doc, int page) { return ops::add_ink(doc, page, points); });
 }
 
 }  // namespace

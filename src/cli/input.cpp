@@ -4,12 +4,12 @@
 #include <iostream>
 
 #include "core/atomic_write.h"
-#include "core/error_text.h"
 #include "core/errors.h"
 #include "engine/base/file_kinds.h"
 #include "engine/document/protection.h"
 #include "engine/signing/signature_texts.h"
-#include "mupdf/error.h"
+#include "engine/text/text_extraction.h"
+#include "operations/failures.h"
 #include "page_coordinates.h"
 #include "session/saving.h"
 
@@ -35,7 +35,7 @@ std::string password_for(const Args& args, DocumentPassword source) {
 }  // namespace
 
 OpenedFile open_document(const Args& args, const std::string& path, DocumentPassword source) {
-    try {
+    return ops::opening(path, [&] {
         OpenedFile file{mu::Document::open_file(path), {}};
         if (file.doc.needs_password()) {
             file.password = password_for(args, source);
@@ -43,9 +43,7 @@ OpenedFile open_document(const Args& args, const std::string& path, DocumentPass
                 throw Failure("Parola yanlış.");
         }
         return file;
-    } catch (const mu::Error& e) {
-        throw open_failure(path, e);
-    }
+    });
 }
 
 void open_input(const Args& args, Session& session, DocumentPassword source) {
@@ -81,10 +79,10 @@ void require_owner(const Session& session) {
         throw Failure(std::string("Parolayı değiştirmek için belgenin sahip parolası gerekir") + kOwnerHint);
 }
 
-mu::PageHolder open_page(const Args& args, const mu::Document& doc) {
-    mu::PageHolder page = doc.load_page(args.page_index(doc.page_count()));
-    check_on_page(args, page.get());
-    return page;
+int checked_page(const Args& args, const mu::Document& doc) {
+    const int index = args.page_index(doc.page_count());
+    check_on_page(args, engine::page_bounds(doc, index));
+    return index;
 }
 
 mu::Bytes write_output(const Args& args, const Session& session) {

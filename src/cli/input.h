@@ -38,9 +38,9 @@ void require_printing(const Session& session);
 void require_copying(const Session& session);
 void require_owner(const Session& session);
 
-// The page that --page N names (counted from 1). Throws Failure outside the document, UsageError
-// for coordinates far outside the page (check_on_page).
-mu::PageHolder open_page(const Args& args, const mu::Document& doc);
+// The index of the page that --page N names (counted from 1). Throws Failure outside the document,
+// UsageError for coordinates far outside the page (check_on_page).
+int checked_page(const Args& args, const mu::Document& doc);
 
 // -o OUT with `extension` appended when it does not end so. OUT as given is checked first: a folder
 // or a device named there is refused, not written beside. Throws Failure.

@@ -4,16 +4,13 @@
 
 #include <clocale>
 #include <iostream>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "command.h"
-#include "core/error_text.h"
-#include "core/errors.h"
-#include "mupdf/context.h"
-#include "mupdf/error.h"
+#include "operations/failures.h"
+#include "operations/main_context.h"
 
 namespace {
 
@@ -66,7 +63,7 @@ int run(int argc, char** argv) {
     try {
         velumo::cli::Args args(std::vector<std::string>(argv + 2, argv + argc), options, command->positionals,
                                command->more_positionals);
-        velumo::mu::Context context;
+        velumo::ops::MainContext context;
         return command->run(args);
     } catch (const velumo::cli::UsageError& e) {
         std::cerr << e.what() << "\nKullanım: velumo-cli " << command->usage << "\n";
@@ -81,16 +78,9 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     try {
         return run(argc, argv);
-    } catch (const velumo::Failure& e) {
-        report(e.what(), e.detail());
-    } catch (const velumo::mu::Error& e) {
-        report("İşlem tamamlanamadı. " + velumo::error_text(e), e.what());
-    } catch (const velumo::Cancelled&) {
-        report("İşlem iptal edildi.");
-    } catch (const std::bad_alloc&) {
-        report("Bellek yetmedi.");
     } catch (const std::exception& e) {
-        report("İşlem tamamlanamadı.", e.what());
+        const velumo::ops::FailureReport failure = velumo::ops::report_of(e);
+        report(failure.message, failure.detail);
     }
     return 1;
 }

@@ -3,7 +3,7 @@
 // prints its object number. One operation in three kinds, so the three commands live together.
 
 #include "command.h"
-#include "engine/annotations/annotations_markup.h"
+#include "operations/annotation_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -12,7 +12,7 @@ namespace {
 
 int mark(const Args& args, const char* kind) {
     const Rect rect = args.rect("rect");
-    return edit_page(args, [&](mu::Document&, pdf_page* page) { return engine::mark_words(page, rect, kind); });
+    return edit_page(args, [&](mu::Document& doc, int page) { return ops::mark_words(doc, page, rect, kind); });
 }
 
 int highlight(const Args& args) { return mark(args, "highlight"); }

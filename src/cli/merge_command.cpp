@@ -7,8 +7,8 @@
 
 #include "command.h"
 #include "core/errors.h"
-#include "engine/pages/insert_pages.h"
 #include "input.h"
+#include "operations/page_operations.h"
 
 namespace velumo::cli {
 
@@ -19,13 +19,13 @@ int run(const Args& args) {
     std::vector<OpenedFile> others;
     for (std::size_t i = 1; i < args.positionals().size(); ++i)
         others.push_back(open_document(args, args.positional(i), DocumentPassword::environment));
+    std::vector<ops::InsertedDocument> inserted;
+    for (std::size_t i = 0; i < others.size(); ++i)
+        inserted.push_back({others[i].doc, std::filesystem::path(args.positional(i + 1)).stem().string()});
     return edit_file(args, [&](mu::Document& doc) {
-        int at = args.value("after") ? args.integer_in("after", 0, 0, doc.page_count()) : doc.page_count();
-        for (std::size_t i = 0; i < others.size(); ++i) {
-            const std::string title = std::filesystem::path(args.positional(i + 1)).stem().string();
-            engine::insert_document_pages(doc, others[i].doc, at, title);
-            at += others[i].doc.page_count();
-        }
+        const std::optional<int> after =
+            args.value("after") ? std::optional(args.integer_in("after", 0, 0, doc.page_count())) : std::nullopt;
+        ops::insert_documents(doc, inserted, after);
     });
 }
 

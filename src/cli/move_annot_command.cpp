@@ -2,8 +2,7 @@
 // prints its object number in OUT (ink is rebuilt as a new annotation).
 
 #include "command.h"
-#include "engine/annotations/annotation_lookup.h"
-#include "engine/annotations/annotations_moves.h"
+#include "operations/annotation_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -14,8 +13,8 @@ int run(const Args& args) {
     const int xref = args.integer("xref");
     const double dx = args.number("dx");
     const double dy = args.number("dy");
-    return edit_page(args, [&](mu::Document&, pdf_page* page) {
-        return engine::annot_by_xref(page, engine::move_annot(page, xref, dx, dy));
+    return edit_page(args, [&](mu::Document& doc, int page) {
+        return ops::move_annot(doc, page, xref, dx, dy);
     });
 }
 

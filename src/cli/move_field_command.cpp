@@ -2,7 +2,7 @@
 // the page.
 
 #include "command.h"
-#include "engine/forms/forms.h"
+#include "operations/form_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -13,7 +13,7 @@ int run(const Args& args) {
     const int xref = args.integer("xref");
     const double dx = args.number("dx");
     const double dy = args.number("dy");
-    return edit_page(args, [&](mu::Document&, pdf_page* page) { engine::move_widget(page, xref, dx, dy); });
+    return edit_page(args, [&](mu::Document& doc, int page) { ops::move_field(doc, page, xref, dx, dy); });
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // corner at the point; prints its object number.
 
 #include "command.h"
-#include "engine/annotations/annotations_markup.h"
+#include "operations/annotation_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -12,7 +12,7 @@ namespace {
 int run(const Args& args) {
     const Point at = args.point("at");
     const std::string text = args.require("text");
-    return edit_page(args, [&](mu::Document&, pdf_page* page) { return engine::add_note(page, at, text); });
+    return edit_page(args, [&](mu::Document& doc, int page) { return ops::add_note(doc, page, at, text); });
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/text/text_extraction.h"
 #include "output.h"
 
 namespace velumo::cli {
@@ -27,8 +26,7 @@ std::string text_of(const Rect& r) {
 
 }  // namespace
 
-void check_on_page(const Args& args, pdf_page* page) {
-    const Rect bounds = engine::page_bounds(page);
+void check_on_page(const Args& args, const Rect& bounds) {
     const double margin = std::max(bounds.width(), bounds.height());
     const Rect allowed{bounds.x0 - margin, bounds.y0 - margin, bounds.x1 + margin, bounds.y1 + margin};
     for (std::string_view option : {"rect", "at", "points"}) {

@@ -4,12 +4,12 @@
 // overflow on), not a place.
 
 #include "cli_args.h"
-#include "mupdf/holders.h"
+#include "core/geometry.h"
 
 namespace velumo::cli {
 
 // Throws UsageError naming the option when a point of --rect, --at or --points (those given) lies
-// outside the page grown by its own width or height, whichever is larger, on every side.
-void check_on_page(const Args& args, pdf_page* page);
+// outside the page's bounds grown by their own width or height, whichever is larger, on every side.
+void check_on_page(const Args& args, const Rect& bounds);
 
 }  // namespace velumo::cli

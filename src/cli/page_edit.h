@@ -1,28 +1,17 @@
 #pragma once
-// The annotation and form commands: FILE is opened, op(document, page of --page N) runs as the
-// session's one change, and -o OUT is written with the session's save options. When op returns
-// an annotation or form field, its object number in OUT is printed: saving renumbers objects, so
-// the number the open document gave it would not find it in the file (a signed file's changes are
-// appended with their numbers, but a file without signatures is written anew).
+// The annotation and form commands: FILE is opened, op(document, page index of --page N) runs as
+// the session's one change, and -o OUT is written with the session's save options. When op
+// returns the place of an annotation or form field it made, its object number in OUT is printed.
 
 #include <iostream>
 #include <type_traits>
 
+#include "engine/text/text_extraction.h"
 #include "input.h"
+#include "operations/object_place.h"
 #include "page_coordinates.h"
 
 namespace velumo::cli {
-
-// Where an annotation sits: its page and its place in the page's /Annots, which saving keeps.
-struct AnnotPlace {
-    int page = 0;
-    int position = 0;
-};
-
-// Throws mu::Error when the annotation is not listed on its page.
-AnnotPlace place_of(pdf_page* page, int page_index, pdf_annot* annot);
-// The object number at that place in the written file (opened with the session's password).
-int object_number_in(const mu::Bytes& written, const Session& session, const AnnotPlace& place);
 
 template <class Op>
 int edit_page(const Args& args, Op&& op, Change kind = Change::edit, Signatures signatures = Signatures::kept) {
@@ -35,23 +24,19 @@ int edit_page(const Args& args, Op&& op, Change kind = Change::edit, Signatures 
     auto change = [&](auto& body) {
         return signatures == Signatures::broken ? session.mutate_breaking_signatures(body) : session.mutate(body, kind);
     };
-    using Result = std::invoke_result_t<Op&, mu::Document&, pdf_page*>;
+    using Result = std::invoke_result_t<Op&, mu::Document&, int>;
     auto run = [&](mu::Document& doc) {
         const int index = args.page_index(doc.page_count());
-        auto page = doc.load_page(index);
-        check_on_page(args, page.get());
-        if constexpr (std::is_same_v<Result, mu::AnnotHolder>)
-            return place_of(page.get(), index, op(doc, page.get()).get());
-        else
-            return op(doc, page.get());
+        check_on_page(args, engine::page_bounds(doc, index));
+        return op(doc, index);
     };
     if constexpr (std::is_void_v<Result>) {
         change(run);
         write_output(args, session);
     } else {
-        const AnnotPlace place = change(run);
+        const ops::ObjectPlace place = change(run);
         const mu::Bytes written = write_output(args, session);
-        std::cout << object_number_in(written, session, place) << "\n";
+        std::cout << ops::object_number_in(written, session.saved_password(), place) << "\n";
     }
     return 0;
 }

@@ -5,8 +5,8 @@
 
 #include "command.h"
 #include "input.h"
+#include "operations/paragraph_operations.h"
 #include "output.h"
-#include "paragraph_lookup.h"
 
 namespace velumo::cli {
 
@@ -83,8 +83,8 @@ QJsonObject as_json(const ParagraphRecord& p) {
 int run(const Args& args) {
     Session session;
     open_input(args, session);
-    auto page = open_page(args, session.doc());
-    print_json(as_json(require_paragraph(page.get(), args.point("at"))));
+    const int page = checked_page(args, session.doc());
+    print_json(as_json(ops::require_paragraph(session.doc(), page, args.point("at"))));
     return 0;
 }
 

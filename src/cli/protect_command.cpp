@@ -8,34 +8,30 @@
 
 #include "command.h"
 #include "core/errors.h"
-#include "engine/document/protection.h"
 #include "input.h"
+#include "operations/protection_operations.h"
 
 namespace velumo::cli {
 
 namespace {
 
-struct Allowed {
-    bool print = true;
-    bool copy = true;
-    bool edit = false;
-};
-
-Allowed allowed(const Args& args) {
+// What --allow lets a user do; printing and copying without it.
+ops::PasswordChoice allowed(const Args& args) {
+    ops::PasswordChoice a;
     const std::optional<std::string> list = args.value("allow");
     if (!list)
-        return {};
-    Allowed a{false, false, false};
+        return a;
+    a.allow_print = a.allow_copy = false;
     std::size_t start = 0;
     while (start <= list->size()) {
         const std::size_t comma = std::min(list->find(',', start), list->size());
         const std::string word = list->substr(start, comma - start);
         if (word == "print")
-            a.print = true;
+            a.allow_print = true;
         else if (word == "copy")
-            a.copy = true;
+            a.allow_copy = true;
         else if (word == "edit")
-            a.edit = true;
+            a.allow_edit = true;
         else if (!word.empty())
             throw UsageError("--allow yalnızca print, copy ve edit sözcüklerini alır: " + word);
         start = comma + 1;
@@ -50,20 +46,18 @@ std::string environment(const char* name) {
 
 int run(const Args& args) {
     args.require("o");
-    const Allowed a = allowed(args);
-    Protection protection;
-    protection.user_pw = environment("VELUMO_NEW_PASSWORD");
-    if (protection.user_pw.empty())
+    ops::PasswordChoice choice = allowed(args);
+    choice.user_pw = environment("VELUMO_NEW_PASSWORD");
+    if (choice.user_pw.empty())
         throw Failure("Açma parolası boş bırakılamaz: yeni parolayı VELUMO_NEW_PASSWORD ortam değişkeniyle verin.");
-    protection.owner_pw = environment("VELUMO_NEW_OWNER_PASSWORD");
-    if (protection.owner_pw.empty())
-        protection.owner_pw = protection.user_pw;
-    protection.permissions = engine::build_permissions(a.print, a.copy, a.edit);
+    choice.owner_pw = environment("VELUMO_NEW_OWNER_PASSWORD");
+    if (choice.owner_pw.empty())
+        choice.owner_pw = choice.user_pw;
     Session session;
     open_input(args, session);
     require_owner(session);
     allow_breaking_signatures(args, session);
-    session.set_protect(std::move(protection));
+    ops::set_protection(session, choice);
     write_output(args, session);
     return 0;
 }

@@ -2,7 +2,7 @@
 // drawings wholly inside the rectangle for good and paints it black.
 
 #include "command.h"
-#include "engine/annotations/annotations_redaction.h"
+#include "operations/annotation_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -12,7 +12,7 @@ namespace {
 int run(const Args& args) {
     const Rect rect = args.rect("rect");
     // What a redaction removes would stay inside a signed file's signed bytes.
-    return edit_page(args, [&](mu::Document&, pdf_page* page) { engine::redact_rect(page, rect); }, Change::edit,
+    return edit_page(args, [&](mu::Document& doc, int page) { ops::redact(doc, page, rect); }, Change::edit,
                      Signatures::broken);
 }
 

@@ -5,9 +5,8 @@
 #include <iostream>
 
 #include "command.h"
-#include "engine/rewrite/text_rewrite.h"
 #include "input.h"
-#include "paragraph_lookup.h"
+#include "operations/paragraph_operations.h"
 
 namespace velumo::cli {
 
@@ -21,10 +20,8 @@ int run(const Args& args) {
     open_input(args, session);
     require_change(session);
     const int index = args.page_index(session.doc().page_count());
-    const auto result = session.mutate([&](mu::Document& doc) {
-        auto page = doc.load_page(index);
-        return engine::rewrite_paragraph(page.get(), require_paragraph(page.get(), at), text);
-    });
+    const auto result =
+        session.mutate([&](mu::Document& doc) { return ops::rewrite_paragraph_at(doc, index, at, text); });
     write_output(args, session);
     std::cout << engine::result_name(result.result) << "\n";
     std::string fonts;

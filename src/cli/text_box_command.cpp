@@ -3,7 +3,7 @@
 // number. The rectangle is taken as given: the editor fits a dragged one to the page first.
 
 #include "command.h"
-#include "engine/annotations/annotations_text_box.h"
+#include "operations/annotation_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -15,8 +15,8 @@ int run(const Args& args) {
     const std::string text = args.require("text");
     const double size = args.value("size") ? args.number("size") : 14;
     const Rgb color = args.value("color") ? args.color("color") : Rgb{0, 0, 0};
-    return edit_page(args, [&](mu::Document&, pdf_page* page) {
-        return engine::add_movable_text(page, rect, text, size, color);
+    return edit_page(args, [&](mu::Document& doc, int page) {
+        return ops::add_text_box(doc, page, rect, text, size, color);
     });
 }
 

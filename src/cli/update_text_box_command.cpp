@@ -2,8 +2,7 @@
 // new text for a text box; size and colour stay as the box stores them unless given.
 
 #include "command.h"
-#include "engine/annotations/annotation_lookup.h"
-#include "engine/annotations/annotations_text_box.h"
+#include "operations/annotation_operations.h"
 #include "page_edit.h"
 
 namespace velumo::cli {
@@ -15,11 +14,8 @@ int run(const Args& args) {
     const std::string text = args.require("text");
     const std::optional<double> size = args.value("size") ? std::optional(args.number("size")) : std::nullopt;
     const std::optional<Rgb> color = args.value("color") ? std::optional(args.color("color")) : std::nullopt;
-    return edit_page(args, [&](mu::Document&, pdf_page* page) {
-        engine::TextBoxStyle style;
-        if (auto annot = engine::annot_by_xref(page, xref))
-            style = engine::stored_text_box_style(annot.get());
-        engine::update_movable_text(page, xref, text, size.value_or(style.size), color.value_or(style.color));
+    return edit_page(args, [&](mu::Document& doc, int page) {
+        ops::update_text_box(doc, page, xref, text, size, color);
     });
 }
 

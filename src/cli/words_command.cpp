@@ -2,9 +2,8 @@
 // the rectangle) with their boxes, as JSON.
 
 #include "command.h"
-#include "engine/text/text_extraction.h"
-#include "engine/text/text_geometry.h"
 #include "input.h"
+#include "operations/page_queries.h"
 #include "output.h"
 
 namespace velumo::cli {
@@ -14,9 +13,9 @@ namespace {
 int run(const Args& args) {
     Session session;
     open_input(args, session);
-    auto page = open_page(args, session.doc());
-    const auto words = args.value("rect") ? engine::words_overlapping(page.get(), args.rect("rect"))
-                                          : engine::page_words(page.get());
+    const int page = checked_page(args, session.doc());
+    const auto words =
+        ops::words(session.doc(), page, args.value("rect") ? std::optional(args.rect("rect")) : std::nullopt);
     QJsonArray list;
     for (const auto& word : words)
         list.append(QJsonObject{{"text", QString::fromStdString(word.text)}, {"bbox", json_of(word.bbox)}});

@@ -12,7 +12,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 
 def read_table(path):
-    deps, sealed = {}, set()
+    deps, sealed, never = {}, set(), {}
     for number, line in enumerate(open(path, encoding='utf-8'), 1):
         line = line.split('#', 1)[0].strip()
         if not line:
@@ -24,8 +24,11 @@ def read_table(path):
         folder = words[-1]
         if len(words) == 2:
             sealed.add(folder)
-        deps[folder] = rest.split()
-    for folder, names in deps.items():
+        names = rest.split()
+        deps[folder] = [name for name in names if not name.startswith('!')]
+        never[folder] = [name[1:] for name in names if name.startswith('!')]
+
+    def expand(folder, names):
         expanded = []
         for name in names:
             if name.endswith('/*'):
@@ -34,13 +37,16 @@ def read_table(path):
                 expanded.append(name)
             else:
                 sys.exit(f'{path}: {folder} names {name}, which the table does not list')
-        deps[folder] = expanded
-    return deps, sealed
+        return expanded
+
+    deps = {folder: expand(folder, names) for folder, names in deps.items()}
+    never = {folder: set(expand(folder, names)) for folder, names in never.items()}
+    return deps, sealed, never
 
 
-def allowed_sets(deps, sealed):
+def allowed_sets(deps, sealed, never):
     """What each folder may include: its own folder, what it names, and what those may include
-    unless they are sealed."""
+    unless they are sealed, less what it names with "!"."""
     allowed = {}
 
     def reach(folder, path):
@@ -58,7 +64,7 @@ def allowed_sets(deps, sealed):
 
     for folder in deps:
         reach(folder, [])
-    return allowed
+    return {folder: folders - never[folder] for folder, folders in allowed.items()}
 
 
 def folder_of(relative, folders):
@@ -92,8 +98,8 @@ def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     src = sys.argv[1]
-    deps, sealed = read_table(sys.argv[2] if len(sys.argv) == 3 else os.path.join(src, 'layers.txt'))
-    allowed = allowed_sets(deps, sealed)
+    deps, sealed, never = read_table(sys.argv[2] if len(sys.argv) == 3 else os.path.join(src, 'layers.txt'))
+    allowed = allowed_sets(deps, sealed, never)
     faults = []
     for directory, _, files in os.walk(src):
         for file in sorted(files):

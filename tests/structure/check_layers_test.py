@@ -11,6 +11,7 @@ TABLE = '''low:
 mid: low
 sealed inner: mid
 top: inner
+outer: mid !low
 '''
 FILES = {
     'low/a.h': '',
@@ -19,6 +20,7 @@ FILES = {
     'mid/b.cpp': '#include "b.h"\n#include <vector>\n',
     'inner/c.h': '#include "mid/b.h"\n',
     'top/d.cpp': '#include "inner/c.h"\n',
+    'outer/h.cpp': '#include "mid/b.h"\n',
 }
 
 
@@ -41,6 +43,7 @@ class CheckLayers(unittest.TestCase):
             ('an upward include', {'low/e.cpp': '#include "mid/b.h"\n'}, 'low may not use mid'),
             ('a detail of another folder', {'mid/e.cpp': '#include "low/detail/steps.h"\n'}, 'a detail of low'),
             ('through a sealed folder', {'top/e.cpp': '#include "mid/b.h"\n'}, 'top may not use mid'),
+            ('a folder named with "!"', {'outer/e.cpp': '#include "low/a.h"\n'}, 'outer may not use low'),
             ('a folder outside the table', {'other/e.cpp': ''}, 'not in the layer table'),
         ]
         for what, files, message in cases:

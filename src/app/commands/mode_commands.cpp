@@ -226,9 +226,9 @@ void ModeCommands::_begin_line_edit(Point point) {
     auto paragraph = paragraph_at(controller(), page, point);
     if (!paragraph) {
         if (vector_text_at(controller(), page, point))
-            status("Bu yazı metin değil. Vektör olarak çizilmiş, yerinde düzenlenemez.", 7000);
+            status(vector_drawn_text_message(), 7000);
         else
-            status("Bu noktada düzenlenebilir yazı yok. Sayfa taranmışsa Araçlar menüsünden Metin tanıma kullanın.", 6000);
+            status(no_editable_text_message(), 6000);
         return;
     }
     controller().view().line_edit = LineEdit{*paragraph, page};

@@ -1,9 +1,6 @@
 #include "page_queries.h"
 
 #include "controller/document_controller.h"
-#include "engine/annotations/annotation_lookup.h"
-#include "engine/annotations/annotations_text_box.h"
-#include "engine/annotations/object_info.h"
 #include "engine/base/page_ranges.h"
 #include "engine/document/outline.h"
 #include "engine/fonts/editor_font.h"
@@ -11,7 +8,10 @@
 #include "engine/forms/forms.h"
 #include "engine/text/plain_text.h"
 #include "engine/text/search.h"
+#include "engine/text/text_extraction.h"
 #include "engine/text/text_geometry.h"
+#include "operations/page_queries.h"
+#include "operations/paragraph_operations.h"
 #include "session/docstate.h"
 
 namespace velumo::app {
@@ -20,7 +20,7 @@ namespace {
 
 QString text_of(const std::string& s) { return QString::fromStdString(s); }
 
-mu::PageHolder load(DocumentController& controller, int page) { return controller.session().doc().load_page(page); }
+const mu::Document& doc_of(DocumentController& controller) { return controller.session().doc(); }
 
 PageObject placed(const QString& kind, int xref, const Rect& rect) {
     PageObject object;
@@ -33,14 +33,12 @@ PageObject placed(const QString& kind, int xref, const Rect& rect) {
 }  // namespace
 
 std::optional<PageObject> annot_at(DocumentController& controller, int page, Point point) {
-    mu::PageHolder p = load(controller, page);
-    auto annot = engine::annot_at(p.get(), point);
-    if (!annot)
+    const std::optional<engine::AnnotInfo> info = ops::annot_at(doc_of(controller), page, point);
+    if (!info)
         return std::nullopt;
-    const engine::AnnotInfo info = engine::annot_info(annot.get());
-    PageObject object = placed("annot", info.xref, info.rect);
-    object.type = text_of(info.type);
-    object.text = text_of(info.contents);
+    PageObject object = placed("annot", info->xref, info->rect);
+    object.type = text_of(info->type);
+    object.text = text_of(info->contents);
     return object;
 }
 
@@ -52,17 +50,16 @@ QStringList texts_of(const std::vector<std::string>& texts) {
 }
 
 std::optional<PageObject> widget_at(DocumentController& controller, int page, Point point) {
-    mu::PageHolder p = load(controller, page);
-    auto widget = engine::widget_at(p.get(), point);
-    if (!widget)
+    const std::optional<ops::WidgetFacts> facts = ops::widget_at(doc_of(controller), page, point);
+    if (!facts)
         return std::nullopt;
-    const engine::WidgetInfo info = engine::widget_info(widget.get());
+    const engine::WidgetInfo& info = facts->widget;
     PageObject object = placed("widget", info.xref, info.rect);
     object.text = text_of(info.value);
     object.name = text_of(info.name);
     object.is_checkbox = info.is_checkbox;
     object.checked = info.is_checkbox && engine::checked_value(info.value);
-    const engine::FormField field = engine::field_of_widget(widget.get());
+    const engine::FormField& field = facts->field;
     object.field_kind = engine::kind_name(field.kind);
     object.options = texts_of(field.options);
     object.labels = texts_of(field.labels);
@@ -76,16 +73,14 @@ std::optional<PageObject> widget_at(DocumentController& controller, int page, Po
 }
 
 std::optional<TextBoxLook> text_box_look(DocumentController& controller, int page, int xref) {
-    mu::PageHolder p = load(controller, page);
-    auto annot = engine::annot_by_xref(p.get(), xref);
-    if (!annot)
+    const std::optional<engine::TextBoxStyle> style = ops::text_box_style(doc_of(controller), page, xref);
+    if (!style)
         return std::nullopt;
-    const engine::TextBoxStyle style = engine::stored_text_box_style(annot.get());
-    return TextBoxLook{style.size, style.color};
+    return TextBoxLook{style->size, style->color};
 }
 
 std::optional<ParagraphRecord> paragraph_at(DocumentController& controller, int page, Point point) {
-    return engine::paragraph_at(load(controller, page).get(), point);
+    return ops::paragraph_at(doc_of(controller), page, point);
 }
 
 ParagraphFace paragraph_face(const ParagraphRecord& paragraph) {
@@ -94,15 +89,18 @@ ParagraphFace paragraph_face(const ParagraphRecord& paragraph) {
 }
 
 bool vector_text_at(DocumentController& controller, int page, Point point) {
-    return engine::vector_text_at(load(controller, page).get(), point);
+    return ops::vector_text_at(doc_of(controller), page, point);
 }
 
+QString vector_drawn_text_message() { return QString::fromUtf8(ops::kVectorDrawnText); }
+QString no_editable_text_message() { return QString::fromUtf8(ops::kNoEditableText); }
+
 Rect place_rect(DocumentController& controller, int page, Point p1, Point p2, double min_width, double min_height) {
-    return engine::place_rect(load(controller, page).get(), p1, p2, min_width, min_height);
+    return engine::place_rect(engine::page_bounds(doc_of(controller), page), p1, p2, min_width, min_height);
 }
 
 QString unique_field_name(DocumentController& controller, const QString& prefix) {
-    return text_of(engine::unique_field_name(controller.session().doc(), prefix.toStdString()));
+    return text_of(engine::unique_field_name(doc_of(controller), prefix.toStdString()));
 }
 
 std::vector<SearchHit> search_document(DocumentController& controller, const QString& query) {

@@ -66,6 +66,10 @@ struct ParagraphFace {
 ParagraphFace paragraph_face(const ParagraphRecord& paragraph);
 // Text drawn as vector paths under the point (it cannot be edited in place).
 bool vector_text_at(DocumentController& controller, int page, Point point);
+// What the user reads when there is no paragraph under the point: vector-drawn text, or no
+// editable text at all (velumo-cli says the same).
+QString vector_drawn_text_message();
+QString no_editable_text_message();
 // The rectangle a drag from p1 to p2 places, at least the minimum size, fitted to the page.
 Rect place_rect(DocumentController& controller, int page, Point p1, Point p2, double min_width, double min_height);
 // A field name not used in the document yet: the prefix and a number ("alan1", "onay2").

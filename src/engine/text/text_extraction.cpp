@@ -275,4 +275,6 @@ Rect page_bounds(pdf_page* page) {
     return rect_of(mu::call([&](fz_context* ctx) noexcept { return pdf_bound_page(ctx, page, FZ_CROP_BOX); }));
 }
 
+Rect page_bounds(const mu::Document& doc, int page_index) { return page_bounds(doc.load_page(page_index).get()); }
+
 }  // namespace velumo::engine

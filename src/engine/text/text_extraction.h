@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "mupdf/document.h"
 #include "mupdf/holders.h"
 
 namespace velumo::engine {
@@ -73,5 +74,6 @@ std::vector<Rect> vector_path_boxes(pdf_page* page);
 std::vector<Rect> content_boxes(pdf_page* page);
 // The displayed page's rectangle in page space (crop box, rotation applied).
 Rect page_bounds(pdf_page* page);
+Rect page_bounds(const mu::Document& doc, int page_index);
 
 }  // namespace velumo::engine

@@ -2,17 +2,10 @@
 
 #include <QFile>
 
-#include "core/errors.h"
-#include "engine/annotations/annotation_lookup.h"
-#include "engine/annotations/annotations_markup.h"
-#include "engine/annotations/annotations_moves.h"
-#include "engine/annotations/annotations_redaction.h"
-#include "engine/annotations/annotations_shapes.h"
-#include "engine/annotations/annotations_stamps.h"
-#include "engine/annotations/annotations_text_box.h"
-#include "engine/forms/forms.h"
-#include "engine/rewrite/text_rewrite.h"
-#include "mupdf/document.h"
+#include "operations/annotation_operations.h"
+#include "operations/form_operations.h"
+#include "operations/image_operations.h"
+#include "operations/paragraph_operations.h"
 
 namespace velumo::app {
 
@@ -20,12 +13,11 @@ namespace {
 
 const std::string kNoResult;
 
-// An operation on one loaded page of the document.
+// The shared operation as run_op takes it: what it returns is for velumo-cli, not the window.
 template <class F>
-Operation on_page(int page, F change) {
-    return [page, change](mu::Document& doc) {
-        mu::PageHolder p = doc.load_page(page);
-        change(p.get());
+Operation discarding(F change) {
+    return [change](mu::Document& doc) {
+        change(doc);
         return kNoResult;
     };
 }
@@ -38,88 +30,91 @@ std::vector<std::string> std_strings(const QStringList& texts) {
 }
 
 Operation set_field(int page, int xref, engine::WidgetValue value) {
-    return on_page(page, [xref, value](pdf_page* p) {
-        auto widget = engine::widget_by_xref(p, xref);
-        if (!widget)
-            throw Failure("Form alanı bulunamadı.");
-        engine::set_widget_value(widget.get(), value);
-    });
+    return discarding([page, xref, value](mu::Document& doc) { ops::set_field(doc, page, xref, value); });
 }
 
 }  // namespace
 
 Operation move_object(QString kind, int page, int xref, double dx, double dy) {
-    return on_page(page, [widget = kind == "widget", xref, dx, dy](pdf_page* p) {
+    return discarding([widget = kind == "widget", page, xref, dx, dy](mu::Document& doc) {
         if (widget)
-            engine::move_widget(p, xref, dx, dy);
+            ops::move_field(doc, page, xref, dx, dy);
         else
-            engine::move_annot(p, xref, dx, dy);
+            ops::move_annot(doc, page, xref, dx, dy);
     });
 }
 
 Operation delete_object(QString kind, int page, int xref) {
-    return on_page(page, [widget = kind == "widget", xref](pdf_page* p) {
+    return discarding([widget = kind == "widget", page, xref](mu::Document& doc) {
         if (widget)
-            engine::delete_widget(p, xref);
+            ops::delete_field(doc, page, xref);
         else
-            engine::delete_annot(p, xref);
+            ops::delete_annot(doc, page, xref);
     });
 }
 
 Operation add_note(int page, Point point, QString text) {
-    return on_page(page, [point, note = text.toStdString()](pdf_page* p) { engine::add_note(p, point, note); });
+    return discarding([page, point, note = text.toStdString()](mu::Document& doc) {
+        ops::add_note(doc, page, point, note);
+    });
 }
 
 Operation mark_words(int page, Rect rect, QString kind) {
-    return on_page(page, [rect, mark = kind.toStdString()](pdf_page* p) { engine::mark_words(p, rect, mark); });
+    return discarding([page, rect, mark = kind.toStdString()](mu::Document& doc) {
+        ops::mark_words(doc, page, rect, mark);
+    });
 }
 
 Operation add_rect(int page, Rect rect) {
-    return on_page(page, [rect](pdf_page* p) { engine::add_rect_annot(p, rect); });
+    return discarding([page, rect](mu::Document& doc) { ops::add_rect(doc, page, rect); });
 }
 
 Operation add_ink(int page, std::vector<Point> points) {
-    return on_page(page, [points](pdf_page* p) { engine::add_ink(p, points); });
+    return discarding([page, points](mu::Document& doc) { ops::add_ink(doc, page, points); });
 }
 
 Operation redact(int page, Rect rect) {
-    return on_page(page, [rect](pdf_page* p) { engine::redact_rect(p, rect); });
+    return discarding([page, rect](mu::Document& doc) { ops::redact(doc, page, rect); });
 }
 
 Operation add_text_box(int page, Rect rect, QString text, double size, Rgb color) {
-    return on_page(page, [rect, words = text.toStdString(), size, color](pdf_page* p) {
-        engine::add_movable_text(p, rect, words, size, color);
+    return discarding([page, rect, words = text.toStdString(), size, color](mu::Document& doc) {
+        ops::add_text_box(doc, page, rect, words, size, color);
     });
 }
 
 Operation update_text_box(int page, int xref, QString text, double size, Rgb color) {
-    return on_page(page, [xref, words = text.toStdString(), size, color](pdf_page* p) {
-        engine::update_movable_text(p, xref, words, size, color);
+    return discarding([page, xref, words = text.toStdString(), size, color](mu::Document& doc) {
+        ops::update_text_box(doc, page, xref, words, size, color);
     });
 }
 
 Operation place_image_file(int page, Rect rect, QString path) {
-    const engine::ImageSource source{"file", QFile::encodeName(path).toStdString()};
-    return on_page(page, [rect, source](pdf_page* p) { engine::place_image(p, rect, source); });
+    return discarding([page, rect, source = engine::ImageSource{"file", QFile::encodeName(path).toStdString()}](
+                          mu::Document& doc) { ops::place_image(doc, page, rect, source); });
 }
 
 Operation add_text_field(int page, Rect rect, QString name) {
-    return on_page(page, [rect, field = name.toStdString()](pdf_page* p) { engine::add_text_field(p, rect, field); });
+    return discarding([page, rect, field = name.toStdString()](mu::Document& doc) {
+        ops::add_text_field(doc, page, rect, field);
+    });
 }
 
 Operation add_checkbox(int page, Point point, QString name) {
-    return on_page(page, [point, field = name.toStdString()](pdf_page* p) { engine::add_checkbox(p, point, field); });
+    return discarding([page, point, field = name.toStdString()](mu::Document& doc) {
+        ops::add_checkbox(doc, page, point, field);
+    });
 }
 
 Operation add_radio_group(int page, Point point, QString name, QStringList options) {
-    return on_page(page, [point, field = name.toStdString(), choices = std_strings(options)](pdf_page* p) {
-        engine::add_radio_group(p, point, field, choices);
+    return discarding([page, point, field = name.toStdString(), choices = std_strings(options)](mu::Document& doc) {
+        ops::add_radio_group(doc, page, point, field, choices);
     });
 }
 
 Operation add_combo_box(int page, Rect rect, QString name, QStringList options) {
-    return on_page(page, [rect, field = name.toStdString(), choices = std_strings(options)](pdf_page* p) {
-        engine::add_combo_box(p, rect, field, choices);
+    return discarding([page, rect, field = name.toStdString(), choices = std_strings(options)](mu::Document& doc) {
+        ops::add_combo_box(doc, page, rect, field, choices);
     });
 }
 
@@ -127,12 +122,14 @@ Operation set_field_flag(int page, int xref, bool on) { return set_field(page, x
 
 Operation set_field_text(int page, int xref, QString text) { return set_field(page, xref, text.toStdString()); }
 
-Operation set_field_choices(int page, int xref, QStringList values) { return set_field(page, xref, std_strings(values)); }
+Operation set_field_choices(int page, int xref, QStringList values) {
+    return set_field(page, xref, std_strings(values));
+}
 
 Operation replace_paragraph(LineEdit edit, QString text) {
     return [edit, new_text = text.toStdString()](mu::Document& doc) {
-        mu::PageHolder page = doc.load_page(edit.page);
-        return std::string(engine::result_name(engine::replace_paragraph(page.get(), edit.paragraph, new_text)));
+        const engine::RewriteReport report = ops::rewrite_paragraph(doc, edit.page, edit.paragraph, new_text);
+        return std::string(engine::result_name(report.result));
     };
 }
 

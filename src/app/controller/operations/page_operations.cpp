@@ -1,12 +1,11 @@
 #include "page_operations.h"
 
 #include <memory>
-#include <numeric>
 
 #include "controller/opened_pdf.h"
-#include "engine/pages/insert_pages.h"
 #include "engine/pages/pages.h"
 #include "mupdf/document.h"
+#include "operations/page_operations.h"
 
 namespace velumo::app {
 
@@ -16,16 +15,14 @@ const std::string kNoResult;
 
 Operation rotate_pages(std::vector<int> indexes, int delta) {
     return [indexes, delta](mu::Document& doc) {
-        engine::rotate_pages(doc, indexes, delta);
+        ops::rotate_pages(doc, indexes, delta);
         return kNoResult;
     };
 }
 
 Operation rotate_every_page(int delta) {
     return [delta](mu::Document& doc) {
-        std::vector<int> all(static_cast<std::size_t>(doc.page_count()));
-        std::iota(all.begin(), all.end(), 0);
-        engine::rotate_pages(doc, all, delta);
+        ops::rotate_pages(doc, std::nullopt, delta);
         return kNoResult;
     };
 }
@@ -68,13 +65,10 @@ Operation crop_page(int index, Rect rect) {
 Operation insert_documents(std::vector<OpenedPdf> documents, int position) {
     auto held = std::make_shared<std::vector<OpenedPdf>>(std::move(documents));
     return [held, position](mu::Document& doc) {
-        int at = position;
-        for (OpenedPdf& other : *held) {
-            engine::insert_document_pages(doc, other.document(), at < 0 ? doc.page_count() : at,
-                                          other.title().toStdString());
-            if (at >= 0)
-                at += other.page_count();
-        }
+        std::vector<ops::InsertedDocument> inserted;
+        for (OpenedPdf& other : *held)
+            inserted.push_back({other.document(), other.title().toStdString()});
+        ops::insert_documents(doc, inserted, position < 0 ? std::nullopt : std::optional(position));
         return kNoResult;
     };
 }
@@ -82,7 +76,7 @@ Operation insert_documents(std::vector<OpenedPdf> documents, int position) {
 Operation append_images(QStringList paths) {
     return [paths](mu::Document& doc) {
         OpenedPdf images = OpenedPdf::from_images(paths);
-        engine::insert_document_pages(doc, images.document(), doc.page_count(), {});
+        ops::insert_documents(doc, {{images.document(), {}}}, std::nullopt);
         return kNoResult;
     };
 }

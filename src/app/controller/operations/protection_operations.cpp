@@ -3,6 +3,7 @@
 #include "engine/document/document_info.h"
 #include "engine/document/document_metadata.h"
 #include "engine/document/protection.h"
+#include "operations/protection_operations.h"
 #include "session/docstate.h"
 #include "session/session.h"
 
@@ -12,9 +13,8 @@ bool set_protection(DocumentController& controller, const PasswordSettings& sett
     if (controller.refuse_while_busy())
         return false;
     Session& session = controller.session();
-    session.set_protect(Protection{"aes-256", settings.user_pw.toStdString(), settings.owner_pw.toStdString(),
-                                   engine::build_permissions(settings.allow_print, settings.allow_copy,
-                                                             settings.allow_edit)});
+    ops::set_protection(session, {settings.user_pw.toStdString(), settings.owner_pw.toStdString(),
+                                  settings.allow_print, settings.allow_copy, settings.allow_edit});
     session.set_dirty(true);
     return true;
 }

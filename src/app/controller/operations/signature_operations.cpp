@@ -5,10 +5,10 @@
 #include "common/file_names.h"
 #include "core/atomic_write.h"
 #include "core/file_bytes.h"
-#include "engine/annotations/annotations_stamps.h"
 #include "engine/signing/certificate_signing.h"
 #include "engine/signing/pkcs12_signer.h"
 #include "mupdf/document.h"
+#include "operations/image_operations.h"
 #include "services/signature_settings.h"
 #include "session/saving.h"
 #include "session/session.h"
@@ -18,8 +18,7 @@ namespace velumo::app {
 Operation place_signature(int page, Rect rect, QString kind, QByteArray payload) {
     const engine::ImageSource source{kind.toStdString(), payload.toStdString()};
     return [page, rect, source](mu::Document& doc) {
-        mu::PageHolder p = doc.load_page(page);
-        engine::place_image(p.get(), rect, source);
+        ops::place_image(doc, page, rect, source);
         return std::string();
     };
 }

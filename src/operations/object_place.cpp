@@ -1,23 +1,24 @@
-#include "page_edit.h"
+#include "object_place.h"
 
+#include "detail/page_steps.h"
 #include "engine/document/protection.h"
 #include "mupdf/error.h"
 
-namespace velumo::cli {
+namespace velumo::ops {
 
-AnnotPlace place_of(pdf_page* page, int page_index, pdf_annot* annot) {
+ObjectPlace _place_of(pdf_page* page, int index, pdf_annot* annot) {
     const int position = mu::call([&](fz_context* ctx) noexcept {
         return pdf_array_find(ctx, pdf_dict_get(ctx, page->obj, PDF_NAME(Annots)), pdf_annot_obj(ctx, annot));
     });
     if (position < 0)
         throw mu::Error("annotation not listed on its page", 0);
-    return {page_index, position};
+    return {index, position};
 }
 
-int object_number_in(const mu::Bytes& written, const Session& session, const AnnotPlace& place) {
+int object_number_in(const mu::Bytes& written, const std::string& password, const ObjectPlace& place) {
     mu::Document doc = mu::Document::open_bytes(written);
     if (doc.needs_password())
-        engine::unlock(doc, session.saved_password());
+        engine::unlock(doc, password);
     pdf_document* d = doc.pdf();
     return mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, place.page), PDF_NAME(Annots));
@@ -25,4 +26,4 @@ int object_number_in(const mu::Bytes& written, const Session& session, const Ann
     });
 }
 
-}  // namespace velumo::cli
+}  // namespace velumo::ops

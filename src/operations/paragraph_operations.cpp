@@ -1,0 +1,40 @@
+#include "paragraph_operations.h"
+
+#include "core/errors.h"
+#include "detail/page_steps.h"
+#include "engine/text/text_geometry.h"
+
+namespace velumo::ops {
+
+namespace {
+
+ParagraphRecord paragraph_on(pdf_page* page, Point point) {
+    if (auto paragraph = engine::paragraph_at(page, point))
+        return *paragraph;
+    throw Failure(engine::vector_text_at(page, point) ? kVectorDrawnText : kNoEditableText);
+}
+
+}  // namespace
+
+std::optional<ParagraphRecord> paragraph_at(const mu::Document& doc, int page, Point point) {
+    return engine::paragraph_at(doc.load_page(page).get(), point);
+}
+
+bool vector_text_at(const mu::Document& doc, int page, Point point) {
+    return engine::vector_text_at(doc.load_page(page).get(), point);
+}
+
+ParagraphRecord require_paragraph(const mu::Document& doc, int page, Point point) {
+    return paragraph_on(doc.load_page(page).get(), point);
+}
+
+engine::RewriteReport rewrite_paragraph(mu::Document& doc, int page, const ParagraphRecord& paragraph,
+                                        std::string_view text) {
+    return _on_page(doc, page, [&](pdf_page* p) { return engine::rewrite_paragraph(p, paragraph, text); });
+}
+
+engine::RewriteReport rewrite_paragraph_at(mu::Document& doc, int page, Point point, std::string_view text) {
+    return _on_page(doc, page, [&](pdf_page* p) { return engine::rewrite_paragraph(p, paragraph_on(p, point), text); });
+}
+
+}  // namespace velumo::ops
