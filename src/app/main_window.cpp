@@ -59,26 +59,25 @@ QString percent(double zoom) { return QString::number(static_cast<long long>(std
 
 MainWindow::MainWindow()
     : controller_(std::make_unique<DocumentController>(this)),
-      files(std::make_unique<FileCommands>(*this)),
-      tabs(std::make_unique<TabCommands>(*this)),
-      render(std::make_unique<RenderCommands>(*this)),
-      bookmark_commands(std::make_unique<BookmarkCommands>(*this)),
-      pages(std::make_unique<PageCommands>(*this)),
-      modes(std::make_unique<ModeCommands>(*this)),
-      views(std::make_unique<ViewCommands>(*this)),
-      search(std::make_unique<SearchCommands>(*this)),
-      speech(std::make_unique<SpeechCommands>(*this)),
-      help(std::make_unique<HelpCommands>(*this)),
-      stamping(std::make_unique<StampingCommands>(*this)),
-      compression(std::make_unique<CompressCommands>(*this)),
-      protection(std::make_unique<ProtectionCommands>(*this)),
-      privacy(std::make_unique<PrivacyCommands>(*this)),
-      ocr(std::make_unique<OcrCommands>(*this)),
-      compare(std::make_unique<CompareCommands>(*this)),
-      signatures(std::make_unique<SignatureCommands>(*this)),
-      exports(std::make_unique<ExportCommands>(*this)),
-      sharing(std::make_unique<ShareCommands>(*this)),
-      updates(std::make_unique<UpdateCommands>(*this)) {
+      files(std::make_unique<FileCommands>(_command_context(), *this)),
+      tabs(std::make_unique<TabCommands>(_command_context(), *this)),
+      render(std::make_unique<RenderCommands>(_command_context(), *this)),
+      pages(std::make_unique<PageCommands>(_command_context(), *this)),
+      modes(std::make_unique<ModeCommands>(_command_context(), *this)),
+      views(std::make_unique<ViewCommands>(_command_context(), *this)),
+      search(std::make_unique<SearchCommands>(_command_context(), *this)),
+      speech(std::make_unique<SpeechCommands>(_command_context())),
+      help(std::make_unique<HelpCommands>(_command_context())),
+      stamping(std::make_unique<StampingCommands>(_command_context())),
+      compression(std::make_unique<CompressCommands>(_command_context())),
+      protection(std::make_unique<ProtectionCommands>(_command_context())),
+      privacy(std::make_unique<PrivacyCommands>(_command_context())),
+      ocr(std::make_unique<OcrCommands>(_command_context())),
+      compare(std::make_unique<CompareCommands>(_command_context())),
+      signatures(std::make_unique<SignatureCommands>(_command_context())),
+      exports(std::make_unique<ExportCommands>(_command_context(), *protection)),
+      sharing(std::make_unique<ShareCommands>(_command_context())),
+      updates(std::make_unique<UpdateCommands>(_command_context())) {
     QSettings settings;
     view.dark_ui = settings.value("dark_ui", false).toBool();
     view.page_invert = settings.value("page_invert", false).toBool();
@@ -93,6 +92,9 @@ MainWindow::MainWindow()
     resize(first_window_size(available));
     setMinimumSize(minimum_window_size(available));
     _build();
+    bookmark_commands = std::make_unique<BookmarkCommands>(_command_context(), *bookmarks);
+    for (Command* command : _commands())
+        _wire(*command);
     connect(controller_.get(), &DocumentController::edited, this, [this] {
         search_label->clear();
         render->_thumb_ready.clear();
@@ -111,7 +113,28 @@ MainWindow::~MainWindow() {
     viewer->cancel_line_edit();
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+    for (Command* command : _commands())
+        command->disconnect(this);
     controller_->disconnect(this);
+}
+
+CommandContext MainWindow::_command_context() { return {*controller_, *this, *statusBar()}; }
+
+std::vector<Command*> MainWindow::_commands() const {
+    return {files.get(),  tabs.get(),        render.get(),     bookmark_commands.get(), pages.get(),
+            modes.get(),  views.get(),       search.get(),     speech.get(),            help.get(),
+            stamping.get(), compression.get(), protection.get(), privacy.get(),         ocr.get(),
+            compare.get(), signatures.get(), exports.get(),    sharing.get(),           updates.get()};
+}
+
+// What a command asks of the rest of the window, each through the barrier as a menu entry is.
+void MainWindow::_wire(Command& command) {
+    connect(&command, &Command::page_wanted, this, guarded(this, [this](int index) { render->go_page(index); }));
+    connect(&command, &Command::redraw_wanted, this, guarded(this, [this] { render->render_page(); }));
+    connect(&command, &Command::chrome_stale, this, guarded(this, [this] { update_chrome(); }));
+    connect(&command, &Command::tabs_stale, this, guarded(this, [this] { tabs->_sync_doc_tabs(); }));
+    connect(&command, &Command::mode_wanted, this, guarded(this, [this](const QString& mode) { modes->set_mode(mode); }));
+    connect(&command, &Command::save_wanted, this, guarded(this, [this] { files->save(); }));
 }
 
 void MainWindow::refresh_view(bool structural) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -35,6 +36,8 @@ class Viewer;
 
 namespace velumo::app {
 
+class Command;
+struct CommandContext;
 class DocumentController;
 class PermissionStrip;
 class SignatureStrip;
@@ -176,6 +179,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    CommandContext _command_context();
+    std::vector<Command*> _commands() const;
+    void _wire(Command& command);
+
     // building (main_window_build.cpp)
     void _build();
     void _build_menus();

@@ -12,21 +12,38 @@
 #include "common/barrier.h"
 #include "controller/document_controller.h"
 
+class QStatusBar;
 class QWidget;
 
 namespace velumo::app {
 
-class MainWindow;
+// What every command class has of the window: the document controller, the parent of its dialogs
+// and message boxes, and the status line.
+struct CommandContext {
+    DocumentController& controller;
+    QWidget& parent;
+    QStatusBar& status;
+};
 
 class Command : public QObject {
+    Q_OBJECT
 public:
-    explicit Command(MainWindow& window);
+    explicit Command(const CommandContext& context);
+
+signals:
+    // What a command asks of the rest of the window; the window wires each to the part that does it.
+    void page_wanted(int index);            // show page `index`
+    void redraw_wanted();                   // draw the current page again
+    void chrome_stale();                    // enabled states, page box, info and title
+    void tabs_stale();                      // the tab bar's names and unsaved marks
+    void mode_wanted(const QString& mode);  // enter a mode of the page ("select", "sign"...)
+    void save_wanted();                     // save the current document as the user would
 
 protected:
-    MainWindow& window() const { return window_; }
-    DocumentController& controller() const;
+    DocumentController& controller() const { return context_.controller; }
     // The parent of the command's dialogs and message boxes.
-    QWidget* parent() const;
+    QWidget* parent() const { return &context_.parent; }
+    QStatusBar& status_bar() const { return context_.status; }
     bool require_doc();
     bool run_op(const QString& success, const Operation& operation, bool structural = false);
     bool run_fill(const QString& success, const Operation& operation);
@@ -47,7 +64,7 @@ protected:
     }
 
 private:
-    MainWindow& window_;
+    CommandContext context_;
 };
 
 }  // namespace velumo::app

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "commands/command.h"
+#include "commands/window_command.h"
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -15,9 +15,9 @@ namespace velumo::app {
 
 class OpenedPdf;
 
-class FileCommands : public Command {
+class FileCommands : public WindowCommand {
 public:
-    using Command::Command;
+    using WindowCommand::WindowCommand;
 
     void open_file();
     // One PDF or image file; `new_tab` forces a new tab.

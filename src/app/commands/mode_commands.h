@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "commands/command.h"
+#include "commands/window_command.h"
 #include "core/geometry.h"
 #include "dialogs/signature_dialog.h"
 #include "viewer/gesture.h"
@@ -26,9 +26,9 @@ struct ArmedMove {
     Rect rect;
 };
 
-class ModeCommands : public Command {
+class ModeCommands : public WindowCommand {
 public:
-    using Command::Command;
+    using WindowCommand::WindowCommand;
 
     void set_mode(const QString& mode);
     void clear_selection();

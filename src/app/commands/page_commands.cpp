@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "commands/companion_document.h"
 #include "commands/render_commands.h"
 #include "common/file_names.h"
 #include "controller/opened_pdf.h"
@@ -171,41 +172,12 @@ void PageCommands::insert_after(int index) {
 void PageCommands::_merge_paths(const QStringList& paths, int position) {
     std::vector<OpenedPdf> companions;
     for (const QString& path : paths) {
-        auto companion = _open_companion(path);
+        auto companion = open_companion(controller(), parent(), path);
         if (!companion)
             return;
         companions.push_back(std::move(*companion));
     }
     run_op("Sayfalar eklendi", insert_documents(std::move(companions), position), true);
-}
-
-std::optional<OpenedPdf> PageCommands::_open_companion(const QString& path) {
-    const auto own = controller().path();
-    if (own && canonical(*own) == canonical(path))
-        return OpenedPdf::copy_of_current(controller());
-    for (;;) {
-        std::optional<OpenedPdf> pdf;
-        try {
-            pdf.emplace(OpenedPdf::open(path));
-            if (!pdf->needs_password()) {
-                if (pdf->check_pages() == 0) {
-                    QMessageBox::warning(parent(), brand::APP_NAME, "Dosyada sayfa yok.");
-                    return std::nullopt;
-                }
-                return pdf;
-            }
-        } catch (const std::exception& e) {
-            QMessageBox::warning(parent(), brand::APP_NAME, "Dosya açılamadı.\n\n" + message_of(e, "Dosya açılamadı: " + path + ":"));
-            return std::nullopt;
-        }
-        auto password = ask_password(parent(), path);
-        if (!password)
-            return std::nullopt;
-        if (pdf->authenticate(*password) && pdf->check_pages() > 0)
-            return pdf;
-        pdf.reset();
-        QMessageBox::warning(parent(), brand::APP_NAME, "Parola yanlış.");
-    }
 }
 
 void PageCommands::extract_index(int index) {

@@ -4,20 +4,17 @@
 
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
-#include "commands/command.h"
+#include "commands/window_command.h"
 
 class QPoint;
 
 namespace velumo::app {
 
-class OpenedPdf;
-
-class PageCommands : public Command {
+class PageCommands : public WindowCommand {
 public:
-    using Command::Command;
+    using WindowCommand::WindowCommand;
 
     void rotate_current(int delta);
     void rotate_index(int index, int delta);
@@ -37,9 +34,6 @@ public:
     void reorder_pages();
     // The files' pages at `position` (-1: after the last page), as one undo step.
     void _merge_paths(const QStringList& paths, int position);
-    // Another PDF to take pages from: the open file's own current state when it is that file;
-    // nothing (after telling why) when it cannot be opened or the password is not given.
-    std::optional<OpenedPdf> _open_companion(const QString& path);
 
     // the thumbnail list's notifications
     void _thumb_menu(const QPoint& position);

@@ -10,14 +10,14 @@
 #include <set>
 #include <utility>
 
-#include "commands/command.h"
+#include "commands/window_command.h"
 #include "viewer/page_slot.h"
 
 namespace velumo::app {
 
-class RenderCommands : public Command {
+class RenderCommands : public WindowCommand {
 public:
-    using Command::Command;
+    using WindowCommand::WindowCommand;
 
     void render_page();
     void go_page(int index);

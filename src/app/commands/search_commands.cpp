@@ -10,7 +10,7 @@
 
 namespace velumo::app {
 
-SearchCommands::SearchCommands(MainWindow& window) : Command(window) {
+SearchCommands::SearchCommands(const CommandContext& context, MainWindow& window) : WindowCommand(context, window) {
     BackgroundSearch& search = controller().search();
     connect(&search, &BackgroundSearch::found, this,
             guarded([this, &search](const std::vector<SearchHit>& hits) { hits_found(search.owner(), hits); }));

@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "commands/command.h"
+#include "commands/window_command.h"
 #include "core/search_hit.h"
 
 namespace velumo::app {
 
-class SearchCommands : public Command {
+class SearchCommands : public WindowCommand {
 public:
-    explicit SearchCommands(MainWindow& window);
+    SearchCommands(const CommandContext& context, MainWindow& window);
 
     void run_search(bool forward = true);
     // The search field was emptied: the hits go.

@@ -2,13 +2,13 @@
 // Document tabs: the tab bar mirrors the controller's tab list; each tab keeps its own scroll
 // position; new, switched, moved and closed tabs.
 
-#include "commands/command.h"
+#include "commands/window_command.h"
 
 namespace velumo::app {
 
-class TabCommands : public Command {
+class TabCommands : public WindowCommand {
 public:
-    using Command::Command;
+    using WindowCommand::WindowCommand;
 
     void new_tab();
     void close_current_tab();

@@ -30,7 +30,7 @@ void store_setting(const char* key, const QVariant& value) { QSettings().setValu
 
 }  // namespace
 
-ViewCommands::ViewCommands(MainWindow& window) : Command(window) {
+ViewCommands::ViewCommands(const CommandContext& context, MainWindow& window) : WindowCommand(context, window) {
     _auto_scroll.setInterval(36);
     connect(&_auto_scroll, &QTimer::timeout, this, guarded([this] { _auto_scroll_step(); }));
 }

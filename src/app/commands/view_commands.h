@@ -4,15 +4,15 @@
 
 #include <QTimer>
 
-#include "commands/command.h"
+#include "commands/window_command.h"
 
 class QKeyEvent;
 
 namespace velumo::app {
 
-class ViewCommands : public Command {
+class ViewCommands : public WindowCommand {
 public:
-    explicit ViewCommands(MainWindow& window);
+    ViewCommands(const CommandContext& context, MainWindow& window);
 
     void set_zoom(double value);
     void bump_zoom(int direction);
