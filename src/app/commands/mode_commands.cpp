@@ -30,6 +30,21 @@ namespace velumo::app {
 namespace {
 
 Point point_of(const QPointF& p) { return {p.x(), p.y()}; }
+
+// How the side panel takes a field's value: a check box, a drop-down of the options (a radio
+// group, a combo box, a list of one value), a list for several values, or the text; buttons and
+// signature fields have none.
+enum class ValueControl { none, check, choice, choices, text };
+
+ValueControl value_control(const std::string& kind, bool multi_select) {
+    if (kind == "button" || kind == "signature")
+        return ValueControl::none;
+    if (kind == "checkbox")
+        return ValueControl::check;
+    if (kind == "radio" || kind == "combo" || (kind == "list" && !multi_select))
+        return ValueControl::choice;
+    return kind == "list" ? ValueControl::choices : ValueControl::text;
+}
 QRectF rect_of(const Rect& r) { return {QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)}; }
 
 struct Placement {
@@ -250,7 +265,8 @@ void ModeCommands::_cancel_line_edit() { controller().view().line_edit.reset(); 
 void ModeCommands::_show_object(const PageObject& object) {
     MainWindow& w = window();
     const int page = controller().view().page_index;
-    controller().view().selection = Selection{object.kind.toStdString(), object.xref, page};
+    controller().view().selection =
+        Selection{object.kind.toStdString(), object.xref, page, object.field_kind.toStdString(), object.multi_select};
     w.viewer->canvas()->set_selection_outline(viewer::PageBox{page, rect_of(object.rect)});
     w.form_box->show();
     w.form_value->hide();
@@ -274,20 +290,22 @@ void ModeCommands::_show_object(const PageObject& object) {
     }
 }
 
-// The control for the field's value: a check box, a drop-down of the options (a radio group, a
-// combo box, a list; typed text too for an editable combo box), a list of them for several values,
-// or the text; buttons and signature fields have none.
+// The control for the field's value, filled with it.
 void ModeCommands::_show_field_value(const PageObject& field) {
     MainWindow& w = window();
-    const QString& kind = field.field_kind;
-    w.form_apply->setVisible(kind != "button" && kind != "signature");
-    if (kind == "checkbox") {
+    const ValueControl control = value_control(field.field_kind.toStdString(), field.multi_select);
+    w.form_apply->setVisible(control != ValueControl::none);
+    switch (control) {
+    case ValueControl::none:
+        break;
+    case ValueControl::check:
         w.form_check->show();
         w.form_check->setChecked(field.checked);
-    } else if (kind == "radio" || kind == "combo" || (kind == "list" && !field.multi_select)) {
+        break;
+    case ValueControl::choice: {
         w.form_choice->clear();
         w.form_choice->setEditable(field.editable);
-        if (kind != "radio")
+        if (field.field_kind != "radio")
             w.form_choice->addItem(QString(), QString());  // nothing chosen
         for (int i = 0; i < field.options.size(); ++i)
             w.form_choice->addItem(field.labels.value(i, field.options[i]), field.options[i]);
@@ -300,7 +318,9 @@ void ModeCommands::_show_field_value(const PageObject& field) {
         else
             w.form_choice->setCurrentIndex(-1);
         w.form_choice->show();
-    } else if (kind == "list") {
+        break;
+    }
+    case ValueControl::choices:
         w.form_list->clear();
         for (int i = 0; i < field.options.size(); ++i) {
             auto* item = new QListWidgetItem(field.labels.value(i, field.options[i]), w.form_list);
@@ -308,9 +328,11 @@ void ModeCommands::_show_field_value(const PageObject& field) {
             item->setSelected(field.values.contains(field.options[i]));
         }
         w.form_list->show();
-    } else if (kind != "button" && kind != "signature") {
+        break;
+    case ValueControl::text:
         w.form_value->show();
         w.form_value->setText(field.text);
+        break;
     }
 }
 
@@ -348,22 +370,31 @@ void ModeCommands::apply_form() {
     }
     MainWindow& w = window();
     Operation set;
-    if (!w.form_check->isHidden()) {
+    switch (value_control(selected->field_kind, selected->multi_select)) {
+    case ValueControl::none:
+        return;
+    case ValueControl::check:
         set = set_field_flag(selected->page, selected->xref, w.form_check->isChecked());
-    } else if (!w.form_choice->isHidden()) {
+        break;
+    case ValueControl::choice: {
         // An option by its value; typed text in an editable combo box as it stands.
         const int at = w.form_choice->currentIndex();
         const bool typed = w.form_choice->isEditable() && (at < 0 || w.form_choice->currentText() != w.form_choice->itemText(at));
         set = set_field_text(selected->page, selected->xref,
                              typed ? w.form_choice->currentText() : w.form_choice->itemData(at).toString());
-    } else if (!w.form_list->isHidden()) {
+        break;
+    }
+    case ValueControl::choices: {
         QStringList values;
         for (int i = 0; i < w.form_list->count(); ++i)
             if (w.form_list->item(i)->isSelected())
                 values << w.form_list->item(i)->data(Qt::UserRole).toString();
         set = set_field_choices(selected->page, selected->xref, values);
-    } else {
+        break;
+    }
+    case ValueControl::text:
         set = set_field_text(selected->page, selected->xref, w.form_value->text());
+        break;
     }
     run_fill("Form alanı güncellendi", set);
 }
