@@ -6,15 +6,18 @@
 
 #include <vector>
 
-#include "commands/window_command.h"
+#include "commands/command.h"
 
 class QPoint;
 
 namespace velumo::app {
 
-class PageCommands : public WindowCommand {
+class ThumbnailList;
+
+class PageCommands : public Command {
 public:
-    using WindowCommand::WindowCommand;
+    // `thumbs` is the thumbnail list, whose context menu and reordering these serve.
+    PageCommands(const CommandContext& context, ThumbnailList& thumbs) : Command(context), thumbs_(thumbs) {}
 
     void rotate_current(int delta);
     void rotate_index(int index, int delta);
@@ -43,6 +46,8 @@ public:
 
 private:
     bool _apply_order(const std::vector<int>& order, int new_page, int old_page, const QString& success);
+
+    ThumbnailList& thumbs_;
 };
 
 }  // namespace velumo::app
