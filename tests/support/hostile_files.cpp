@@ -50,6 +50,23 @@ void put_chunk(std::string& out, const std::string& type, const std::string& dat
     put_be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
+// An IHDR chunk's data: width × height, 8-bit gray, deflate, no filter, no interlace.
+std::string gray_png_header(int width, int height) {
+    std::string header;
+    put_be32(header, static_cast<std::uint32_t>(width));
+    put_be32(header, static_cast<std::uint32_t>(height));
+    header += std::string{8, 0, 0, 0, 0};
+    return header;
+}
+
+std::string deflated(const std::vector<unsigned char>& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, bytes.data(), static_cast<uLong>(bytes.size()));
+    packed.resize(size);
+    return packed;
+}
+
 }  // namespace
 
 HostileFile lying_page_count(long long claimed) {
@@ -125,19 +142,13 @@ HostileFile field_parent_loop() {
 }
 
 HostileFile huge_image(int width, int height) {
-    std::string header;
-    put_be32(header, static_cast<std::uint32_t>(width));
-    put_be32(header, static_cast<std::uint32_t>(height));
-    header += std::string{8, 0, 0, 0, 0};  // 8-bit gray, deflate, no filter, no interlace
+    const std::string header = gray_png_header(width, height);
     // Four rows of white, each after its filter byte (none).
     const std::size_t row = static_cast<std::size_t>(width) + 1;
     std::vector<unsigned char> rows(4 * row, 0xff);
     for (std::size_t at = 0; at < rows.size(); at += row)
         rows[at] = 0;
-    uLongf size = compressBound(static_cast<uLong>(rows.size()));
-    std::string packed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, rows.data(), static_cast<uLong>(rows.size()));
-    packed.resize(size);
+    const std::string packed = deflated(rows);
 
     std::string png = "\x89PNG\r\n\x1a\n";
     put_chunk(png, "IHDR", header);
@@ -148,10 +159,7 @@ HostileFile huge_image(int width, int height) {
 
 HostileFile huge_image_page() {
     const std::vector<unsigned char> rows(4 * 20'000, 0x80);
-    uLongf size = compressBound(static_cast<uLong>(rows.size()));
-    std::string packed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, rows.data(), static_cast<uLong>(rows.size()));
-    packed.resize(size);
+    const std::string packed = deflated(rows);
     auto objects = one_page("<< /Type /Catalog /Pages 2 0 R >>");
     objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R"
                  " /Resources << /XObject << /Im0 5 0 R >> >> >>";
@@ -163,15 +171,9 @@ HostileFile huge_image_page() {
 }
 
 HostileFile damaged_png() {
-    std::string header;
-    put_be32(header, 4);
-    put_be32(header, 4);
-    header += std::string{8, 0, 0, 0, 0};
+    const std::string header = gray_png_header(4, 4);
     const std::vector<unsigned char> rows(4 * 5, 0x80);
-    uLongf size = compressBound(static_cast<uLong>(rows.size()));
-    std::string packed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, rows.data(), static_cast<uLong>(rows.size()));
-    packed.resize(size);
+    const std::string packed = deflated(rows);
 
     std::string png = "\x89PNG\r\n\x1a\n";
     put_chunk(png, "IHDR", header);
