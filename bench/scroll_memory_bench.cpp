@@ -60,16 +60,17 @@ int main(int argc, char** argv) {
     app::MainWindow window;
     window.resize(1280, 820);
     window.show();
-    window.files->open_path(QString::fromStdString(file.string()));
+    window.files().open_path(QString::fromStdString(file.string()));
     QApplication::processEvents();
-    window.views->set_zoom(2.0);
+    window.views().set_zoom(2.0);
     QApplication::processEvents();
     const double opened = resident_mb();
 
-    QScrollBar* bar = window.viewer->verticalScrollBar();
+    const viewer::Viewer* view = window.findChild<viewer::Viewer*>("viewer");
+    QScrollBar* bar = view->verticalScrollBar();
     double highest = opened;
     int steps = 0;
-    for (int value = 0; value < bar->maximum(); value += window.viewer->viewport()->height(), ++steps) {
+    for (int value = 0; value < bar->maximum(); value += view->viewport()->height(), ++steps) {
         bar->setValue(value);
         QApplication::processEvents();
         highest = std::max(highest, resident_mb());

@@ -124,9 +124,9 @@ public:
     double open_ms() {
         QElapsedTimer timer;
         timer.start();
-        window_.files->open_path(options_.pdf);
+        window_.files().open_path(options_.pdf);
         const double ms = timer.nsecsElapsed() / 1e6;
-        if (window_.viewer->canvas()->page_slots().empty() || window_.viewer->canvas()->page_slots().front().pixmap.isNull())
+        if (viewer().canvas()->page_slots().empty() || viewer().canvas()->page_slots().front().pixmap.isNull())
             std::fprintf(stderr, "the first page has no image\n");
         settle();
         return ms;
@@ -136,17 +136,17 @@ public:
         for (int i = 0; i < window_.controller().doc_count(); ++i)
             window_.controller().doc_at(i).session.set_dirty(false);
         while (window_.controller().has_document())
-            window_.tabs->close_current_tab();
+            window_.tabs().close_current_tab();
         settle();
     }
 
     // Enter in the inline editor until repainted.
     double edit_ms(int round) {
         const int page = options_.page - 1;
-        window_.render->go_page(page);
+        window_.render().go_page(page);
         settle();
-        window_.modes->mode_buttons.value("text").front()->click();
-        QWidget* canvas = window_.viewer->canvas();
+        window_.mode_buttons("text").front()->click();
+        QWidget* canvas = viewer().canvas();
         click(canvas, on_canvas(page, options_.x, options_.y));
         auto* editor = canvas->findChild<QPlainTextEdit*>();
         if (!editor || !editor->isVisible()) {
@@ -183,12 +183,12 @@ public:
             gap = std::max(gap, since_tick.nsecsElapsed() / 1e6);
             since_tick.start();
         });
-        window_.search_edit->setText(query);
+        window_.findChild<QLineEdit*>("searchField")->setText(query);
         timer.start();
         since_tick.start();
         ticks.start();
         QSignalSpy found(&search, &app::BackgroundSearch::found);
-        window_.search->run_search();
+        window_.search().run_search();
         while (found.isEmpty() && search.owner())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle();
@@ -197,16 +197,17 @@ public:
         while (search.owner())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         ticks.stop();
-        window_.search_edit->clear();
+        window_.findChild<QLineEdit*>("searchField")->clear();
         return ms;
     }
 
+    viewer::Viewer& viewer() { return *window_.findChild<viewer::Viewer*>("viewer"); }
     double zoom() { return window_.controller().view().zoom; }
     double pixel_ratio() { return std::max(1.0, window_.devicePixelRatioF()); }
 
 private:
     QPointF on_canvas(int page, double x, double y) {
-        for (const auto& slot : window_.viewer->canvas()->page_slots())
+        for (const auto& slot : viewer().canvas()->page_slots())
             if (slot.index == page)
                 return {slot.x + x * zoom(), slot.y + y * zoom()};
         return {};

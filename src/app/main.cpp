@@ -10,8 +10,6 @@
 
 #include <clocale>
 
-#include "commands/file_commands.h"
-#include "commands/update_commands.h"
 #include "common/barrier.h"
 #include "common/wait_cursor.h"
 #include "controller/engine_runtime.h"
@@ -72,13 +70,13 @@ int main(int argc, char** argv) {
     if (has_icon)
         window.setWindowIcon(QIcon(icon));
     QObject::connect(&application, &app::VelumoApp::openRequested, &window,
-                     app::guarded(&window, [&window](const QString& target) { window.files->open_external_target(target); }));
+                     app::guarded(&window, [&window](const QString& target) { window.open_external_target(target); }));
     if (!app::ask_terms_acceptance(&window))
         return 0;
     window.show_fitted();
     app::WaitCursor::prepare();
-    QTimer::singleShot(1200, &window, app::guarded(&window, [&window] { window.updates->check_updates(true); }));
+    QTimer::singleShot(1200, &window, app::guarded(&window, [&window] { window.check_updates(true); }));
     for (const QString& target : app::file_arguments(application.arguments()))
-        app::barrier(&window, [&] { window.files->open_external_target(target); });  // each in a tab of its own
+        app::barrier(&window, [&] { window.open_external_target(target); });  // each in a tab of its own
     return application.exec();
 }

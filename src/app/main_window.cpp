@@ -57,52 +57,35 @@ QString percent(double zoom) { return QString::number(static_cast<long long>(std
 
 }  // namespace
 
-MainWindow::MainWindow()
-    : controller_(std::make_unique<DocumentController>(this)),
-      files(std::make_unique<FileCommands>(*this)),
-      tabs(std::make_unique<TabCommands>(*this)),
-      render(std::make_unique<RenderCommands>(*this)),
-      bookmark_commands(std::make_unique<BookmarkCommands>(*this)),
-      pages(std::make_unique<PageCommands>(*this)),
-      modes(std::make_unique<ModeCommands>(*this)),
-      views(std::make_unique<ViewCommands>(*this)),
-      search(std::make_unique<SearchCommands>(*this)),
-      speech(std::make_unique<SpeechCommands>(*this)),
-      help(std::make_unique<HelpCommands>(*this)),
-      stamping(std::make_unique<StampingCommands>(*this)),
-      compression(std::make_unique<CompressCommands>(*this)),
-      protection(std::make_unique<ProtectionCommands>(*this)),
-      privacy(std::make_unique<PrivacyCommands>(*this)),
-      ocr(std::make_unique<OcrCommands>(*this)),
-      compare(std::make_unique<CompareCommands>(*this)),
-      signatures(std::make_unique<SignatureCommands>(*this)),
-      exports(std::make_unique<ExportCommands>(*this)),
-      sharing(std::make_unique<ShareCommands>(*this)),
-      updates(std::make_unique<UpdateCommands>(*this)) {
+MainWindow::MainWindow() : controller_(std::make_unique<DocumentController>(this)) {
     QSettings settings;
-    view.dark_ui = settings.value("dark_ui", false).toBool();
-    view.page_invert = settings.value("page_invert", false).toBool();
-    view.facing_pages = settings.value("facing_pages", false).toBool();
-    view.continuous_scroll = settings.value("continuous_scroll", true).toBool();
-    view.cover_page = settings.value("cover_page", false).toBool();
-    view.show_gutter = settings.value("show_gutter", true).toBool();
-    view.view_rotation = stored_rotation(settings);
+    view_.dark_ui = settings.value("dark_ui", false).toBool();
+    view_.page_invert = settings.value("page_invert", false).toBool();
+    view_.facing_pages = settings.value("facing_pages", false).toBool();
+    view_.continuous_scroll = settings.value("continuous_scroll", true).toBool();
+    view_.cover_page = settings.value("cover_page", false).toBool();
+    view_.show_gutter = settings.value("show_gutter", true).toBool();
+    view_.view_rotation = stored_rotation(settings);
 
     setAcceptDrops(true);
     const QSize available = screen()->availableGeometry().size();
     resize(first_window_size(available));
     setMinimumSize(minimum_window_size(available));
     _build();
+    _make_commands();
+    for (Command* command : _commands())
+        _wire(*command);
+    files_->rebuild_recent();
     connect(controller_.get(), &DocumentController::edited, this, [this] {
         search_label->clear();
-        render->_thumb_ready.clear();
+        render_->_thumb_ready.clear();
     });
     connect(controller_.get(), &DocumentController::changed, this, &MainWindow::refresh_view);
     connect(controller_.get(), &DocumentController::status, this, &MainWindow::show_status);
-    views->apply_appearance();
-    modes->set_mode("select");
+    views_->apply_appearance();
+    modes_->set_mode("select");
     refresh_view(true);
-    tabs->_sync_doc_tabs();
+    tabs_->_sync_doc_tabs();
 }
 
 // Nothing may reach the command classes once they start to go: an inline edit commits on its way
@@ -111,8 +94,105 @@ MainWindow::~MainWindow() {
     viewer->cancel_line_edit();
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+    for (Command* command : _commands())
+        command->disconnect(this);
     controller_->disconnect(this);
 }
+
+CommandContext MainWindow::_command_context() { return {*controller_, *this, *statusBar()}; }
+
+// Each command class gets the widgets it drives and, where it needs an answer, the command that
+// gives it; everything else it asks for through its signals (_wire).
+void MainWindow::_make_commands() {
+    const CommandContext context = _command_context();
+    signatures_ = std::make_unique<SignatureCommands>(context);
+    protection_ = std::make_unique<ProtectionCommands>(context);
+    tabs_ = std::make_unique<TabCommands>(context, *doc_tabs, *viewer, [this] { return files_->confirm_discard(); });
+    files_ = std::make_unique<FileCommands>(context, *tabs_, *viewer, *recent_menu);
+    render_ = std::make_unique<RenderCommands>(context, *viewer, *thumbs, view_);
+    bookmark_commands_ = std::make_unique<BookmarkCommands>(context, *bookmarks);
+    pages_ = std::make_unique<PageCommands>(context, *thumbs);
+    const SelectionPanel selection{.box = *form_box,
+                                   .name = *form_name,
+                                   .value = *form_value,
+                                   .check = *form_check,
+                                   .choice = *form_choice,
+                                   .list = *form_list,
+                                   .apply = *form_apply};
+    modes_ = std::make_unique<ModeCommands>(
+        context, ModeParts{.viewer = *viewer, .thumbs = *thumbs, .help = *help_label, .selection = selection, .buttons = mode_buttons_},
+        *signatures_);
+    const ViewParts view_parts{.viewer = *viewer,
+                               .zoom_label = *zoom_label,
+                               .single_page = *single_page_action,
+                               .facing = *facing_action,
+                               .cover = *cover_action,
+                               .continuous = *continuous_action,
+                               .gutter = *gutter_action,
+                               .dark_ui = *dark_ui_action,
+                               .page_invert = *page_invert_action,
+                               .auto_scroll = *auto_scroll_action,
+                               .thumb_wrap = *thumb_wrap,
+                               .show_thumbs = *show_thumbs_action,
+                               .side_panel = *side_panel,
+                               .show_side = *show_side_action,
+                               .quick_bar_host = *quick_bar_host,
+                               .navigation_bar = *navigation_bar,
+                               .show_toolbar = *show_toolbar_action,
+                               .doc_tabs = *doc_tabs,
+                               .show_tabs = *show_tabs_action};
+    views_ = std::make_unique<ViewCommands>(context, view_parts, view_);
+    search_ = std::make_unique<SearchCommands>(context, *search_edit, *search_label);
+    speech_ = std::make_unique<SpeechCommands>(context);
+    help_ = std::make_unique<HelpCommands>(context);
+    stamping_ = std::make_unique<StampingCommands>(context);
+    compression_ = std::make_unique<CompressCommands>(context);
+    privacy_ = std::make_unique<PrivacyCommands>(context);
+    ocr_ = std::make_unique<OcrCommands>(context);
+    compare_ = std::make_unique<CompareCommands>(context);
+    exports_ = std::make_unique<ExportCommands>(context, *protection_);
+    sharing_ = std::make_unique<ShareCommands>(context);
+    updates_ = std::make_unique<UpdateCommands>(context);
+}
+
+std::vector<Command*> MainWindow::_commands() const {
+    return {signatures_.get(), protection_.get(), tabs_.get(), files_.get(), render_.get(), bookmark_commands_.get(),
+            pages_.get(), modes_.get(), views_.get(), search_.get(), speech_.get(), help_.get(), stamping_.get(),
+            compression_.get(), privacy_.get(), ocr_.get(), compare_.get(), exports_.get(), sharing_.get(),
+            updates_.get()};
+}
+
+// What a command asks of the rest of the window, each through the barrier as a menu entry is.
+void MainWindow::_wire(Command& command) {
+    auto on = [this, &command](auto signal, auto slot) { connect(&command, signal, this, guarded(this, slot)); };
+    on(&Command::page_wanted, [this](int index) { render_->go_page(index); });
+    on(&Command::page_top_wanted, [this](int index) { render_->show_page_top(index); });
+    on(&Command::redraw_wanted, [this] { render_->render_page(); });
+    on(&Command::pages_in_view_stale, [this] { render_->_fill_visible_page_pixmaps(viewer->visible_page_indexes()); });
+    on(&Command::view_stale, [this] { refresh_view(true); });
+    on(&Command::pictures_stale, [this] {
+        render_->_clear_render_caches();
+        render_->render_page();
+        render_->_ensure_visible_thumbs();
+    });
+    on(&Command::tab_changed, [this] {
+        render_->_clear_render_caches();
+        refresh_view(true);
+        search_->show_tab_search();
+    });
+    on(&Command::chrome_stale, [this] { update_chrome(); });
+    on(&Command::title_stale, [this] { update_title(); });
+    on(&Command::tabs_stale, [this] { tabs_->_sync_doc_tabs(); });
+    on(&Command::selection_stale, [this] { modes_->clear_selection(); });
+    on(&Command::mode_wanted, [this](const QString& mode) { modes_->set_mode(mode); });
+    on(&Command::save_wanted, [this] { files_->save(); });
+    on(&Command::width_fit_wanted, [this] { views_->fit_width(); });
+    on(&Command::merge_wanted, [this](const QStringList& paths) { pages_->_merge_paths(paths, -1); });
+}
+
+void MainWindow::open_external_target(const QString& value) { files_->open_external_target(value); }
+
+void MainWindow::check_updates(bool quiet) { updates_->check_updates(quiet); }
 
 void MainWindow::refresh_view(bool structural) {
     TabView& tab = controller_->view();
@@ -121,25 +201,25 @@ void MainWindow::refresh_view(bool structural) {
         viewer->show_empty();
         thumbs->clear();
         bookmarks->clear();
-        render->_thumb_ready.clear();
-        modes->clear_selection();
+        render_->_thumb_ready.clear();
+        modes_->clear_selection();
         update_chrome();
-        tabs->_sync_doc_tabs();
+        tabs_->_sync_doc_tabs();
         return;
     }
     const int count = controller_->page_count();
     tab.page_index = std::clamp(tab.page_index, 0, count - 1);
-    render->render_page();
+    render_->render_page();
     if (structural || thumbs->count() != count) {
-        render->refresh_thumbs();
+        render_->refresh_thumbs();
     } else {
-        render->refresh_one_thumb(tab.page_index);
-        render->_ensure_visible_thumbs();
+        render_->refresh_one_thumb(tab.page_index);
+        render_->_ensure_visible_thumbs();
     }
-    bookmark_commands->refresh_bookmarks();
-    modes->clear_selection();
+    bookmark_commands_->refresh_bookmarks();
+    modes_->clear_selection();
     update_chrome();
-    tabs->_sync_doc_tabs();
+    tabs_->_sync_doc_tabs();
 }
 
 void MainWindow::update_chrome() {
@@ -157,8 +237,8 @@ void MainWindow::update_chrome() {
     const OwnerRights rights = owner_rights(*controller_);
     enable(edit_widgets, present && rights.change);
     permission_strip->setVisible(present && rights.restricted());
-    if (present && !rights.change && modes->mode != "select" && modes->mode != "hand")
-        modes->set_mode("select");
+    if (present && !rights.change && modes_->mode != "select" && modes_->mode != "hand")
+        modes_->set_mode("select");
     update_title();
     signature_strip->show_report(controller_->signature_report());
     if (!present) {
@@ -211,22 +291,22 @@ void MainWindow::show_status(const QString& text, int ms) { status->showMessage(
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
-    barrier(this, [&] { files->close_event(event); });
+    barrier(this, [&] { files_->close_event(event); });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     bool handled = false;
-    barrier(this, [&] { handled = views->key_press(event); });
+    barrier(this, [&] { handled = views_->key_press(event); });
     if (!handled)
         QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    barrier(this, [&] { files->drag_enter(event); });
+    barrier(this, [&] { files_->drag_enter(event); });
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    barrier(this, [&] { files->drop(event); });
+    barrier(this, [&] { files_->drop(event); });
 }
 
 }  // namespace velumo::app

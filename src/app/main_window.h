@@ -7,9 +7,13 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "view_settings.h"
 
 class QAction;
 class QCheckBox;
@@ -35,6 +39,8 @@ class Viewer;
 
 namespace velumo::app {
 
+class Command;
+struct CommandContext;
 class DocumentController;
 class PermissionStrip;
 class SignatureStrip;
@@ -60,17 +66,6 @@ class StampingCommands;
 class PrivacyCommands;
 class UpdateCommands;
 
-// The window-wide view switches, stored in the settings under these names.
-struct ViewSettings {
-    bool dark_ui = false;
-    bool page_invert = false;
-    bool facing_pages = false;
-    bool continuous_scroll = true;
-    bool cover_page = false;
-    bool show_gutter = true;
-    int view_rotation = 0;  // 0-359, clockwise
-};
-
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -91,14 +86,48 @@ public:
     // Shows the window at its size, or maximized on a screen too small for it and its frame.
     void show_fitted();
 
-    // --- state (public for the command classes and tests) ---------------------------------------
-    ViewSettings view;
-    bool reading_mode = false;
+    // A path, an http, https or file address or a velumo: address, from the command line or the desktop.
+    void open_external_target(const QString& value);
+    // Asks the update service in the background; a quiet check speaks only of an update.
+    void check_updates(bool quiet);
+
+    // --- for tests: the command classes, the view switches, each mode's buttons, the surfaces
+    // that change a document; the widgets are found by their object names.
+    FileCommands& files() const { return *files_; }
+    TabCommands& tabs() const { return *tabs_; }
+    RenderCommands& render() const { return *render_; }
+    PageCommands& pages() const { return *pages_; }
+    ModeCommands& modes() const { return *modes_; }
+    ViewCommands& views() const { return *views_; }
+    SearchCommands& search() const { return *search_; }
+    StampingCommands& stamping() const { return *stamping_; }
+    CompressCommands& compression() const { return *compression_; }
+    ProtectionCommands& protection() const { return *protection_; }
+    PrivacyCommands& privacy() const { return *privacy_; }
+    OcrCommands& ocr() const { return *ocr_; }
+    CompareCommands& compare() const { return *compare_; }
+    SignatureCommands& signatures() const { return *signatures_; }
+    ExportCommands& exports() const { return *exports_; }
+    ShareCommands& sharing() const { return *sharing_; }
+    UpdateCommands& updates() const { return *updates_; }
+    const ViewSettings& view_settings() const { return view_; }
+    QList<QToolButton*> mode_buttons(const QString& mode) const { return mode_buttons_.value(mode); }
+    const QList<QObject*>& edit_surfaces() const { return edit_widgets; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    ViewSettings view_;
     QList<QObject*> doc_widgets;   // widgets and actions enabled only with a document
     QList<QObject*> edit_widgets;  // those of them that change it: off where its owner forbids that
-    PermissionStrip* permission_strip = nullptr;
+    QMap<QString, QList<QToolButton*>> mode_buttons_;  // each mode's buttons on the surfaces
 
     // widgets (built in main_window_build.cpp)
+    PermissionStrip* permission_strip = nullptr;
     QTabWidget* ribbon = nullptr;
     QLineEdit* search_edit = nullptr;
     QLabel* search_label = nullptr;
@@ -142,40 +171,36 @@ public:
     QAction* dark_ui_action = nullptr;
     QAction* page_invert_action = nullptr;
 
-private:
     std::unique_ptr<DocumentController> controller_;  // first in, last out: the commands use it
-
-public:
-    // --- the command classes, one per concern ------------------------------------------------------
-    std::unique_ptr<FileCommands> files;
-    std::unique_ptr<TabCommands> tabs;
-    std::unique_ptr<RenderCommands> render;
-    std::unique_ptr<BookmarkCommands> bookmark_commands;
-    std::unique_ptr<PageCommands> pages;
-    std::unique_ptr<ModeCommands> modes;
-    std::unique_ptr<ViewCommands> views;
-    std::unique_ptr<SearchCommands> search;
-    std::unique_ptr<SpeechCommands> speech;
-    std::unique_ptr<HelpCommands> help;
+    // --- the command classes, one per concern, made once the widgets they drive are built; one
+    // that another holds comes before it
+    std::unique_ptr<SignatureCommands> signatures_;
+    std::unique_ptr<ProtectionCommands> protection_;
+    std::unique_ptr<TabCommands> tabs_;
+    std::unique_ptr<FileCommands> files_;
+    std::unique_ptr<RenderCommands> render_;
+    std::unique_ptr<BookmarkCommands> bookmark_commands_;
+    std::unique_ptr<PageCommands> pages_;
+    std::unique_ptr<ModeCommands> modes_;
+    std::unique_ptr<ViewCommands> views_;
+    std::unique_ptr<SearchCommands> search_;
+    std::unique_ptr<SpeechCommands> speech_;
+    std::unique_ptr<HelpCommands> help_;
     // the document tools
-    std::unique_ptr<StampingCommands> stamping;
-    std::unique_ptr<CompressCommands> compression;
-    std::unique_ptr<ProtectionCommands> protection;
-    std::unique_ptr<PrivacyCommands> privacy;
-    std::unique_ptr<OcrCommands> ocr;
-    std::unique_ptr<CompareCommands> compare;
-    std::unique_ptr<SignatureCommands> signatures;
-    std::unique_ptr<ExportCommands> exports;
-    std::unique_ptr<ShareCommands> sharing;
-    std::unique_ptr<UpdateCommands> updates;
+    std::unique_ptr<StampingCommands> stamping_;
+    std::unique_ptr<CompressCommands> compression_;
+    std::unique_ptr<PrivacyCommands> privacy_;
+    std::unique_ptr<OcrCommands> ocr_;
+    std::unique_ptr<CompareCommands> compare_;
+    std::unique_ptr<ExportCommands> exports_;
+    std::unique_ptr<ShareCommands> sharing_;
+    std::unique_ptr<UpdateCommands> updates_;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    CommandContext _command_context();
+    void _make_commands();
+    std::vector<Command*> _commands() const;
+    void _wire(Command& command);
 
-private:
     // building (main_window_build.cpp)
     void _build();
     void _build_menus();

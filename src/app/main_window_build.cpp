@@ -58,6 +58,13 @@ namespace velumo::app {
 
 namespace {
 
+// The tests find the window's parts by these names, as the style sheet finds some of them.
+template <class T>
+T* named(T* object, const char* name) {
+    object->setObjectName(name);
+    return object;
+}
+
 QWidget* filled(const char* name) {
     auto* widget = new QWidget;
     widget->setObjectName(name);
@@ -70,24 +77,24 @@ QWidget* filled(const char* name) {
 void MainWindow::_build() {
     _build_menus();
 
-    ribbon = new QTabWidget;
+    ribbon = named(new QTabWidget, "ribbon");
     ribbon->setDocumentMode(true);
     ribbon->tabBar()->setDrawBase(false);  // the platform draws that line light in either theme
     ribbon->hide();
     _build_ribbon();
 
-    search_edit = new QLineEdit;
+    search_edit = named(new QLineEdit, "searchField");
     search_edit->setPlaceholderText("Belgede ara");
     search_edit->setClearButtonEnabled(true);
     search_edit->setMinimumWidth(140);
     search_edit->setMaximumWidth(240);
     search_edit->setToolTip(with_shortcut("Belgede ara", QKeySequence::Find));
-    connect(search_edit, &QLineEdit::returnPressed, this, guarded(this, [this] { search->run_search(true); }));
-    connect(search_edit, &QLineEdit::textChanged, this, guarded(this, [this] { search->_search_cleared(); }));
+    connect(search_edit, &QLineEdit::returnPressed, this, guarded(this, [this] { search_->run_search(true); }));
+    connect(search_edit, &QLineEdit::textChanged, this, guarded(this, [this] { search_->_search_cleared(); }));
     doc_widgets << search_edit;
-    search_label = new QLabel;
+    search_label = named(new QLabel, "searchPosition");
     search_label->setMinimumWidth(52);
-    page_spin = new QSpinBox;
+    page_spin = named(new QSpinBox, "pageNumber");
     page_spin->setMinimum(1);
     page_spin->setMinimumWidth(64);
     page_spin->setAlignment(Qt::AlignCenter);
@@ -96,13 +103,13 @@ void MainWindow::_build() {
     // The ‹ and › buttons beside it step; the styled box has no room for clean arrows.
     page_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
     page_spin->setToolTip("Sayfa numarası");
-    connect(page_spin, &QSpinBox::valueChanged, this, guarded(this, [this](int value) { render->go_page(value - 1); }));
-    page_total = new QLabel("/ 1");
-    zoom_label = new QLabel("115%");
+    connect(page_spin, &QSpinBox::valueChanged, this, guarded(this, [this](int value) { render_->go_page(value - 1); }));
+    page_total = named(new QLabel("/ 1"), "pageTotal");
+    zoom_label = named(new QLabel("115%"), "zoomLabel");
     zoom_label->setMinimumWidth(44);
     zoom_label->setAlignment(Qt::AlignCenter);
 
-    thumbs = new ThumbnailList;
+    thumbs = named(new ThumbnailList, "thumbnails");
     thumbs->setViewMode(QListView::ListMode);
     thumbs->setIconSize(QSize(96, 128));
     thumbs->setSpacing(4);
@@ -110,13 +117,16 @@ void MainWindow::_build() {
     thumbs->setDefaultDropAction(Qt::MoveAction);
     thumbs->setToolTip("Sayfayı sürükleyerek sıralayın. Sağ tık: döndür, ekle, çıkar, ayır.");
     thumbs->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(thumbs, &QListWidget::currentRowChanged, this, guarded(this, [this](int row) { render->_thumb_changed(row); }));
+    connect(thumbs, &QListWidget::currentRowChanged, this, guarded(this, [this](int row) {
+        if (!pages_->_sorting_pages)  // a reorder being applied rebuilds the list
+            render_->_thumb_changed(row);
+    }));
     connect(thumbs, &QWidget::customContextMenuRequested, this,
-            guarded(this, [this](const QPoint& position) { pages->_thumb_menu(position); }));
+            guarded(this, [this](const QPoint& position) { pages_->_thumb_menu(position); }));
     // Queued: the list is rebuilt after the reorder, which must not happen inside its own move.
-    connect(thumbs->model(), &QAbstractItemModel::rowsMoved, this, guarded(this, [this] { pages->_thumbs_reordered(); }),
+    connect(thumbs->model(), &QAbstractItemModel::rowsMoved, this, guarded(this, [this] { pages_->_thumbs_reordered(); }),
             Qt::QueuedConnection);
-    connect(thumbs->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded(this, [this] { render->_thumbs_scrolled(); }));
+    connect(thumbs->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded(this, [this] { render_->_thumbs_scrolled(); }));
 
     doc_tabs = new QTabBar;
     doc_tabs->setObjectName("docTabs");
@@ -125,25 +135,25 @@ void MainWindow::_build() {
     doc_tabs->setExpanding(false);
     doc_tabs->setDocumentMode(true);
     doc_tabs->setDrawBase(false);
-    connect(doc_tabs, &QTabBar::currentChanged, this, guarded(this, [this](int index) { tabs->_doc_tab_changed(index); }));
-    connect(doc_tabs, &QTabBar::tabCloseRequested, this, guarded(this, [this](int index) { tabs->_close_doc_tab(index); }));
-    connect(doc_tabs, &QTabBar::tabMoved, this, guarded(this, [this](int from, int to) { tabs->_doc_tab_moved(from, to); }));
+    connect(doc_tabs, &QTabBar::currentChanged, this, guarded(this, [this](int index) { tabs_->_doc_tab_changed(index); }));
+    connect(doc_tabs, &QTabBar::tabCloseRequested, this, guarded(this, [this](int index) { tabs_->_close_doc_tab(index); }));
+    connect(doc_tabs, &QTabBar::tabMoved, this, guarded(this, [this](int from, int to) { tabs_->_doc_tab_moved(from, to); }));
 
-    viewer = new viewer::Viewer;
+    viewer = named(new viewer::Viewer, "viewer");
     connect(viewer, &viewer::Viewer::gesture, this,
-            guarded(this, [this](const viewer::GestureRecord& gesture) { modes->_gesture(gesture); }));
-    connect(viewer, &viewer::Viewer::zoom_step, this, guarded(this, [this](int direction) { views->bump_zoom(direction); }));
+            guarded(this, [this](const viewer::GestureRecord& gesture) { modes_->_gesture(gesture); }));
+    connect(viewer, &viewer::Viewer::zoom_step, this, guarded(this, [this](int direction) { views_->bump_zoom(direction); }));
     connect(viewer, &viewer::Viewer::line_committed, this,
-            guarded(this, [this](const QString& text) { modes->_commit_line_edit(text); }));
-    connect(viewer, &viewer::Viewer::line_cancelled, this, guarded(this, [this] { modes->_cancel_line_edit(); }));
+            guarded(this, [this](const QString& text) { modes_->_commit_line_edit(text); }));
+    connect(viewer, &viewer::Viewer::line_cancelled, this, guarded(this, [this] { modes_->_cancel_line_edit(); }));
     connect(viewer, &viewer::Viewer::visible_pages_changed, this,
-            guarded(this, [this](const QList<int>& indexes) { render->_viewer_pages_visible(indexes); }));
+            guarded(this, [this](const QList<int>& indexes) { render_->_viewer_pages_visible(indexes); }));
     // Home and End alone go to the first and last page while the page has the focus; a text
     // field, the inline editor included, keeps them for its line.
-    new QShortcut(QKeySequence(Qt::Key_Home), viewer, guarded(this, [this] { render->go_page(0); }),
+    new QShortcut(QKeySequence(Qt::Key_Home), viewer, guarded(this, [this] { render_->go_page(0); }),
                   Qt::WidgetWithChildrenShortcut);
     new QShortcut(QKeySequence(Qt::Key_End), viewer,
-                  guarded(this, [this] { render->go_page(controller().page_count() - 1); }),
+                  guarded(this, [this] { render_->go_page(controller().page_count() - 1); }),
                   Qt::WidgetWithChildrenShortcut);
 
     QWidget* side = _build_side_panel();
@@ -167,7 +177,7 @@ void MainWindow::_build() {
     column->addWidget(_build_tab_row());
     permission_strip = new PermissionStrip;
     connect(permission_strip->button(), &QPushButton::clicked, this,
-            guarded(this, [this] { protection->unlock_owner(PermissionStrip::TEXT); }));
+            guarded(this, [this] { protection_->unlock_owner(PermissionStrip::TEXT); }));
     column->addWidget(permission_strip);
     signature_strip = new SignatureStrip;
     column->addWidget(signature_strip);
@@ -178,25 +188,25 @@ void MainWindow::_build() {
 }
 
 QWidget* MainWindow::_build_side_panel() {
-    info_label = new QLabel("Belge açık değil.");
+    info_label = named(new QLabel("Belge açık değil."), "documentInfo");
     info_label->setWordWrap(true);
     help_label = new QLabel(MODE_HELP.value("select"));
     help_label->setWordWrap(true);
     help_label->setObjectName("muted");
 
-    form_box = new QGroupBox("Seçim");
-    form_name = new QLabel;
+    form_box = named(new QGroupBox("Seçim"), "selectionBox");
+    form_name = named(new QLabel, "selectionName");
     form_name->setWordWrap(true);
-    form_value = new QLineEdit;
-    form_check = new QCheckBox("İşaretli");
-    form_choice = new QComboBox;
-    form_list = new QListWidget;
+    form_value = named(new QLineEdit, "selectionValue");
+    form_check = named(new QCheckBox("İşaretli"), "selectionCheck");
+    form_choice = named(new QComboBox, "selectionChoice");
+    form_list = named(new QListWidget, "selectionList");
     form_list->setSelectionMode(QAbstractItemView::MultiSelection);
     form_list->setMaximumHeight(140);
-    form_apply = new QPushButton("Değeri kaydet");
+    form_apply = named(new QPushButton("Değeri kaydet"), "selectionApply");
     form_delete = new QPushButton("Seçimi sil");
-    connect(form_apply, &QPushButton::clicked, this, guarded(this, [this] { modes->apply_form(); }));
-    connect(form_delete, &QPushButton::clicked, this, guarded(this, [this] { modes->delete_selection(); }));
+    connect(form_apply, &QPushButton::clicked, this, guarded(this, [this] { modes_->apply_form(); }));
+    connect(form_delete, &QPushButton::clicked, this, guarded(this, [this] { modes_->delete_selection(); }));
     auto* form_layout = new QVBoxLayout(form_box);
     for (QWidget* w : std::initializer_list<QWidget*>{form_name, form_value, form_check, form_choice, form_list, form_apply,
                                                       form_delete})
@@ -206,11 +216,11 @@ QWidget* MainWindow::_build_side_panel() {
     auto* bookmark_box = new QGroupBox("Yer imleri");
     bookmarks = new QListWidget;
     connect(bookmarks, &QListWidget::itemDoubleClicked, this,
-            guarded(this, [this](QListWidgetItem* item) { bookmark_commands->_open_bookmark(item); }));
+            guarded(this, [this](QListWidgetItem* item) { bookmark_commands_->_open_bookmark(item); }));
     auto* add = new QPushButton("Bu sayfaya yer imi");
     auto* remove = new QPushButton("Yer imini sil");
-    connect(add, &QPushButton::clicked, this, guarded(this, [this] { bookmark_commands->add_bookmark(); }));
-    connect(remove, &QPushButton::clicked, this, guarded(this, [this] { bookmark_commands->remove_bookmark(); }));
+    connect(add, &QPushButton::clicked, this, guarded(this, [this] { bookmark_commands_->add_bookmark(); }));
+    connect(remove, &QPushButton::clicked, this, guarded(this, [this] { bookmark_commands_->remove_bookmark(); }));
     doc_widgets << add << remove;
     edit_widgets << add << remove;
     auto* bookmark_layout = new QVBoxLayout(bookmark_box);
@@ -237,7 +247,7 @@ QWidget* MainWindow::_build_side_panel() {
 }
 
 QWidget* MainWindow::_build_page_panel() {
-    thumb_wrap = new QWidget;
+    thumb_wrap = named(new QWidget, "pagePanel");
     thumb_wrap->setFixedWidth(188);
     auto* layout = new QVBoxLayout(thumb_wrap);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -274,58 +284,57 @@ void MainWindow::_build_menus() {
     const bool doc = true;
 
     QMenu* file = bar->addMenu("Dosya");
-    _standard_action(file, "Aç…", [this] { files->open_file(); }, QKeySequence::Open);
-    _action(file, "Boş sayfa", [this] { files->new_blank(); });
-    _action(file, "Resimlerden PDF…", [this] { files->new_from_images(); });
+    _standard_action(file, "Aç…", [this] { files_->open_file(); }, QKeySequence::Open);
+    _action(file, "Boş sayfa", [this] { files_->new_blank(); });
+    _action(file, "Resimlerden PDF…", [this] { files_->new_from_images(); });
     file->addSeparator();
-    _standard_action(file, "Kaydet", [this] { files->save(); }, QKeySequence::Save, doc);
-    _standard_action(file, "Farklı kaydet…", [this] { files->save_as(); }, QKeySequence::SaveAs, doc);
-    _action(file, "E-posta ile gönder…", [this] { sharing->email_document(); }, {}, doc);
-    _standard_action(file, "Yazdır…", [this] { exports->print_doc(); }, QKeySequence::Print, doc);
+    _standard_action(file, "Kaydet", [this] { files_->save(); }, QKeySequence::Save, doc);
+    _standard_action(file, "Farklı kaydet…", [this] { files_->save_as(); }, QKeySequence::SaveAs, doc);
+    _action(file, "E-posta ile gönder…", [this] { sharing_->email_document(); }, {}, doc);
+    _standard_action(file, "Yazdır…", [this] { exports_->print_doc(); }, QKeySequence::Print, doc);
     file->addSeparator();
-    _action(file, "PNG olarak kaydet…", [this] { exports->export_png(); }, {}, doc);
-    _action(file, "Tüm sayfaları PNG…", [this] { exports->export_png_all(); }, {}, doc);
-    _action(file, "Metin olarak kaydet…", [this] { exports->export_text(); }, {}, doc);
-    _action(file, "Word olarak kaydet…", [this] { exports->export_docx(); }, {}, doc);
+    _action(file, "PNG olarak kaydet…", [this] { exports_->export_png(); }, {}, doc);
+    _action(file, "Tüm sayfaları PNG…", [this] { exports_->export_png_all(); }, {}, doc);
+    _action(file, "Metin olarak kaydet…", [this] { exports_->export_text(); }, {}, doc);
+    _action(file, "Word olarak kaydet…", [this] { exports_->export_docx(); }, {}, doc);
     file->addSeparator();
     recent_menu = file->addMenu("Son belgeler");
-    files->rebuild_recent();
     file->addSeparator();
     _standard_action(file, "Çıkış", [this] { close(); }, QKeySequence::Quit);
 
     QMenu* edit = bar->addMenu("Düzen");
     _standard_action(edit, "Geri al", [this] { undo(); }, QKeySequence::Undo, doc);
     _standard_action(edit, "Yinele", [this] { redo(); }, QKeySequence::Redo, doc);
-    _edits(_standard_action(edit, "Seçimi sil", [this] { modes->delete_selection(); }, QKeySequence::Delete, doc));
+    _edits(_standard_action(edit, "Seçimi sil", [this] { modes_->delete_selection(); }, QKeySequence::Delete, doc));
     find_action = _standard_action(edit, "Ara", [this] {
         search_edit->setFocus();
         search_edit->selectAll();
     }, QKeySequence::Find);
 
     QMenu* page = bar->addMenu("Sayfa");
-    _edits(_action(page, "Sağa döndür", [this] { pages->rotate_current(90); }, {}, doc));
-    _edits(_action(page, "Sola döndür", [this] { pages->rotate_current(-90); }, {}, doc));
-    _edits(_action(page, "Tümünü sağa döndür", [this] { pages->rotate_all(); }, {}, doc));
-    _edits(_action(page, "Sayfayı sil", [this] { pages->delete_current(); }, {}, doc));
-    _edits(_action(page, "Sayfayı çoğalt", [this] { pages->duplicate_current(); }, {}, doc));
-    _edits(_action(page, "Boş sayfa ekle", [this] { pages->add_blank(); }, {}, doc));
-    _edits(_action(page, "Dosyadan sayfa ekle…", [this] { pages->insert_from_file(); }, {}, doc));
-    _edits(_action(page, "Birleştir…", [this] { pages->merge_files(); }, {}, doc));
-    _action(page, "Ayır…", [this] { pages->split_pages(); }, {}, doc);
-    _edits(_action(page, "Sırayı değiştir…", [this] { pages->reorder_pages(); }, {}, doc));
-    _edits(_action(page, "Üstbilgi ve sayfa no…", [this] { stamping->header_footer(); }, {}, doc));
+    _edits(_action(page, "Sağa döndür", [this] { pages_->rotate_current(90); }, {}, doc));
+    _edits(_action(page, "Sola döndür", [this] { pages_->rotate_current(-90); }, {}, doc));
+    _edits(_action(page, "Tümünü sağa döndür", [this] { pages_->rotate_all(); }, {}, doc));
+    _edits(_action(page, "Sayfayı sil", [this] { pages_->delete_current(); }, {}, doc));
+    _edits(_action(page, "Sayfayı çoğalt", [this] { pages_->duplicate_current(); }, {}, doc));
+    _edits(_action(page, "Boş sayfa ekle", [this] { pages_->add_blank(); }, {}, doc));
+    _edits(_action(page, "Dosyadan sayfa ekle…", [this] { pages_->insert_from_file(); }, {}, doc));
+    _edits(_action(page, "Birleştir…", [this] { pages_->merge_files(); }, {}, doc));
+    _action(page, "Ayır…", [this] { pages_->split_pages(); }, {}, doc);
+    _edits(_action(page, "Sırayı değiştir…", [this] { pages_->reorder_pages(); }, {}, doc));
+    _edits(_action(page, "Üstbilgi ve sayfa no…", [this] { stamping_->header_footer(); }, {}, doc));
 
     QMenu* view_menu = bar->addMenu("Görünüm");
     QMenu* rotate = view_menu->addMenu("Görünümü döndür");
-    _action(rotate, "Saat yönünde 90°", [this] { views->rotate_view(90); });
-    _action(rotate, "Saat yönünün tersine 90°", [this] { views->rotate_view(-90); });
-    _action(rotate, "180°", [this] { views->rotate_view(180); });
-    _action(rotate, "Döndürmeyi sıfırla", [this] { views->rotate_view(0, true); });
+    _action(rotate, "Saat yönünde 90°", [this] { views_->rotate_view(90); });
+    _action(rotate, "Saat yönünün tersine 90°", [this] { views_->rotate_view(-90); });
+    _action(rotate, "180°", [this] { views_->rotate_view(180); });
+    _action(rotate, "Döndürmeyi sıfırla", [this] { views_->rotate_view(0, true); });
     QMenu* navigate = view_menu->addMenu("Sayfada gezinme");
-    _action(navigate, "İlk sayfa", [this] { render->go_page(0); }, QKeySequence("Ctrl+Home"), doc);
-    _action(navigate, "Önceki sayfa", [this] { render->step_page(-1); }, QKeySequence("PgUp"), doc);
-    _action(navigate, "Sonraki sayfa", [this] { render->step_page(1); }, QKeySequence("PgDown"), doc);
-    _action(navigate, "Son sayfa", [this] { render->go_page(controller().page_count() - 1); },
+    _action(navigate, "İlk sayfa", [this] { render_->go_page(0); }, QKeySequence("Ctrl+Home"), doc);
+    _action(navigate, "Önceki sayfa", [this] { render_->step_page(-1); }, QKeySequence("PgUp"), doc);
+    _action(navigate, "Sonraki sayfa", [this] { render_->step_page(1); }, QKeySequence("PgDown"), doc);
+    _action(navigate, "Son sayfa", [this] { render_->go_page(controller().page_count() - 1); },
             QKeySequence("Ctrl+End"), doc);
     auto checkable = [](QAction* action, bool checked) {
         action->setCheckable(true);
@@ -333,65 +342,68 @@ void MainWindow::_build_menus() {
         return action;
     };
     QMenu* display = view_menu->addMenu("Sayfa görüntüleme");
-    single_page_action = checkable(_action(display, "Tek sayfa görünümü", [this] { views->set_facing_pages(false); }),
-                                   !view.facing_pages);
-    facing_action = checkable(_action(display, "İki sayfa görünümü", [this] { views->set_facing_pages(true); }),
-                              view.facing_pages);
-    cover_action = checkable(_action(display, "Kapak sayfasını göster", [this] { views->toggle_cover_page(); }), view.cover_page);
-    cover_action->setEnabled(view.facing_pages);
+    single_page_action = checkable(_action(display, "Tek sayfa görünümü", [this] { views_->set_facing_pages(false); }),
+                                   !view_.facing_pages);
+    facing_action = checkable(_action(display, "İki sayfa görünümü", [this] { views_->set_facing_pages(true); }),
+                              view_.facing_pages);
+    cover_action = checkable(_action(display, "Kapak sayfasını göster", [this] { views_->toggle_cover_page(); }), view_.cover_page);
+    cover_action->setEnabled(view_.facing_pages);
     display->addSeparator();
-    continuous_action = checkable(_action(display, "Kaydırmayı etkinleştir", [this] { views->toggle_continuous(); }),
-                                  view.continuous_scroll);
-    gutter_action = checkable(_action(display, "Sayfa cilt payını göster", [this] { views->toggle_gutter(); }), view.show_gutter);
+    continuous_action = named(checkable(_action(display, "Kaydırmayı etkinleştir", [this] { views_->toggle_continuous(); }),
+                                        view_.continuous_scroll),
+                              "continuousScroll");
+    gutter_action = checkable(_action(display, "Sayfa cilt payını göster", [this] { views_->toggle_gutter(); }), view_.show_gutter);
     auto_scroll_action = checkable(
-        _action(display, "Otomatik kaydırma", [this] { views->toggle_auto_scroll(); }, QKeySequence("Shift+Ctrl+H")), false);
+        _action(display, "Otomatik kaydırma", [this] { views_->toggle_auto_scroll(); }, QKeySequence("Shift+Ctrl+H")), false);
     QMenu* zoom_menu = view_menu->addMenu("Yakınlaştır");
-    _standard_action(zoom_menu, "Yakınlaştır", [this] { views->bump_zoom(1); }, QKeySequence::ZoomIn, doc);
-    _standard_action(zoom_menu, "Uzaklaştır", [this] { views->bump_zoom(-1); }, QKeySequence::ZoomOut, doc);
+    _standard_action(zoom_menu, "Yakınlaştır", [this] { views_->bump_zoom(1); }, QKeySequence::ZoomIn, doc);
+    _standard_action(zoom_menu, "Uzaklaştır", [this] { views_->bump_zoom(-1); }, QKeySequence::ZoomOut, doc);
     zoom_menu->addSeparator();
-    _action(zoom_menu, "Gerçek boyut (%100)", [this] { views->zoom_actual(); }, {}, doc);
-    _action(zoom_menu, "Sayfaya sığdır", [this] { views->fit_page(); }, {}, doc);
-    _action(zoom_menu, "Genişliğe sığdır", [this] { views->fit_width(); }, {}, doc);
-    _action(view_menu, "Okuma modu", [this] { views->toggle_reading_mode(); }, QKeySequence("Ctrl+H"));
-    _action(view_menu, "Tam ekran", [this] { views->toggle_fullscreen(); }, QKeySequence("Ctrl+L"));
+    _action(zoom_menu, "Gerçek boyut (%100)", [this] { views_->zoom_actual(); }, {}, doc);
+    _action(zoom_menu, "Sayfaya sığdır", [this] { views_->fit_page(); }, {}, doc);
+    _action(zoom_menu, "Genişliğe sığdır", [this] { views_->fit_width(); }, {}, doc);
+    _action(view_menu, "Okuma modu", [this] { views_->toggle_reading_mode(); }, QKeySequence("Ctrl+H"));
+    _action(view_menu, "Tam ekran", [this] { views_->toggle_fullscreen(); }, QKeySequence("Ctrl+L"));
     QMenu* show = view_menu->addMenu("Göster / gizle");
-    show_thumbs_action = checkable(_action(show, "Sayfa paneli", [this] { views->toggle_panels(); }), true);
-    show_side_action = checkable(_action(show, "Yan panel", [this] { views->toggle_panels(); }), true);
-    show_toolbar_action = checkable(_action(show, "Araç çubuğu", [this] { views->toggle_panels(); }), true);
-    show_tabs_action = checkable(_action(show, "Belge sekmeleri", [this] { views->toggle_panels(); }), true);
+    show_thumbs_action = named(checkable(_action(show, "Sayfa paneli", [this] { views_->toggle_panels(); }), true), "showPagePanel");
+    show_side_action = checkable(_action(show, "Yan panel", [this] { views_->toggle_panels(); }), true);
+    show_toolbar_action = checkable(_action(show, "Araç çubuğu", [this] { views_->toggle_panels(); }), true);
+    show_tabs_action = checkable(_action(show, "Belge sekmeleri", [this] { views_->toggle_panels(); }), true);
     QMenu* theme = view_menu->addMenu("Görünüm teması");
-    dark_ui_action = checkable(_action(theme, "Karanlık arayüz", [this] { views->toggle_dark_ui(); }), view.dark_ui);
-    page_invert_action =
-        checkable(_action(theme, "Belgeyi karart (sayfa tersine)", [this] { views->toggle_page_invert(); }), view.page_invert);
+    dark_ui_action =
+        named(checkable(_action(theme, "Karanlık arayüz", [this] { views_->toggle_dark_ui(); }), view_.dark_ui), "darkInterface");
+    page_invert_action = named(
+        checkable(_action(theme, "Belgeyi karart (sayfa tersine)", [this] { views_->toggle_page_invert(); }), view_.page_invert),
+        "invertPages");
     QMenu* speak = view_menu->addMenu("Yüksek sesle oku");
-    _action(speak, "Bu sayfayı oku", [this] { speech->speak_current_page(); });
-    _action(speak, "Belgeyi oku", [this] { speech->speak_document(); });
-    _action(speak, "Durdur", [this] { speech->stop_speaking(); });
+    _action(speak, "Bu sayfayı oku", [this] { speech_->speak_current_page(); });
+    _action(speak, "Belgeyi oku", [this] { speech_->speak_document(); });
+    _action(speak, "Durdur", [this] { speech_->stop_speaking(); });
     view_menu->addSeparator();
-    _action(view_menu, "Yeni sekme", [this] { tabs->new_tab(); }, QKeySequence("Ctrl+T"));
-    _action(view_menu, "Sekmeyi kapat", [this] { tabs->close_current_tab(); }, QKeySequence("Ctrl+W"));
+    _action(view_menu, "Yeni sekme", [this] { tabs_->new_tab(); }, QKeySequence("Ctrl+T"));
+    _action(view_menu, "Sekmeyi kapat", [this] { tabs_->close_current_tab(); }, QKeySequence("Ctrl+W"));
 
     QMenu* tools = bar->addMenu("Araçlar");
-    _edits(_action(tools, "Filigran…", [this] { stamping->watermark(); }, {}, doc));
-    _edits(_action(tools, "Metin tanıma (OCR)…", [this] { ocr->run_ocr(); }, {}, doc));
-    _action(tools, "Karşılaştır…", [this] { compare->compare_pdf(); }, {}, doc);
-    _edits(_action(tools, "PDF küçült…", [this] { compression->compress(); }, {}, doc));
-    _action(tools, "Parola koy…", [this] { protection->set_password(); }, {}, doc);
-    _action(tools, "Parolayı kaldır", [this] { protection->clear_password(); }, {}, doc);
-    _edits(_action(tools, "Belge bilgisi…", [this] { protection->edit_metadata(); }, {}, doc));
-    _edits(_action(tools, "Ara ve karart…", [this] { privacy->redact_search(); }, {}, doc));
-    _edits(_action(tools, "Gizli bilgileri kaldır…", [this] { privacy->remove_hidden(); }, {}, doc));
-    _edits(_action(tools, "Sertifika ile imzala…", [this] { signatures->sign_certificate(); }, {}, doc));
+    _edits(_action(tools, "Filigran…", [this] { stamping_->watermark(); }, {}, doc));
+    _edits(_action(tools, "Metin tanıma (OCR)…", [this] { ocr_->run_ocr(); }, {}, doc));
+    _action(tools, "Karşılaştır…", [this] { compare_->compare_pdf(); }, {}, doc);
+    _edits(_action(tools, "PDF küçült…", [this] { compression_->compress(); }, {}, doc));
+    _action(tools, "Parola koy…", [this] { protection_->set_password(); }, {}, doc);
+    _action(tools, "Parolayı kaldır", [this] { protection_->clear_password(); }, {}, doc);
+    _edits(_action(tools, "Belge bilgisi…", [this] { protection_->edit_metadata(); }, {}, doc));
+    _edits(_action(tools, "Ara ve karart…", [this] { privacy_->redact_search(); }, {}, doc));
+    _edits(_action(tools, "Gizli bilgileri kaldır…", [this] { privacy_->remove_hidden(); }, {}, doc));
+    _edits(_action(tools, "Sertifika ile imzala…", [this] { signatures_->sign_certificate(); }, {}, doc));
 
     QMenu* help_menu = bar->addMenu("Yardım");
-    _action(help_menu, QString(brand::APP_NAME) + " hakkında", [this] { help->about(); });
-    _action(help_menu, "Web sitesi…", [this] { help->open_website(); });
-    _action(help_menu, "Yardım merkezi…", [this] { help->open_help(); });
-    _action(help_menu, "Kullanım koşulları…", [this] { help->show_terms(); });
-    _action(help_menu, "Kullanım koşulları (web)…", [this] { help->open_terms_page(); });
-    _action(help_menu, "İndirmeler…", [this] { help->open_downloads(); });
-    _action(help_menu, "Güncellemeleri denetle…", [this] { updates->check_updates(false); });
-    _action(help_menu, "Kaynak kod", [this] { help->show_source(); });
+    _action(help_menu, QString(brand::APP_NAME) + " hakkında", [this] { help_->about(); });
+    _action(help_menu, "Web sitesi…", [this] { help_->open_website(); });
+    _action(help_menu, "Yardım merkezi…", [this] { help_->open_help(); });
+    _action(help_menu, "Kullanım koşulları…", [this] { help_->show_terms(); });
+    _action(help_menu, "Kullanım koşulları (web)…", [this] { help_->open_terms_page(); });
+    _action(help_menu, "İndirmeler…", [this] { help_->open_downloads(); });
+    _action(help_menu, "Güncellemeleri denetle…", [this] { updates_->check_updates(false); });
+    _action(help_menu, "Kaynak kod", [this] { help_->show_source(); });
 }
 
 QToolButton* MainWindow::_mode_button(const QString& label, const QString& mode_name) {
@@ -401,8 +413,8 @@ QToolButton* MainWindow::_mode_button(const QString& label, const QString& mode_
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setObjectName("modeButton");
     button->setToolTip(MODE_HELP.value(mode_name, label));
-    connect(button, &QToolButton::clicked, this, guarded(this, [this, mode_name] { modes->set_mode(mode_name); }));
-    modes->mode_buttons[mode_name] << button;
+    connect(button, &QToolButton::clicked, this, guarded(this, [this, mode_name] { modes_->set_mode(mode_name); }));
+    mode_buttons_[mode_name] << button;
     doc_widgets << button;
     if (mode_name != "select" && mode_name != "hand")
         edit_widgets << button;
@@ -450,25 +462,25 @@ void MainWindow::_build_ribbon() {
         ribbon->addTab(row, title);
     };
     const bool free = false;
-    tab("Dosya", {{"Aç", {}, [this] { files->open_file(); }, free},
-                  {"Kaydet", {}, [this] { files->save(); }},
-                  {"Farklı kaydet", {}, [this] { files->save_as(); }},
-                  {"E-posta", {}, [this] { sharing->email_document(); }},
-                  {"Küçült", {}, [this] { compression->compress(); }, true, true},
-                  {"Yazdır", {}, [this] { exports->print_doc(); }},
-                  {"Boş sayfa", {}, [this] { files->new_blank(); }, free},
-                  {"Resimlerden PDF", {}, [this] { files->new_from_images(); }, free}});
-    tab("Sayfa", {{"Sağa döndür", {}, [this] { pages->rotate_current(90); }, true, true},
-                  {"Sola döndür", {}, [this] { pages->rotate_current(-90); }, true, true},
-                  {"Sil", {}, [this] { pages->delete_current(); }, true, true},
-                  {"Çoğalt", {}, [this] { pages->duplicate_current(); }, true, true},
-                  {"Boş ekle", {}, [this] { pages->add_blank(); }, true, true},
-                  {"Dosyadan ekle", {}, [this] { pages->insert_from_file(); }, true, true},
-                  {"Birleştir", {}, [this] { pages->merge_files(); }, true, true},
-                  {"Ayır", {}, [this] { pages->split_pages(); }},
-                  {"Sırala", {}, [this] { pages->reorder_pages(); }, true, true},
+    tab("Dosya", {{"Aç", {}, [this] { files_->open_file(); }, free},
+                  {"Kaydet", {}, [this] { files_->save(); }},
+                  {"Farklı kaydet", {}, [this] { files_->save_as(); }},
+                  {"E-posta", {}, [this] { sharing_->email_document(); }},
+                  {"Küçült", {}, [this] { compression_->compress(); }, true, true},
+                  {"Yazdır", {}, [this] { exports_->print_doc(); }},
+                  {"Boş sayfa", {}, [this] { files_->new_blank(); }, free},
+                  {"Resimlerden PDF", {}, [this] { files_->new_from_images(); }, free}});
+    tab("Sayfa", {{"Sağa döndür", {}, [this] { pages_->rotate_current(90); }, true, true},
+                  {"Sola döndür", {}, [this] { pages_->rotate_current(-90); }, true, true},
+                  {"Sil", {}, [this] { pages_->delete_current(); }, true, true},
+                  {"Çoğalt", {}, [this] { pages_->duplicate_current(); }, true, true},
+                  {"Boş ekle", {}, [this] { pages_->add_blank(); }, true, true},
+                  {"Dosyadan ekle", {}, [this] { pages_->insert_from_file(); }, true, true},
+                  {"Birleştir", {}, [this] { pages_->merge_files(); }, true, true},
+                  {"Ayır", {}, [this] { pages_->split_pages(); }},
+                  {"Sırala", {}, [this] { pages_->reorder_pages(); }, true, true},
                   {"Kırp", "crop", {}},
-                  {"Üstbilgi", {}, [this] { stamping->header_footer(); }, true, true}});
+                  {"Üstbilgi", {}, [this] { stamping_->header_footer(); }, true, true}});
     tab("Düzen", {{"Seç", "select", {}},
                   {"Kaydır", "hand", {}},
                   {"Metni düzenle", "text", {}},
@@ -488,14 +500,14 @@ void MainWindow::_build_ribbon() {
                  {"Seçenek grubu", "radio", {}},
                  {"Açılır liste", "combo", {}}});
     tab("İmza", {{"İmza yerleştir", "sign", {}},
-                 {"Sertifika ile imzala", {}, [this] { signatures->sign_certificate(); }, true, true}});
-    tab("Koruma", {{"Parola", {}, [this] { protection->set_password(); }},
-                   {"Parolayı kaldır", {}, [this] { protection->clear_password(); }},
-                   {"Bilgi", {}, [this] { protection->edit_metadata(); }, true, true},
-                   {"Küçült", {}, [this] { compression->compress(); }, true, true}});
-    tab("Araçlar", {{"Filigran", {}, [this] { stamping->watermark(); }, true, true},
-                    {"OCR", {}, [this] { ocr->run_ocr(); }, true, true},
-                    {"Karşılaştır", {}, [this] { compare->compare_pdf(); }}});
+                 {"Sertifika ile imzala", {}, [this] { signatures_->sign_certificate(); }, true, true}});
+    tab("Koruma", {{"Parola", {}, [this] { protection_->set_password(); }},
+                   {"Parolayı kaldır", {}, [this] { protection_->clear_password(); }},
+                   {"Bilgi", {}, [this] { protection_->edit_metadata(); }, true, true},
+                   {"Küçült", {}, [this] { compression_->compress(); }, true, true}});
+    tab("Araçlar", {{"Filigran", {}, [this] { stamping_->watermark(); }, true, true},
+                    {"OCR", {}, [this] { ocr_->run_ocr(); }, true, true},
+                    {"Karşılaştır", {}, [this] { compare_->compare_pdf(); }}});
 }
 
 QWidget* MainWindow::_build_quick_bar() {
@@ -509,31 +521,30 @@ QWidget* MainWindow::_build_quick_bar() {
     auto* row = new OverflowStrip;
     row->setObjectName("quickBar");
     row->setAutoFillBackground(true);
-    row->add(tipped(_action_button("Aç", [this] { files->open_file(); }, false), "PDF aç"));
-    QToolButton* save_button = tipped(_action_button("Kaydet", [this] { files->save(); }, true), with_shortcut("Kaydet", QKeySequence::Save));
+    row->add(tipped(_action_button("Aç", [this] { files_->open_file(); }, false), "PDF aç"));
+    QToolButton* save_button = tipped(_action_button("Kaydet", [this] { files_->save(); }, true), with_shortcut("Kaydet", QKeySequence::Save));
     save_button->setObjectName("primaryButton");
     row->add(save_button);
-    row->add(tipped(_action_button("Farklı kaydet", [this] { files->save_as(); }, true), with_shortcut("Farklı kaydet", QKeySequence::SaveAs)));
-    row->add(tipped(_action_button("E-posta", [this] { sharing->email_document(); }, true),
+    row->add(tipped(_action_button("Farklı kaydet", [this] { files_->save_as(); }, true), with_shortcut("Farklı kaydet", QKeySequence::SaveAs)));
+    row->add(tipped(_action_button("E-posta", [this] { sharing_->email_document(); }, true),
                           "Düzenlenen PDF'yi Mail veya Outlook ile gönder"));
-    row->add(tipped(_edits(_action_button("Küçült", [this] { compression->compress(); }, true)), "PDF dosyasını küçült"));
-    row->add(tipped(_action_button("Yazdır", [this] { exports->print_doc(); }, true), with_shortcut("Yazdır", QKeySequence::Print)));
+    row->add(tipped(_edits(_action_button("Küçült", [this] { compression_->compress(); }, true)), "PDF dosyasını küçült"));
+    row->add(tipped(_action_button("Yazdır", [this] { exports_->print_doc(); }, true), with_shortcut("Yazdır", QKeySequence::Print)));
     row->add(_bar_rule());
     row->add(_mode_button("Seç", "select"));
     row->add(_mode_button("Düzenle", "text"));
     row->add(_mode_button("Metin", "add_text"));
     row->add(_mode_button("Resim", "image"));
     row->add(_mode_button("İmza", "sign"));
-    row->add(tipped(_edits(_action_button("Sertifika", [this] { signatures->sign_certificate(); }, true)),
+    row->add(tipped(_edits(_action_button("Sertifika", [this] { signatures_->sign_certificate(); }, true)),
                           "PFX dosyasıyla imzalar. Nitelikli akıllı kart e-imzası bu sürümde yok."));
     row->add(_bar_rule());
     row->add(tipped(_action_button("Geri al", [this] { undo(); }, true), with_shortcut("Geri al", QKeySequence::Undo)));
     row->add(tipped(_action_button("Yinele", [this] { redo(); }, true), with_shortcut("Yinele", QKeySequence::Redo)));
-    more_button = new QToolButton;
+    more_button = named(new QToolButton, "moreButton");
     more_button->setText("Daha fazla");
     more_button->setCheckable(true);
     more_button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    more_button->setObjectName("modeButton");
     more_button->setToolTip("Yorum, form, kırpma, OCR ve diğer komutlar");
     connect(more_button, &QToolButton::toggled, ribbon, &QWidget::setVisible);
 
@@ -578,19 +589,19 @@ QWidget* MainWindow::_build_navigation_bar() {
         if (!doc_widgets.contains(widget))
             doc_widgets << widget;
     };
-    nav_item(tipped(_action_button("‹", [this] { render->step_page(-1); }, false), "Önceki sayfa"));
+    nav_item(tipped(_action_button("‹", [this] { render_->step_page(-1); }, false), "Önceki sayfa"));
     nav_item(page_spin);
     nav_item(page_total);
-    nav_item(tipped(_action_button("›", [this] { render->step_page(1); }, false), "Sonraki sayfa"));
+    nav_item(tipped(_action_button("›", [this] { render_->step_page(1); }, false), "Sonraki sayfa"));
     nav->addWidget(_bar_rule());
-    nav_item(tipped(_action_button("−", [this] { views->bump_zoom(-1); }, false), "Uzaklaş"));
+    nav_item(tipped(_action_button("−", [this] { views_->bump_zoom(-1); }, false), "Uzaklaş"));
     nav_item(zoom_label);
-    nav_item(tipped(_action_button("+", [this] { views->bump_zoom(1); }, false), "Yakınlaş"));
-    nav_item(tipped(_action_button("Sığdır", [this] { views->fit_width(); }, false), "Sayfayı genişliğe sığdır"));
+    nav_item(tipped(_action_button("+", [this] { views_->bump_zoom(1); }, false), "Yakınlaş"));
+    nav_item(tipped(_action_button("Sığdır", [this] { views_->fit_width(); }, false), "Sayfayı genişliğe sığdır"));
     nav->addWidget(_bar_rule());
     nav_item(search_edit);
-    nav_item(tipped(_action_button("Önceki", [this] { search->run_search(false); }, false), "Önceki arama sonucu"));
-    nav_item(tipped(_action_button("Sonraki", [this] { search->run_search(true); }, false), "Sonraki arama sonucu"));
+    nav_item(tipped(_action_button("Önceki", [this] { search_->run_search(false); }, false), "Önceki arama sonucu"));
+    nav_item(tipped(_action_button("Sonraki", [this] { search_->run_search(true); }, false), "Sonraki arama sonucu"));
     nav_item(search_label);
     return navigation_bar;
 }

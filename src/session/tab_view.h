@@ -13,11 +13,14 @@
 
 namespace velumo {
 
-// The selected object: kind "widget" (a form field) or "annot", its object number and page.
+// The selected object: kind "widget" (a form field) or "annot", its object number and page; for a
+// field, its kind ("checkbox", "radio", "list"...) and whether it takes several values.
 struct Selection {
     std::string kind;
     int xref = 0;
     int page = 0;
+    std::string field_kind;
+    bool multi_select = false;
     friend bool operator==(const Selection&, const Selection&) = default;
 };
 

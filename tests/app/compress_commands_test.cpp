@@ -46,7 +46,7 @@ protected:
             });
             levels->accept();
         });
-        window->compression->compress();
+        window->compression().compress();
     }
     Session& session() { return window->controller().session(); }
 

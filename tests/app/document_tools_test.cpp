@@ -79,18 +79,18 @@ protected:
                 answer_box(failure, QMessageBox::Ok);
             press_ok(dialog);
         });
-        window->stamping->watermark();
+        window->stamping().watermark();
     }
 };
 
 TEST_F(DocumentTools, EveryToolAsksForADocumentFirst) {
     const std::pair<const char*, std::function<void()>> commands[] = {
-        {"watermark", [this] { window->stamping->watermark(); }},
-        {"header_footer", [this] { window->stamping->header_footer(); }},
-        {"set_password", [this] { window->protection->set_password(); }},
-        {"clear_password", [this] { window->protection->clear_password(); }},
-        {"edit_metadata", [this] { window->protection->edit_metadata(); }},
-        {"email_document", [this] { window->sharing->email_document(); }},
+        {"watermark", [this] { window->stamping().watermark(); }},
+        {"header_footer", [this] { window->stamping().header_footer(); }},
+        {"set_password", [this] { window->protection().set_password(); }},
+        {"clear_password", [this] { window->protection().clear_password(); }},
+        {"edit_metadata", [this] { window->protection().edit_metadata(); }},
+        {"email_document", [this] { window->sharing().email_document(); }},
     };
     for (const auto& [name, command] : commands) {
         QString shown;
@@ -119,7 +119,7 @@ TEST_F(DocumentTools, WatermarkIsOneUndoStepEachTime) {
 TEST_F(DocumentTools, CancelledOrBlankWatermarkChangesNothing) {
     open(test::pdf_file(test::scratch_dir(), "a.pdf", 1));
     when_modal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
-    window->stamping->watermark();
+    window->stamping().watermark();
     watermark("   ", 54);
     EXPECT_EQ(window->controller().session().undo_count(), 0u);
     EXPECT_FALSE(window->controller().dirty());
@@ -136,13 +136,13 @@ TEST_F(DocumentTools, WatermarkThatCannotFitIsReportedAndLeavesThePagesAlone) {
 
 TEST_F(DocumentTools, FooterOnlyOnTheCurrentPageCountsTheWholeDocument) {
     open(test::pdf_file(test::scratch_dir(), "a.pdf", 10));
-    window->continuous_action->trigger();  // one page at a time: scrolling cannot move the current page
-    window->render->go_page(3);
+    part<QAction>("continuousScroll")->trigger();  // one page at a time: scrolling cannot move the current page
+    window->render().go_page(3);
     when_modal([](QWidget* dialog) {
         dialog->findChild<QCheckBox*>()->setChecked(true);  // the footer keeps its "{n} / {toplam}"
         press_ok(dialog);
     });
-    window->stamping->header_footer();
+    window->stamping().header_footer();
     EXPECT_EQ(status(), "Üstbilgi eklendi");
     for (int page = 0; page < 10; ++page)
         EXPECT_EQ(occurrences(page, " / 10"), page == 3 ? 1 : 0) << page;
@@ -155,7 +155,7 @@ TEST_F(DocumentTools, FooterOnlyOnTheCurrentPageCountsTheWholeDocument) {
         dialog->findChildren<QSpinBox*>()[1]->setValue(5);  // the first number
         press_ok(dialog);
     });
-    window->stamping->header_footer();
+    window->stamping().header_footer();
     EXPECT_EQ(occurrences(0, "Rapor {N} { n } s.5"), 1);
     EXPECT_EQ(occurrences(9, "Rapor {N} { n } s.14"), 1);
     EXPECT_EQ(occurrences(0, " / 10"), 0);  // no footer this time
@@ -174,7 +174,7 @@ TEST_F(DocumentTools, PasswordIsAppliedBySavingNotBeforeIt) {
             answer_box(question, save_now);
             press_ok(dialog);
         });
-        window->protection->set_password();
+        window->protection().set_password();
     };
 
     QString question;
@@ -183,13 +183,13 @@ TEST_F(DocumentTools, PasswordIsAppliedBySavingNotBeforeIt) {
     EXPECT_EQ(status(), "Parola kaydedilince uygulanır.");
     EXPECT_EQ(file_bytes(path), on_disk);
     EXPECT_TRUE(window->windowTitle().contains(" •")) << window->windowTitle().toStdString();
-    EXPECT_TRUE(window->doc_tabs->tabText(0).contains(" •"));
+    EXPECT_TRUE(doc_tabs()->tabText(0).contains(" •"));
     EXPECT_EQ(window->controller().session().undo_count(), 0u);
     ASSERT_TRUE(window->controller().session().protect());
     EXPECT_EQ(window->controller().session().protect()->owner_pw, "şifreĞİ");
     EXPECT_EQ(window->controller().session().protect()->permissions, 2580);
-    EXPECT_TRUE(window->info_label->text().endsWith("\nKaydedilince parola korumalı olacak."))
-        << window->info_label->text().toStdString();
+    EXPECT_TRUE(info_label()->text().endsWith("\nKaydedilince parola korumalı olacak."))
+        << info_label()->text().toStdString();
 
     set_password("yeni", QMessageBox::Yes, &question);
     EXPECT_FALSE(window->controller().dirty());
@@ -197,7 +197,7 @@ TEST_F(DocumentTools, PasswordIsAppliedBySavingNotBeforeIt) {
     ASSERT_TRUE(saved.needs_password());
     EXPECT_FALSE(saved.authenticate("şifreĞİ"));
     EXPECT_TRUE(saved.authenticate("yeni"));
-    EXPECT_TRUE(window->info_label->text().endsWith("\nParola korumalı.")) << window->info_label->text().toStdString();
+    EXPECT_TRUE(info_label()->text().endsWith("\nParola korumalı.")) << info_label()->text().toStdString();
 }
 
 TEST_F(DocumentTools, ClearingThePasswordOfAProtectedFileSavesItOpen) {
@@ -209,7 +209,7 @@ TEST_F(DocumentTools, ClearingThePasswordOfAProtectedFileSavesItOpen) {
     });
     open(path);
     ASSERT_TRUE(window->controller().has_document());
-    EXPECT_TRUE(window->info_label->text().endsWith("\nParola korumalı.")) << window->info_label->text().toStdString();
+    EXPECT_TRUE(info_label()->text().endsWith("\nParola korumalı.")) << info_label()->text().toStdString();
     // Opened with the user password: removing the password takes the owner's.
     QString asked;
     when_modal([&asked](QWidget* dialog) {
@@ -217,34 +217,35 @@ TEST_F(DocumentTools, ClearingThePasswordOfAProtectedFileSavesItOpen) {
         static_cast<QInputDialog*>(dialog)->setTextValue("sahip");
         static_cast<QInputDialog*>(dialog)->accept();
     });
-    window->protection->clear_password();
+    window->protection().clear_password();
     EXPECT_EQ(asked, "Parolayı değiştirmek için belgenin sahip parolası gerekir.\n\nSahip parolası:");
-    EXPECT_TRUE(window->info_label->text().endsWith("\nKaydedilince parola kalkacak."));
+    EXPECT_TRUE(info_label()->text().endsWith("\nKaydedilince parola kalkacak."));
     EXPECT_EQ(status(), "Parola bir sonraki kayıtta kalkar.");
     EXPECT_TRUE(window->controller().dirty());
     EXPECT_TRUE(mu::Document::open_file(path.string()).needs_password());  // not yet
-    ASSERT_TRUE(window->files->save());
+    ASSERT_TRUE(window->files().save());
     EXPECT_FALSE(mu::Document::open_file(path.string()).needs_password());
-    EXPECT_FALSE(window->info_label->text().contains("arola")) << window->info_label->text().toStdString();
+    EXPECT_FALSE(info_label()->text().contains("arola")) << info_label()->text().toStdString();
 }
 
 // A file whose owner allows no changes opens read-only until the owner password is given.
 TEST_F(DocumentTools, AnOwnersRestrictionsMakeTheDocumentReadOnly) {
     open(test::fixture("enc-aes256-sadece-sahip.pdf"));
     ASSERT_TRUE(window->controller().has_document());
-    ASSERT_TRUE(window->permission_strip->isVisible());
-    EXPECT_TRUE(window->permission_strip->findChild<QLabel*>()->text().startsWith(
+    app::PermissionStrip* strip = part<app::PermissionStrip>("permissionStrip");
+    ASSERT_TRUE(strip->isVisible());
+    EXPECT_TRUE(strip->findChild<QLabel*>()->text().startsWith(
         "Belge sahibinin izinleri değişikliği kısıtlıyor. Düzenlemek için sahip parolasını girin."));
-    EXPECT_FALSE(window->modes->mode_buttons.value("field").front()->isEnabled());
-    EXPECT_TRUE(window->modes->mode_buttons.value("select").front()->isEnabled());
-    for (QObject* surface : window->edit_widgets) {
+    EXPECT_FALSE(window->mode_buttons("field").front()->isEnabled());
+    EXPECT_TRUE(window->mode_buttons("select").front()->isEnabled());
+    for (QObject* surface : window->edit_surfaces()) {
         auto* widget = qobject_cast<QWidget*>(surface);
         EXPECT_TRUE(!widget || !widget->isEnabled());
     }
     // What gets past the disabled surfaces (a drag in select mode, say) is refused the same way.
     QString refused;
     answer_box(&refused, QMessageBox::Ok);
-    window->pages->rotate_current(90);
+    window->pages().rotate_current(90);
     EXPECT_EQ(refused, "İşlem tamamlanamadı.\n\nBelge sahibinin izinleri değişikliği kısıtlıyor. Düzenlemek için sahip "
                        "parolasını girin.");
     EXPECT_FALSE(window->controller().dirty());
@@ -254,7 +255,7 @@ TEST_F(DocumentTools, AnOwnersRestrictionsMakeTheDocumentReadOnly) {
         asked = static_cast<QInputDialog*>(dialog)->labelText();
         static_cast<QInputDialog*>(dialog)->reject();
     });
-    window->exports->print_doc();
+    window->exports().print_doc();
     EXPECT_EQ(asked, "Belge sahibinin izinleri yazdırmayı kısıtlıyor. Yazdırmak için sahip parolasını girin.\n\n"
                      "Sahip parolası:");
 
@@ -265,17 +266,17 @@ TEST_F(DocumentTools, AnOwnersRestrictionsMakeTheDocumentReadOnly) {
         static_cast<QInputDialog*>(dialog)->accept();
         answer_box(&wrong, QMessageBox::Ok);
     });
-    window->permission_strip->button()->click();
+    strip->button()->click();
     EXPECT_EQ(wrong, "Sahip parolası yanlış.");
-    EXPECT_TRUE(window->permission_strip->isVisible());
+    EXPECT_TRUE(strip->isVisible());
     when_modal([](QWidget* dialog) {
         static_cast<QInputDialog*>(dialog)->setTextValue("sahip");
         static_cast<QInputDialog*>(dialog)->accept();
     });
-    window->permission_strip->button()->click();
-    EXPECT_FALSE(window->permission_strip->isVisible());
-    EXPECT_TRUE(window->modes->mode_buttons.value("field").front()->isEnabled());
-    window->pages->rotate_current(90);
+    strip->button()->click();
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_TRUE(window->mode_buttons("field").front()->isEnabled());
+    window->pages().rotate_current(90);
     EXPECT_EQ(status(), "Sayfa döndürüldü");
 }
 
@@ -291,7 +292,7 @@ TEST_F(DocumentTools, MetadataIsPrefilledAndWrittenAsOneUndoStep) {
         edits[1]->clear();
         press_ok(dialog);
     });
-    window->protection->edit_metadata();
+    window->protection().edit_metadata();
     EXPECT_EQ(prefilled.toStdString(), title);
     EXPECT_EQ(status(), "Belge bilgisi güncellendi");
     EXPECT_EQ(metadata_value(doc(), "title"), "Çalışma Raporu — İzmir");
@@ -299,7 +300,7 @@ TEST_F(DocumentTools, MetadataIsPrefilledAndWrittenAsOneUndoStep) {
     EXPECT_EQ(metadata_value(doc(), "creationDate"), created);
 
     when_modal(press_ok);  // unchanged: still a step of its own
-    window->protection->edit_metadata();
+    window->protection().edit_metadata();
     EXPECT_EQ(window->controller().session().undo_count(), 2u);
     window->undo();
     window->undo();

@@ -86,10 +86,10 @@ protected:
 
 TEST_F(Export, TheCurrentPageBecomesAPngWithItsExtensionAdded) {
     open(test::pdf_file(dir, "uc.pdf", 3));
-    window->continuous_action->trigger();  // one page at a time: the page asked for is the current one
-    window->render->go_page(1);
+    part<QAction>("continuousScroll")->trigger();  // one page at a time: the page asked for is the current one
+    window->render().go_page(1);
     save_as("PNG", "sayfa-2.png", "PNG (*.png)", "kapak");
-    window->exports->export_png();
+    window->exports().export_png();
     const QImage image(q(dir / "kapak.png"));
     EXPECT_NEAR(image.width(), 1191, 1);  // A4 at 144 dpi
     EXPECT_NEAR(image.height(), 1684, 1);
@@ -103,7 +103,7 @@ TEST_F(Export, EveryPageBecomesANumberedPngInTheChosenFolder) {
     fs::create_directory(folder);
     std::ofstream(folder / "sayfa-003.png") << "eski";  // replaced
     choose_folder(folder);
-    window->exports->export_png_all();
+    window->exports().export_png_all();
     for (int n = 1; n <= 12; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "sayfa-%03d.png", n);
@@ -128,10 +128,10 @@ TEST_F(Export, AFolderThatCannotTakeThePagesIsReportedWithoutTheSuccessMessage) 
 TEST_F(Export, TheTextGetsItsExtensionWhenTheNameHasNone) {
     open(test::fixture("lo-rapor.pdf"));
     save_as("Metin", "belge.txt", "Metin (*.txt)", "notlar.md");
-    window->exports->export_text();
+    window->exports().export_text();
     EXPECT_TRUE(fs::exists(dir / "notlar.md"));
     save_as("Metin", "belge.txt", "Metin (*.txt)", "notlar");
-    window->exports->export_text();
+    window->exports().export_text();
     const std::string text = read_all(dir / "notlar.txt");
     EXPECT_EQ(text.rfind("--- Sayfa 1 ---\n", 0), 0u);
     EXPECT_NE(text.find("--- Sayfa 2 ---\n"), std::string::npos);
@@ -141,14 +141,14 @@ TEST_F(Export, TheTextGetsItsExtensionWhenTheNameHasNone) {
     // Cancelled: nothing is written, nothing said.
     window->show_status("", 0);
     save_as("Metin", "belge.txt", "Metin (*.txt)", std::nullopt);
-    window->exports->export_text();
+    window->exports().export_text();
     EXPECT_EQ(status(), "");
 }
 
 TEST_F(Export, TheWordFileGetsItsExtensionAndAFailureItsOwnMessage) {
     open(test::fixture("lo-rapor.pdf"));
     save_as("Word", "belge.docx", "Word (*.docx)", "rapor");
-    window->exports->export_docx();
+    window->exports().export_docx();
     const test::DocxContents docx = test::read_docx((dir / "rapor.docx").string());
     ASSERT_TRUE(docx.opened) << docx.error;
     EXPECT_EQ(test::texts_of_style(docx, "Heading 1"),
@@ -161,7 +161,7 @@ TEST_F(Export, TheWordFileGetsItsExtensionAndAFailureItsOwnMessage) {
     save_as("Word", "belge.docx", "Word (*.docx)", "kapali");
     QString warning;
     expect_warning(warning);
-    window->exports->export_docx();
+    window->exports().export_docx();
     EXPECT_TRUE(warning.startsWith("Word dosyası yazılamadı.\n\n")) << warning.toStdString();
     EXPECT_EQ(status(), "");
 }
@@ -201,7 +201,7 @@ std::string printed_text(const fs::path& file) { return test::run_process("pdfto
 TEST_F(Export, PrintingGivesThePagesAskedForWithTheirText) {
     open(test::pdf_file(dir, "bes.pdf", 5));
     print_to(std::nullopt);
-    window->exports->print_doc();
+    window->exports().print_doc();
     EXPECT_EQ(status(), "");
 
     struct Case {
@@ -209,7 +209,7 @@ TEST_F(Export, PrintingGivesThePagesAskedForWithTheirText) {
         int pages;
         std::vector<std::string> texts;  // in order
     };
-    window->render->go_page(3);
+    window->render().go_page(3);
     const Case cases[] = {
         {{"2-3"}, 2, {"Sayfa 2", "Sayfa 3"}},
         {{}, 5, {"Sayfa 1", "Sayfa 5"}},
@@ -220,7 +220,7 @@ TEST_F(Export, PrintingGivesThePagesAskedForWithTheirText) {
     for (const Case& c : cases) {
         const fs::path file = dir / ("baski-" + std::to_string(++n) + ".pdf");
         print_to(file, c.choice);
-        window->exports->print_doc();
+        window->exports().print_doc();
         const auto info = test::run_process("pdfinfo", {file.string()});
         EXPECT_NE(info.out.find("Pages:           " + std::to_string(c.pages) + "\n"), std::string::npos)
             << c.choice.range.toStdString() << info.out << info.err;

@@ -25,7 +25,7 @@ using test::when_modal;
 
 class FormModes : public test::WindowTest {
 protected:
-    void choose(const QString& mode) { window->modes->mode_buttons.value(mode).front()->click(); }
+    void choose(const QString& mode) { window->mode_buttons(mode).front()->click(); }
     void click_at(double x, double y) {
         const QPointF p = on_canvas(0, x, y);
         test::press(canvas(), p);
@@ -48,7 +48,7 @@ protected:
 TEST_F(FormModes, RadioGroupsAndComboBoxesAreMadeWithTheirOptions) {
     open(test::fixture("lo-rapor.pdf"));
     choose("radio");
-    EXPECT_EQ(window->help_label->text(), "Seçenek grubu: ilk düğmenin yerine tıklayın, seçenekleri birer satıra yazın.");
+    EXPECT_EQ(mode_help()->text(), "Seçenek grubu: ilk düğmenin yerine tıklayın, seçenekleri birer satıra yazın.");
     answer_options("Evet\nHayır\n\nBelki ");
     click_at(60, 60);
     EXPECT_EQ(status(), "Seçenek grubu eklendi");
@@ -87,29 +87,29 @@ TEST_F(FormModes, AClickChoosesARadioButtonAndChoicesComeFromADropDown) {
     click_at(274, 236);  // the button "ogretmen"
     EXPECT_EQ(status(), "Seçenek işaretlendi");
     EXPECT_EQ(field("uyelik").value, "ogretmen");
-    ASSERT_TRUE(window->form_box->isVisible());
-    EXPECT_TRUE(window->form_choice->isVisible());
-    EXPECT_EQ(window->form_choice->currentData().toString(), "ogretmen");
-    EXPECT_EQ(window->form_choice->count(), 3);
+    ASSERT_TRUE(selection_box()->isVisible());
+    EXPECT_TRUE(selection_choice()->isVisible());
+    EXPECT_EQ(selection_choice()->currentData().toString(), "ogretmen");
+    EXPECT_EQ(selection_choice()->count(), 3);
     // A click on the button that is on already only shows it.
     const std::size_t steps = window->controller().session().undo_count();
     click_at(274, 236);
     EXPECT_EQ(window->controller().session().undo_count(), steps);
 
     click_at(250, 270);  // the combo box "il"
-    ASSERT_TRUE(window->form_choice->isVisible());
-    EXPECT_FALSE(window->form_value->isVisible());
-    EXPECT_EQ(window->form_choice->currentText(), "İzmir");
-    window->form_choice->setCurrentIndex(window->form_choice->findData("Şanlıurfa"));
-    window->form_apply->click();
+    ASSERT_TRUE(selection_choice()->isVisible());
+    EXPECT_FALSE(selection_value()->isVisible());
+    EXPECT_EQ(selection_choice()->currentText(), "İzmir");
+    selection_choice()->setCurrentIndex(selection_choice()->findData("Şanlıurfa"));
+    selection_apply()->click();
     EXPECT_EQ(status(), "Form alanı güncellendi");
     EXPECT_EQ(field("il").value, "Şanlıurfa");
 
     click_at(300, 133);  // the text field "adSoyad"
-    ASSERT_TRUE(window->form_value->isVisible());
-    EXPECT_FALSE(window->form_choice->isVisible());
-    window->form_value->setText("İğdır Şubesi");
-    window->form_apply->click();
+    ASSERT_TRUE(selection_value()->isVisible());
+    EXPECT_FALSE(selection_choice()->isVisible());
+    selection_value()->setText("İğdır Şubesi");
+    selection_apply()->click();
     EXPECT_EQ(field("adSoyad").value, "İğdır Şubesi");
 }
 
@@ -120,14 +120,14 @@ TEST_F(FormModes, AReadOnlyFieldIsNotChanged) {
     choose("select");
     const Rect r = locked.widgets.front().rect;
     click_at((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
-    ASSERT_TRUE(window->form_check->isVisible());
-    window->form_check->setChecked(true);
+    ASSERT_TRUE(selection_check()->isVisible());
+    selection_check()->setChecked(true);
     QString warning;
     when_modal([&](QWidget* d) {
         warning = static_cast<QMessageBox*>(d)->text();
         static_cast<QMessageBox*>(d)->accept();
     });
-    window->form_apply->click();
+    selection_apply()->click();
     EXPECT_EQ(warning, "İşlem tamamlanamadı.\n\nBu alan salt okunur.");
     EXPECT_EQ(field("formulier1[0].#subform[0].Selectievakje2[0]").value, "Off");
 }

@@ -43,7 +43,7 @@ protected:
     std::size_t undo_count() { return window->controller().session().undo_count(); }
     // The inline editor on the first paragraph of page 1, with the focus; null when it did not open.
     QPlainTextEdit* open_inline_editor() {
-        window->modes->mode_buttons.value("text").front()->click();
+        window->mode_buttons("text").front()->click();
         const QPointF at = on_canvas(0, 110, 160);  // its first line, which a short rewrite still covers
         test::press(canvas(), at);
         test::release(canvas(), at);
@@ -95,18 +95,18 @@ TEST_F(Keyboard, TwentySuccessiveEditsCanAllBeUndone) {
 
 TEST_F(Keyboard, HomeAndEndAloneGoToTheFirstAndLastPageFromThePage) {
     const int& page = window->controller().view().page_index;
-    window->viewer->setFocus();
+    viewer()->setFocus();
     type(Qt::Key_End, Qt::NoModifier);
     EXPECT_EQ(page, 1);
     type(Qt::Key_Home, Qt::NoModifier);
     EXPECT_EQ(page, 0);
 
     // A text field keeps them for its line: the search field, the inline editor.
-    window->search_edit->setFocus();
-    window->search_edit->setText("kütüphane");
-    window->search_edit->setCursorPosition(0);
+    search_edit()->setFocus();
+    search_edit()->setText("kütüphane");
+    search_edit()->setCursorPosition(0);
     type(Qt::Key_End, Qt::NoModifier);
-    EXPECT_EQ(window->search_edit->cursorPosition(), 9);
+    EXPECT_EQ(search_edit()->cursorPosition(), 9);
     EXPECT_EQ(page, 0);
     QPlainTextEdit* editor = open_inline_editor();
     ASSERT_TRUE(editor);

@@ -81,36 +81,36 @@ TEST(WindowSize, FitsTheScreenWithItsFrame) {
 
 TEST_F(Window, LeavingFullScreenGivesBackAMaximizedWindow) {
     window->showMaximized();
-    window->views->toggle_fullscreen();
+    window->views().toggle_fullscreen();
     EXPECT_TRUE(window->isFullScreen());
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_FALSE(window->isFullScreen());
     EXPECT_TRUE(window->isMaximized());
-    window->views->toggle_fullscreen();
-    window->views->toggle_fullscreen();
+    window->views().toggle_fullscreen();
+    window->views().toggle_fullscreen();
     EXPECT_TRUE(window->isMaximized());
     EXPECT_EQ(status(), "Tam ekrandan çıkıldı");
 }
 
 TEST_F(Window, StartsEmptyWithDocumentCommandsDisabled) {
     EXPECT_EQ(window->windowTitle(), "Velumo Pro 2.2.0");
-    EXPECT_EQ(window->info_label->text(), "Belge açık değil.");
-    EXPECT_EQ(window->page_total->text(), "/ 0");
-    EXPECT_EQ(window->zoom_label->text(), "115%");
-    EXPECT_FALSE(window->page_spin->isEnabled());
-    EXPECT_FALSE(window->search_edit->isEnabled());
-    for (auto* button : window->modes->mode_buttons.value("text"))
+    EXPECT_EQ(info_label()->text(), "Belge açık değil.");
+    EXPECT_EQ(page_total()->text(), "/ 0");
+    EXPECT_EQ(zoom_label()->text(), "115%");
+    EXPECT_FALSE(page_spin()->isEnabled());
+    EXPECT_FALSE(search_edit()->isEnabled());
+    for (auto* button : window->mode_buttons("text"))
         EXPECT_FALSE(button->isEnabled());
-    EXPECT_TRUE(window->more_button->isEnabled());
-    EXPECT_EQ(window->doc_tabs->tabText(0), "Boş");
+    EXPECT_TRUE(more_button()->isEnabled());
+    EXPECT_EQ(doc_tabs()->tabText(0), "Boş");
     QStringList menus;
     for (QAction* a : window->menuBar()->actions())
         menus << a->text();
     EXPECT_EQ(menus, (QStringList{"Dosya", "Düzen", "Sayfa", "Görünüm", "Araçlar", "Yardım"}));
-    EXPECT_EQ(window->ribbon->count(), 8);
-    EXPECT_FALSE(window->ribbon->isVisible());
-    window->more_button->click();
-    EXPECT_TRUE(window->ribbon->isVisible());
+    EXPECT_EQ(ribbon()->count(), 8);
+    EXPECT_FALSE(ribbon()->isVisible());
+    more_button()->click();
+    EXPECT_TRUE(ribbon()->isVisible());
 }
 
 TEST_F(Window, TheQuickBarShowsEveryCommandWholeOrInItsOverflowMenu) {
@@ -137,8 +137,8 @@ TEST_F(Window, TheQuickBarShowsEveryCommandWholeOrInItsOverflowMenu) {
             if (!action->isSeparator())
                 offered << action->text();
         EXPECT_EQ(offered, hidden);
-        EXPECT_TRUE(window->more_button->isVisible());
-        EXPECT_TRUE(window->rect().contains(window->more_button->mapTo(window.get(), window->more_button->rect().bottomRight())));
+        EXPECT_TRUE(more_button()->isVisible());
+        EXPECT_TRUE(window->rect().contains(more_button()->mapTo(window.get(), more_button()->rect().bottomRight())));
     }
     window->resize(1280, 800);
     QCoreApplication::processEvents();
@@ -146,38 +146,38 @@ TEST_F(Window, TheQuickBarShowsEveryCommandWholeOrInItsOverflowMenu) {
     window->resize(kPreferredMinimumSize);
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->findChild<OverflowStrip*>("quickBar")->hidden_items().isEmpty()) << "narrower needs the menu";
-    QTest::mouseClick(window->more_button, Qt::LeftButton);
-    EXPECT_TRUE(window->ribbon->isVisible());
+    QTest::mouseClick(more_button(), Qt::LeftButton);
+    EXPECT_TRUE(ribbon()->isVisible());
 }
 
 // At the window's narrowest (on a screen with room) every ribbon command shows whole; were the text larger, the tab's
 // "»" menu would take the rest, as on the quick bar: a tab never scrolls.
 TEST_F(Window, RibbonTabsShowEveryCommandWholeAndNeverScroll) {
-    window->more_button->click();
+    more_button()->click();
     for (int width : {1600, 1280, kPreferredMinimumSize.width()}) {
         window->resize(width, 800);
-        for (int tab = 0; tab < window->ribbon->count(); ++tab) {
-            window->ribbon->setCurrentIndex(tab);
+        for (int tab = 0; tab < ribbon()->count(); ++tab) {
+            ribbon()->setCurrentIndex(tab);
             QCoreApplication::processEvents();
-            auto* strip = qobject_cast<OverflowStrip*>(window->ribbon->widget(tab));
-            ASSERT_TRUE(strip) << window->ribbon->tabText(tab).toStdString();
-            EXPECT_TRUE(strip->hidden_items().isEmpty()) << window->ribbon->tabText(tab).toStdString() << " at " << width;
+            auto* strip = qobject_cast<OverflowStrip*>(ribbon()->widget(tab));
+            ASSERT_TRUE(strip) << ribbon()->tabText(tab).toStdString();
+            EXPECT_TRUE(strip->hidden_items().isEmpty()) << ribbon()->tabText(tab).toStdString() << " at " << width;
             EXPECT_FALSE(strip->overflow_button()->isVisible());
         }
     }
-    EXPECT_TRUE(window->ribbon->findChildren<QScrollBar*>().isEmpty());
+    EXPECT_TRUE(ribbon()->findChildren<QScrollBar*>().isEmpty());
 }
 
 TEST_F(Window, OpeningShowsTheFileFittedToTheWidth) {
     open(fixture("lo-rapor.pdf"));
     EXPECT_EQ(window->windowTitle(), "lo-rapor.pdf — Velumo Pro 2.2.0");
-    EXPECT_EQ(window->thumbs->count(), 2);
-    EXPECT_EQ(window->thumbs->item(1)->text(), "2");
-    EXPECT_EQ(window->page_total->text(), "/ 2");
-    EXPECT_EQ(window->info_label->text(), "lo-rapor.pdf\nSayfa 1 / 2\n210 × 297 mm");
-    EXPECT_NE(window->zoom_label->text(), "115%");  // fitted
-    EXPECT_TRUE(window->search_edit->isEnabled());
-    const auto& placed = window->viewer->canvas()->page_slots();
+    EXPECT_EQ(thumbs()->count(), 2);
+    EXPECT_EQ(thumbs()->item(1)->text(), "2");
+    EXPECT_EQ(page_total()->text(), "/ 2");
+    EXPECT_EQ(info_label()->text(), "lo-rapor.pdf\nSayfa 1 / 2\n210 × 297 mm");
+    EXPECT_NE(zoom_label()->text(), "115%");  // fitted
+    EXPECT_TRUE(search_edit()->isEnabled());
+    const auto& placed = viewer()->canvas()->page_slots();
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_FALSE(placed[0].pixmap.isNull());
     window->grab().save(QString::fromStdString((test::scratch_dir() / "window.png").string()));
@@ -196,17 +196,17 @@ TEST_F(Window, OpeningTheSameFileAgainSwitchesToItsTab) {
     EXPECT_EQ(window->controller().doc_count(), 2);
     EXPECT_EQ(window->controller().doc_index(), 0);
     EXPECT_TRUE(window->controller().session().dirty());
-    EXPECT_EQ(window->doc_tabs->tabText(0), "a.pdf •");
+    EXPECT_EQ(doc_tabs()->tabText(0), "a.pdf •");
 }
 
 TEST_F(Window, ManyPagesRenderOnlyWhatIsInView) {
     auto path = pdf_file(test::scratch_dir(), "uzun.pdf", 1000);
     open(path);
-    EXPECT_EQ(window->thumbs->count(), 1000);
+    EXPECT_EQ(thumbs()->count(), 1000);
     EXPECT_LE(window->controller().images().cache().size(), 6u);
     int with_icons = 0;
-    for (int i = 0; i < window->thumbs->count(); ++i)
-        with_icons += window->thumbs->item(i)->icon().isNull() ? 0 : 1;
+    for (int i = 0; i < thumbs()->count(); ++i)
+        with_icons += thumbs()->item(i)->icon().isNull() ? 0 : 1;
     EXPECT_GT(with_icons, 0);
     EXPECT_LT(with_icons, 40);
 }
@@ -215,7 +215,7 @@ TEST_F(Window, ManyPagesRenderOnlyWhatIsInView) {
 // they come back into view.
 TEST_F(Window, ThumbnailsFarFromViewAreReleased) {
     open(pdf_file(test::scratch_dir(), "uzun.pdf", 120));
-    QListWidget* thumbs = window->thumbs;
+    QListWidget* thumbs = test::WindowTest::thumbs();
     const auto icons = [&] {
         std::vector<int> rows;
         for (int i = 0; i < thumbs->count(); ++i)
@@ -226,7 +226,7 @@ TEST_F(Window, ThumbnailsFarFromViewAreReleased) {
     const std::size_t shown_at_start = icons().size();
     ASSERT_GT(shown_at_start, 0u);
     // Room for the rows in view and a few more.
-    window->render->_thumb_budget = qsizetype(shown_at_start + 4) * 96 * 136 * 4;
+    window->render()._thumb_budget = qsizetype(shown_at_start + 4) * 96 * 136 * 4;
     QScrollBar* bar = thumbs->verticalScrollBar();
     const auto scroll_to = [&](int value) {
         bar->setValue(value);
@@ -269,7 +269,7 @@ TEST_F(Window, SaveFailureKeepsTheOldFileAndNoTemporary) {
     window->controller().session().mutate([](mu::Document&) { return std::string(); });
     std::filesystem::create_directories(dir / "klasor" / "dolu");
     when_modal([](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
-    EXPECT_FALSE(window->files->_write(QString::fromStdString((dir / "klasor").string())));
+    EXPECT_FALSE(window->files()._write(QString::fromStdString((dir / "klasor").string())));
     EXPECT_FALSE(std::filesystem::exists(dir / "klasor.melvadoc.tmp"));
     EXPECT_TRUE(window->controller().session().dirty());
 
@@ -278,13 +278,13 @@ TEST_F(Window, SaveFailureKeepsTheOldFileAndNoTemporary) {
         warning = static_cast<QMessageBox*>(box)->text();
         static_cast<QMessageBox*>(box)->accept();
     });
-    EXPECT_FALSE(window->files->_write(QString::fromStdString((dir / "yok" / "belge.pdf").string())));
+    EXPECT_FALSE(window->files()._write(QString::fromStdString((dir / "yok" / "belge.pdf").string())));
     EXPECT_EQ(warning.toStdString(),
               "Kaydedilemedi.\n\nKlasöre yazılamıyor: " + (dir / "yok").string() + " (klasör yok)");
 
-    EXPECT_TRUE(window->files->_write(QString::fromStdString((dir / "yeni.pdf").string())));
+    EXPECT_TRUE(window->files()._write(QString::fromStdString((dir / "yeni.pdf").string())));
     EXPECT_EQ(window->windowTitle(), "yeni.pdf — Velumo Pro 2.2.0");
-    EXPECT_EQ(window->doc_tabs->tabText(0), "yeni.pdf");
+    EXPECT_EQ(doc_tabs()->tabText(0), "yeni.pdf");
     EXPECT_EQ(status(), "Kaydedildi");
 }
 
@@ -315,8 +315,8 @@ TEST_F(Window, APasswordIsAskedUntilRightAndKeptForSaving) {
 TEST_F(Window, ClosingTabsAndTheRecentList) {
     auto dir = test::scratch_dir();
     for (int i = 0; i < 10; ++i)
-        window->files->remember(QString("/belge-%1.pdf").arg(i));
-    window->files->remember("/belge-3.pdf");
+        window->files().remember(QString("/belge-%1.pdf").arg(i));
+    window->files().remember("/belge-3.pdf");
     const QStringList recent = QSettings().value("recent").toStringList();
     EXPECT_EQ(recent.size(), 8);
     EXPECT_EQ(recent.front(), "/belge-3.pdf");
@@ -325,72 +325,72 @@ TEST_F(Window, ClosingTabsAndTheRecentList) {
     open(pdf_file(dir, "a.pdf", 1));
     open(pdf_file(dir, "b.pdf", 1));
     open(pdf_file(dir, "c.pdf", 1));
-    window->doc_tabs->setCurrentIndex(2);
-    window->doc_tabs->tabCloseRequested(0);  // not the current tab
+    doc_tabs()->setCurrentIndex(2);
+    doc_tabs()->tabCloseRequested(0);  // not the current tab
     EXPECT_EQ(window->controller().doc_count(), 2);
     EXPECT_EQ(window->controller().doc_index(), 0);  // the tab that moved into its place
-    EXPECT_EQ(window->doc_tabs->tabText(0), "b.pdf");
-    window->tabs->close_current_tab();
-    window->tabs->close_current_tab();
+    EXPECT_EQ(doc_tabs()->tabText(0), "b.pdf");
+    window->tabs().close_current_tab();
+    window->tabs().close_current_tab();
     EXPECT_EQ(window->controller().doc_count(), 1);
-    EXPECT_EQ(window->doc_tabs->tabText(0), "Boş");
+    EXPECT_EQ(doc_tabs()->tabText(0), "Boş");
     EXPECT_EQ(window->windowTitle(), "Velumo Pro 2.2.0");
 }
 
 TEST_F(Window, ZoomAndFitFollowTheirRules) {
     open(pdf_file(test::scratch_dir(), "a4.pdf", 3));
-    window->views->set_zoom(1.15);
-    window->views->bump_zoom(1);
-    EXPECT_EQ(window->zoom_label->text(), "129%");
-    window->views->set_zoom(4.9);
-    window->views->bump_zoom(1);
-    EXPECT_EQ(window->zoom_label->text(), "500%");
-    window->views->set_zoom(0.27);
-    window->views->bump_zoom(-1);
-    EXPECT_EQ(window->zoom_label->text(), "25%");
-    window->views->zoom_actual();
-    EXPECT_EQ(window->zoom_label->text(), "100%");
+    window->views().set_zoom(1.15);
+    window->views().bump_zoom(1);
+    EXPECT_EQ(zoom_label()->text(), "129%");
+    window->views().set_zoom(4.9);
+    window->views().bump_zoom(1);
+    EXPECT_EQ(zoom_label()->text(), "500%");
+    window->views().set_zoom(0.27);
+    window->views().bump_zoom(-1);
+    EXPECT_EQ(zoom_label()->text(), "25%");
+    window->views().zoom_actual();
+    EXPECT_EQ(zoom_label()->text(), "100%");
 
-    window->views->rotate_view(-90);
-    EXPECT_EQ(window->view.view_rotation, 270);
-    window->views->rotate_view(0, true);
+    window->views().rotate_view(-90);
+    EXPECT_EQ(window->view_settings().view_rotation, 270);
+    window->views().rotate_view(0, true);
     EXPECT_EQ(QSettings().value("view_rotation").toInt(), 0);
 }
 
 TEST_F(Window, DarkInterfaceInvertsThePagesAndLeavingItRestoresThem) {
-    window->dark_ui_action->trigger();
-    EXPECT_TRUE(window->view.dark_ui);
-    EXPECT_TRUE(window->view.page_invert);
+    part<QAction>("darkInterface")->trigger();
+    EXPECT_TRUE(window->view_settings().dark_ui);
+    EXPECT_TRUE(window->view_settings().page_invert);
     EXPECT_TRUE(QSettings().value("page_invert").toBool());
-    window->dark_ui_action->trigger();
-    EXPECT_FALSE(window->view.dark_ui);
-    EXPECT_FALSE(window->view.page_invert);
-    EXPECT_FALSE(window->page_invert_action->isChecked());
+    part<QAction>("darkInterface")->trigger();
+    EXPECT_FALSE(window->view_settings().dark_ui);
+    EXPECT_FALSE(window->view_settings().page_invert);
+    EXPECT_FALSE(part<QAction>("invertPages")->isChecked());
     EXPECT_FALSE(QSettings().value("page_invert").toBool());
 }
 
 TEST_F(Window, ReadingModeHidesPanelsUntilItEnds) {
-    window->show_thumbs_action->trigger();  // unchecked
-    window->views->toggle_reading_mode();
-    EXPECT_FALSE(window->thumb_wrap->isVisible());
-    EXPECT_FALSE(window->side_panel->isVisible());
-    window->show_thumbs_action->trigger();  // checked again, but reading mode is on
-    EXPECT_FALSE(window->thumb_wrap->isVisible());
-    window->views->toggle_reading_mode();
-    EXPECT_TRUE(window->thumb_wrap->isVisible());
+    part<QAction>("showPagePanel")->trigger();  // unchecked
+    window->views().toggle_reading_mode();
+    EXPECT_FALSE(part<QWidget>("pagePanel")->isVisible());
+    EXPECT_FALSE(part<QScrollArea>("sideScroll")->isVisible());
+    part<QAction>("showPagePanel")->trigger();  // checked again, but reading mode is on
+    EXPECT_FALSE(part<QWidget>("pagePanel")->isVisible());
+    window->views().toggle_reading_mode();
+    EXPECT_TRUE(part<QWidget>("pagePanel")->isVisible());
     EXPECT_EQ(status(), "Okuma modu kapalı");
 }
 
 TEST_F(Window, SearchStepsThroughHitsWithWrapAround) {
     open(fixture("lo-rapor.pdf"));
     search_for("İSTANBUL", false);  // backwards from a new query: the last hit
-    EXPECT_EQ(window->search_label->text(), "3 / 3");
-    window->search->run_search(true);
-    EXPECT_EQ(window->search_label->text(), "1 / 3");
+    EXPECT_EQ(search_label()->text(), "3 / 3");
+    window->search().run_search(true);
+    EXPECT_EQ(search_label()->text(), "1 / 3");
     EXPECT_EQ(window->controller().view().page_index, window->controller().view().hits[0].page);
-    const auto visible = window->viewer->visible_page_indexes();
+    const auto visible = viewer()->visible_page_indexes();
     int active = 0;
-    for (const auto& slot : window->viewer->canvas()->page_slots())
+    for (const auto& slot : viewer()->canvas()->page_slots())
         if (visible.contains(slot.index))
             for (const auto& overlay : slot.overlays)
                 active += overlay.active ? 1 : 0;
@@ -398,12 +398,12 @@ TEST_F(Window, SearchStepsThroughHitsWithWrapAround) {
 
     window->controller().run_op("Not eklendi", [](mu::Document&) { return std::string(); });  // any edit
     EXPECT_TRUE(window->controller().view().hits.empty());
-    EXPECT_EQ(window->search_label->text(), "");
+    EXPECT_EQ(search_label()->text(), "");
 
     search_for("bulunmayan");
-    EXPECT_EQ(window->search_label->text(), "Sonuç yok");
-    window->search_edit->clear();
-    EXPECT_EQ(window->search_label->text(), "Sonuç yok");  // nothing to clear
+    EXPECT_EQ(search_label()->text(), "Sonuç yok");
+    search_edit()->clear();
+    EXPECT_EQ(search_label()->text(), "Sonuç yok");  // nothing to clear
 }
 
 // Holds a search's worker until opened; the worker's copy keeps it alive after the test is done,
@@ -429,18 +429,18 @@ TEST_F(Window, HitsArriveWhileTheDocumentIsStillSearched) {
             held->wait();
     });
     QSignalSpy found(&search, &BackgroundSearch::found);
-    window->search_edit->setText("Sayfa");
-    window->search->run_search();
+    search_edit()->setText("Sayfa");
+    window->search().run_search();
     ASSERT_TRUE(found.wait(10'000));
-    EXPECT_EQ(window->search_label->text(), "1 / 1");
+    EXPECT_EQ(search_label()->text(), "1 / 1");
     EXPECT_EQ(window->controller().view().page_index, 0);
-    window->render->step_page(1);  // the window takes input meanwhile
+    window->render().step_page(1);  // the window takes input meanwhile
     EXPECT_EQ(window->controller().view().page_index, 1);
 
     search.hold_after_each_page({});
     search_for("Sayfa 5");
     release.open();
-    EXPECT_EQ(window->search_label->text(), "1 / 1");
+    EXPECT_EQ(search_label()->text(), "1 / 1");
     ASSERT_EQ(window->controller().view().hits.size(), 1u);
     EXPECT_EQ(window->controller().view().hits[0].page, 4);
     EXPECT_EQ(window->controller().view().page_index, 4);
@@ -453,9 +453,9 @@ TEST_F(Window, ClosingATabEndsItsSearch) {
     const Latch release;
     search.hold_after_each_page([held = release.latch](int) { held->wait(); });
     QSignalSpy ended(&search, &BackgroundSearch::ended);
-    window->search_edit->setText("Sayfa");
-    window->search->run_search();
-    window->tabs->close_current_tab();
+    search_edit()->setText("Sayfa");
+    window->search().run_search();
+    window->tabs().close_current_tab();
     ASSERT_EQ(ended.count(), 1);
     EXPECT_FALSE(ended.takeFirst().at(0).toBool());
     EXPECT_EQ(search.owner(), nullptr);

@@ -41,7 +41,7 @@ protected:
         WindowTest::SetUp();
         open(test::fixture("lo-rapor.pdf"));
     }
-    void choose(const QString& mode) { window->modes->mode_buttons.value(mode).front()->click(); }
+    void choose(const QString& mode) { window->mode_buttons(mode).front()->click(); }
     void click_at(double x, double y) {
         const QPointF p = on_canvas(0, x, y);
         test::press(canvas(), p);
@@ -72,12 +72,12 @@ protected:
 };
 
 TEST_F(Modes, ChoosingAModeChecksItsButtonsOnEverySurface) {
-    const auto& text_buttons = window->modes->mode_buttons.value("text");
+    const auto& text_buttons = window->mode_buttons("text");
     ASSERT_EQ(text_buttons.size(), 2);  // ribbon "Metni düzenle" and quick bar "Düzenle"
     text_buttons[0]->click();
     EXPECT_TRUE(text_buttons[1]->isChecked());
-    EXPECT_FALSE(window->modes->mode_buttons.value("select").front()->isChecked());
-    EXPECT_EQ(window->help_label->text(),
+    EXPECT_FALSE(window->mode_buttons("select").front()->isChecked());
+    EXPECT_EQ(mode_help()->text(),
               "Metni düzenle: paragrafa tıklayın, tamamını yerinde değiştirin. Enter kaydeder, Esc vazgeçer.");
 }
 
@@ -102,7 +102,7 @@ TEST_F(Modes, AParagraphIsRewrittenInPlaceAndUndone) {
     EXPECT_NE(page_text().find("Iğdır ve Şanlıurfa'da İZMİR ışığı"), std::string::npos);
 
     auto file = test::scratch_dir() / "duzenlendi.pdf";
-    ASSERT_TRUE(window->files->_write(QString::fromStdString(file.string())));
+    ASSERT_TRUE(window->files()._write(QString::fromStdString(file.string())));
     auto text = test::run_process("pdftotext", {"-f", "1", "-l", "1", file.string(), "-"});
     EXPECT_NE(text.out.find("Iğdır ve Şanlıurfa'da İZMİR ışığı"), std::string::npos) << text.out;
 }
@@ -203,7 +203,7 @@ TEST_F(Modes, TheSelectToolMovesObjectsByDragging) {
     EXPECT_EQ(window->controller().session().undo_count(), steps + 3);
 
     // Less than a point in each direction, though five pixels on screen, moves nothing.
-    window->views->set_zoom(5);
+    window->views().set_zoom(5);
     const QPointF from = on_canvas(0, 160, 120);
     test::drag(canvas(), from, from + QPointF(4, 1));
     EXPECT_EQ(window->controller().session().undo_count(), steps + 3);
@@ -218,21 +218,21 @@ TEST_F(Modes, AClickInSelectModeShowsTheObjectInTheSelectionBox) {
     click_at(100, 700);
     choose("select");
     click_at(150, 710);
-    ASSERT_TRUE(window->form_box->isVisible());
-    const auto outline = window->viewer->canvas()->selection_outline();
+    ASSERT_TRUE(selection_box()->isVisible());
+    const auto outline = viewer()->canvas()->selection_outline();
     ASSERT_TRUE(outline);
     EXPECT_EQ(outline->page, 0);
     EXPECT_TRUE(outline->rect.contains(QPointF(150, 710)));
-    EXPECT_EQ(window->form_name->text(), "Yazı kutusu — sürükleyerek taşıyın");
-    EXPECT_EQ(window->form_value->text(), "Eski metin");
-    window->form_value->setText("Yeni metin");
-    window->form_apply->click();
+    EXPECT_EQ(selection_name()->text(), "Yazı kutusu — sürükleyerek taşıyın");
+    EXPECT_EQ(selection_value()->text(), "Eski metin");
+    selection_value()->setText("Yeni metin");
+    selection_apply()->click();
     EXPECT_EQ(status(), "Yazı güncellendi");
     EXPECT_EQ(annot_at(150, 710)->contents, "Yeni metin");
 
     click_at(30, 30);
-    EXPECT_FALSE(window->form_box->isVisible());
-    EXPECT_FALSE(window->viewer->canvas()->selection_outline());
+    EXPECT_FALSE(selection_box()->isVisible());
+    EXPECT_FALSE(viewer()->canvas()->selection_outline());
 }
 
 // Objects without a text of their own are named by their kind, in Turkish.
@@ -253,8 +253,8 @@ TEST_F(Modes, TheSelectionBoxNamesEachKindInTurkish) {
     choose("select");
     for (const auto& c : cases) {
         click_at(c.x, c.y);
-        ASSERT_TRUE(window->form_box->isVisible()) << c.name;
-        EXPECT_EQ(window->form_name->text(), QString(c.name) + " — sürükleyerek taşıyın");
+        ASSERT_TRUE(selection_box()->isVisible()) << c.name;
+        EXPECT_EQ(selection_name()->text(), QString(c.name) + " — sürükleyerek taşıyın");
     }
 }
 
@@ -349,7 +349,7 @@ TEST_F(Modes, AVisibleSignatureIsAskedForOnceWhileTheModeStaysSign) {
 TEST_F(Modes, AFailedPlacementKeepsTheDocumentAndThePendingSignature) {
     choose("sign");
     const auto gone = test::scratch_dir() / "silinmis-imza.png";
-    window->modes->pending_sign = SignatureChoice{"file", QFile::encodeName(QString::fromStdString(gone.string()))};
+    window->modes().pending_sign = SignatureChoice{"file", QFile::encodeName(QString::fromStdString(gone.string()))};
     QString warning;
     when_modal([&](QWidget* box) {
         warning = static_cast<QMessageBox*>(box)->text();
@@ -359,14 +359,14 @@ TEST_F(Modes, AFailedPlacementKeepsTheDocumentAndThePendingSignature) {
     EXPECT_TRUE(warning.startsWith("İşlem tamamlanamadı.\n\n")) << warning.toStdString();
     EXPECT_EQ(window->controller().session().undo_count(), 0u);
     EXPECT_FALSE(annot_at(160, 100));
-    EXPECT_TRUE(window->modes->pending_sign);
+    EXPECT_TRUE(window->modes().pending_sign);
 
     // Cancelling the dialog places nothing.
-    window->modes->pending_sign.reset();
+    window->modes().pending_sign.reset();
     when_modal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
     drag_on_page(60, 60, 260, 140);
     EXPECT_EQ(window->controller().session().undo_count(), 0u);
-    EXPECT_FALSE(window->modes->pending_sign);
+    EXPECT_FALSE(window->modes().pending_sign);
 }
 
 }  // namespace

@@ -41,48 +41,48 @@ protected:
     int current() const { return window->controller().view().page_index; }
     // Where the top edge of `page` is in the viewer's viewport.
     int top_in_view(int page) const {
-        viewer::DocumentCanvas* canvas = window->viewer->canvas();
-        return canvas->mapTo(window->viewer->viewport(), canvas->page_rect(page)->topLeft()).y();
+        viewer::DocumentCanvas* canvas = viewer()->canvas();
+        return canvas->mapTo(viewer()->viewport(), canvas->page_rect(page)->topLeft()).y();
     }
     // The page box, the page in view and the top of that page on screen all agree.
     void expect_shown(int page) {
         QCoreApplication::processEvents();  // the reports of the new layout
         EXPECT_EQ(current(), page);
-        EXPECT_EQ(window->page_spin->value(), page + 1);
-        EXPECT_EQ(window->viewer->page_filling_view(), page);
+        EXPECT_EQ(page_spin()->value(), page + 1);
+        EXPECT_EQ(viewer()->page_filling_view(), page);
         EXPECT_GE(top_in_view(page), 0) << "page " << page + 1 << " shows its top";
         EXPECT_LE(top_in_view(page), 12);
-        EXPECT_EQ(window->thumbs->currentRow(), page);
+        EXPECT_EQ(thumbs()->currentRow(), page);
     }
 };
 
 TEST_F(NavigationChecks, OpeningShowsTheFirstPageFromItsTopFittedToTheWidth) {
     open(book(12));
     expect_shown(0);
-    EXPECT_EQ(window->viewer->verticalScrollBar()->value(), 0);
-    EXPECT_FALSE(window->viewer->horizontalScrollBar()->isVisible());
-    const int cover_width = window->viewer->canvas()->page_rect(0)->width();
-    EXPECT_GT(cover_width, window->viewer->viewport()->width() - 60) << "fitted to the cover, not a later page";
+    EXPECT_EQ(viewer()->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(viewer()->horizontalScrollBar()->isVisible());
+    const int cover_width = viewer()->canvas()->page_rect(0)->width();
+    EXPECT_GT(cover_width, viewer()->viewport()->width() - 60) << "fitted to the cover, not a later page";
 }
 
 TEST_F(NavigationChecks, PageDownAndPageUpStepOnePageAtATime) {
     open(book(40));
-    window->viewer->setFocus();
+    viewer()->setFocus();
     for (int page = 1; page <= 10; ++page) {
-        QTest::keyClick(window->viewer, Qt::Key_PageDown);
+        QTest::keyClick(viewer(), Qt::Key_PageDown);
         expect_shown(page);
     }
-    QTest::keyClick(window->viewer, Qt::Key_PageUp);
+    QTest::keyClick(viewer(), Qt::Key_PageUp);
     expect_shown(9);
-    QTest::keyClick(window->viewer, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(viewer(), Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(current(), 39);  // the last page stays current though it cannot scroll to the top
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->page_spin->value(), 40);
+    EXPECT_EQ(page_spin()->value(), 40);
 }
 
 TEST_F(NavigationChecks, ThePageBoxNavigatesOnceWhenTheEntryIsFinished) {
     open(book(40));
-    QSpinBox* box = window->page_spin;
+    QSpinBox* box = page_spin();
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, "32");
@@ -93,36 +93,36 @@ TEST_F(NavigationChecks, ThePageBoxNavigatesOnceWhenTheEntryIsFinished) {
 
 TEST_F(NavigationChecks, ThumbnailsSearchAndScrollingSetTheCurrentPage) {
     open(book(40));
-    ThumbnailList* thumbs = window->thumbs;
+    ThumbnailList* thumbs = test::WindowTest::thumbs();
     thumbs->scrollToItem(thumbs->item(6));
     QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, {}, thumbs->visualItemRect(thumbs->item(6)).center());
     expect_shown(6);
 
     search_for("Sayfa 3");  // pages 3 and 30-39
     expect_shown(2);
-    QTest::keyClick(window->search_edit, Qt::Key_Return);
+    QTest::keyClick(search_edit(), Qt::Key_Return);
     expect_shown(29);
 
     // Scrolling by hand: the page filling the view becomes current, without navigating.
-    QScrollBar* bar = window->viewer->verticalScrollBar();
-    bar->setValue(bar->value() + window->viewer->canvas()->page_rect(29)->height() * 3 / 4);
+    QScrollBar* bar = viewer()->verticalScrollBar();
+    bar->setValue(bar->value() + viewer()->canvas()->page_rect(29)->height() * 3 / 4);
     QCoreApplication::processEvents();
     EXPECT_EQ(current(), 30);
-    EXPECT_EQ(window->page_spin->value(), 31);
+    EXPECT_EQ(page_spin()->value(), 31);
 }
 
 TEST_F(NavigationChecks, FittingSizesForTheCurrentPageAndShowsItsTop) {
     open(book(12));
-    window->render->go_page(4);
-    window->views->fit_page();
+    window->render().go_page(4);
+    window->views().fit_page();
     expect_shown(4);
-    const QRect page = *window->viewer->canvas()->page_rect(4);
-    EXPECT_LE(page.height(), window->viewer->viewport()->height());
-    EXPECT_GT(page.height(), window->viewer->viewport()->height() - 60);
-    window->views->fit_width();
+    const QRect page = *viewer()->canvas()->page_rect(4);
+    EXPECT_LE(page.height(), viewer()->viewport()->height());
+    EXPECT_GT(page.height(), viewer()->viewport()->height() - 60);
+    window->views().fit_width();
     expect_shown(4);
     // The page and its margins fit the view's width (the wider cover may not).
-    EXPECT_LE(window->viewer->canvas()->page_rect(4)->right() + 24, window->viewer->viewport()->width());
+    EXPECT_LE(viewer()->canvas()->page_rect(4)->right() + 24, viewer()->viewport()->width());
 }
 
 // Each tab keeps its own place; a document placed in a tab, new or reused, starts at the top of
@@ -130,27 +130,27 @@ TEST_F(NavigationChecks, FittingSizesForTheCurrentPageAndShowsItsTop) {
 TEST_F(NavigationChecks, EachTabKeepsItsPlaceAndANewDocumentStartsAtPageOne) {
     const auto dir = test::scratch_dir();
     open(pdf_file(dir, "uc.pdf", 3));
-    window->render->go_page(2);
+    window->render().go_page(2);
     open(pdf_file(dir, "yirmi-dort.pdf", 24));
     expect_shown(0);
-    EXPECT_EQ(window->viewer->verticalScrollBar()->value(), 0);
-    window->render->go_page(8);
+    EXPECT_EQ(viewer()->verticalScrollBar()->value(), 0);
+    window->render().go_page(8);
 
-    window->doc_tabs->setCurrentIndex(0);
+    doc_tabs()->setCurrentIndex(0);
     expect_shown(2);
-    window->doc_tabs->setCurrentIndex(1);
+    doc_tabs()->setCurrentIndex(1);
     expect_shown(8);
 
-    window->files->new_blank();
+    window->files().new_blank();
     QCoreApplication::processEvents();  // the fit to width that it queued
     expect_shown(0);
-    window->tabs->close_current_tab();  // the 24-page tab comes back where it was
+    window->tabs().close_current_tab();  // the 24-page tab comes back where it was
     expect_shown(8);
-    window->doc_tabs->tabCloseRequested(0);  // not current: the one moving into its place shows
+    doc_tabs()->tabCloseRequested(0);  // not current: the one moving into its place shows
     expect_shown(8);
-    EXPECT_EQ(window->page_total->text(), "/ 24");
+    EXPECT_EQ(page_total()->text(), "/ 24");
 
-    window->tabs->close_current_tab();
+    window->tabs().close_current_tab();
     open(pdf_file(dir, "bes.pdf", 5));  // into the emptied tab
     expect_shown(0);
 }
@@ -160,21 +160,21 @@ TEST_F(NavigationChecks, EachTabShowsItsOwnSearch) {
     const auto dir = test::scratch_dir();
     open(pdf_file(dir, "aranan.pdf", 5));
     search_for("Sayfa");
-    QTest::keyClick(window->search_edit, Qt::Key_Return);
-    EXPECT_EQ(window->search_label->text(), "2 / 5");
+    QTest::keyClick(search_edit(), Qt::Key_Return);
+    EXPECT_EQ(search_label()->text(), "2 / 5");
     open(pdf_file(dir, "diger.pdf", 2));
-    EXPECT_EQ(window->search_label->text(), "");
-    EXPECT_EQ(window->search_edit->text(), "");
+    EXPECT_EQ(search_label()->text(), "");
+    EXPECT_EQ(search_edit()->text(), "");
     search_for("yok böyle");
-    EXPECT_EQ(window->search_label->text(), "Sonuç yok");
+    EXPECT_EQ(search_label()->text(), "Sonuç yok");
 
-    window->doc_tabs->setCurrentIndex(0);
-    EXPECT_EQ(window->search_label->text(), "2 / 5");
-    EXPECT_EQ(window->search_edit->text(), "Sayfa");
-    window->doc_tabs->setCurrentIndex(1);
-    EXPECT_EQ(window->search_label->text(), "Sonuç yok");
-    window->tabs->new_tab();
-    EXPECT_EQ(window->search_label->text(), "");
+    doc_tabs()->setCurrentIndex(0);
+    EXPECT_EQ(search_label()->text(), "2 / 5");
+    EXPECT_EQ(search_edit()->text(), "Sayfa");
+    doc_tabs()->setCurrentIndex(1);
+    EXPECT_EQ(search_label()->text(), "Sonuç yok");
+    window->tabs().new_tab();
+    EXPECT_EQ(search_label()->text(), "");
 }
 
 // Quitting with two changed documents asks about each by name, showing it while asking.
@@ -185,11 +185,11 @@ TEST_F(NavigationChecks, TheQuitQuestionNamesAndShowsItsDocument) {
     open(pdf_file(dir, "son.pdf", 2));
     window->controller().doc_at(0).session.set_dirty(true);
     window->controller().doc_at(2).session.set_dirty(true);
-    window->doc_tabs->setCurrentIndex(1);
+    doc_tabs()->setCurrentIndex(1);
     QStringList asked;
     std::function<void(QWidget*)> answer = [&](QWidget* modal) {
         auto* box = static_cast<QMessageBox*>(modal);
-        asked << box->text() + " @ " + window->doc_tabs->tabText(window->doc_tabs->currentIndex());
+        asked << box->text() + " @ " + doc_tabs()->tabText(doc_tabs()->currentIndex());
         for (QAbstractButton* button : box->buttons())
             if (button->text() == (asked.size() == 1 ? "Kaydetme" : "Vazgeç"))
                 button->click();

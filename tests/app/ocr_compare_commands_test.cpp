@@ -119,7 +119,7 @@ TEST_F(OcrWindow, RecognisesAScanUnderAProgressThatStaysUntilTheEndAndUndoBrings
         EXPECT_TRUE(window->isVisible());
         progress_checked = true;
     });
-    window->ocr->run_ocr();
+    window->ocr().run_ocr();
 
     EXPECT_TRUE(progress_checked);
     const std::string text = page_text(0);
@@ -135,7 +135,7 @@ TEST_F(OcrWindow, RecognisesAScanUnderAProgressThatStaysUntilTheEndAndUndoBrings
 TEST_F(OcrWindow, CancellingTheDialogOrTheConfirmationStartsNothing) {
     open(test::fixture("scan-1sayfa.pdf"));
     when_shown<QDialog>([](QDialog* dialog) { dialog->reject(); });
-    window->ocr->run_ocr();
+    window->ocr().run_ocr();
 
     QString asked;
     accept_ocr_dialog(false);
@@ -143,7 +143,7 @@ TEST_F(OcrWindow, CancellingTheDialogOrTheConfirmationStartsNothing) {
         asked = box->text();
         box->button(QMessageBox::No)->click();
     });
-    window->ocr->run_ocr();
+    window->ocr().run_ocr();
 
     EXPECT_EQ(asked, "Tüm sayfalar resme çevrilir. Vektör yazının keskinliği kaybolur. Devam edilsin mi?");
     EXPECT_EQ(undo_count(), 0u);
@@ -155,7 +155,7 @@ TEST_F(OcrWindow, WithoutAnEngineSaysWhyBeforeAskingAnything) {
     environment.set("PATH", "");
     open(test::fixture("scan-1sayfa.pdf"));
     accept_next_box();
-    window->ocr->run_ocr();
+    window->ocr().run_ocr();
     EXPECT_EQ(box.title, "Metin tanıma");
     EXPECT_EQ(box.text, "OCR motoru bulunamadı. Türkçe dil paketi de gerekli.");
     EXPECT_EQ(undo_count(), 0u);
@@ -173,7 +173,7 @@ TEST_F(OcrWindow, AnEngineThatFailsIsReportedAndLeavesTheDocumentAsItWas) {
 
     accept_ocr_dialog(true);
     accept_next_box();
-    window->ocr->run_ocr();
+    window->ocr().run_ocr();
     EXPECT_EQ(box.title, "Metin tanıma");
     EXPECT_TRUE(box.text.contains("Failed loading language 'tur'")) << box.text.toStdString();
     EXPECT_EQ(undo_count(), 0u);
@@ -194,7 +194,7 @@ TEST_F(OcrWindow, PagesLeftUnreadAreNamedInABoxAsWellAsTheStatusBar) {
 
     accept_ocr_dialog(true);
     accept_next_box();
-    window->ocr->run_ocr();
+    window->ocr().run_ocr();
     EXPECT_EQ(box.title, "Metin tanıma");
     EXPECT_EQ(box.text, "Metin tanıma tamamlandı; 1 sayfa okunamadı (sayfa 2).");
     EXPECT_EQ(status(), box.text);
@@ -205,7 +205,7 @@ TEST_F(OcrWindow, PagesLeftUnreadAreNamedInABoxAsWellAsTheStatusBar) {
 TEST_F(OcrWindow, AResultThatCannotBeOpenedLeavesTheDocumentAsItWas) {
     open(test::fixture("scan-1sayfa.pdf"));
     accept_next_box();
-    window->ocr->_ocr_done(window->controller().tab_id(0), {"PDF değil", "Metin tanıma tamamlandı", false});
+    window->ocr()._ocr_done(window->controller().tab_id(0), {"PDF değil", "Metin tanıma tamamlandı", false});
     EXPECT_EQ(box.title, "Velumo Pro");
     EXPECT_TRUE(box.text.startsWith("Metin tanıma uygulanamadı.\n\n")) << box.text.toStdString();
     EXPECT_EQ(undo_count(), 0u);
@@ -247,7 +247,7 @@ protected:
                 if (button->text() == "Kapat")
                     button->click();
         });
-        window->compare->_compare_with(QString::fromStdString(path.string()));
+        window->compare()._compare_with(QString::fromStdString(path.string()));
         return shown;
     }
 };
@@ -255,7 +255,7 @@ protected:
 TEST_F(CompareWindow, ListsThePageThatLooksDifferentShowsItAndChangesNothing) {
     const fs::path dir = test::scratch_dir();
     open(document_of(dir / "a.pdf", {"Bir", "İki", "Üç"}));
-    window->continuous_action->trigger();  // one page at a time: scrolling cannot move the current page
+    part<QAction>("continuousScroll")->trigger();  // one page at a time: scrolling cannot move the current page
     const Shown shown = compare_with(document_of(dir / "b.pdf", {"Bir", "Değişti", "Üç"}));
     EXPECT_EQ(shown.summary, "Açık belge 3 sayfa, diğer belge 3 sayfa. Görünür fark: 1 sayfa.");
     EXPECT_EQ(shown.entries, QStringList{"Sayfa 2"});
@@ -269,7 +269,7 @@ TEST_F(CompareWindow, TheOpenFileComparesWithItsUnsavedStateAndCountsDiffer) {
     const fs::path dir = test::scratch_dir();
     const fs::path own = document_of(dir / "a.pdf", {"Bir", "İki", "Üç"});
     open(own);
-    window->pages->add_blank_at(2);  // unsaved: four pages now
+    window->pages().add_blank_at(2);  // unsaved: four pages now
     Shown shown = compare_with(own);
     EXPECT_EQ(shown.summary,
               "Açık belge 4 sayfa, diğer belge 4 sayfa. Görünür fark: 0 sayfa. Ortak sayfalarda belirgin fark yok.");

@@ -43,28 +43,28 @@ protected:
 
 TEST_F(PageCommands, DraggingAThumbnailToTheTopReordersThePages) {
     open(labelled(test::scratch_dir(), "A", 5));
-    window->continuous_action->trigger();  // one page at a time: scrolling cannot move the current page
-    window->render->go_page(2);
+    part<QAction>("continuousScroll")->trigger();  // one page at a time: scrolling cannot move the current page
+    window->render().go_page(2);
     {
         // As during a drag, the list's own selection changes do not navigate.
-        QSignalBlocker dragging(window->thumbs);
-        window->thumbs->model()->moveRows(QModelIndex(), 2, 1, QModelIndex(), 0);
+        QSignalBlocker dragging(thumbs());
+        thumbs()->model()->moveRows(QModelIndex(), 2, 1, QModelIndex(), 0);
     }
     QCoreApplication::processEvents();  // the reorder runs once the list has finished its move
     EXPECT_EQ(page_labels(), (std::vector<std::string>{"A 3", "A 1", "A 2", "A 4", "A 5"}));
     EXPECT_EQ(window->controller().view().page_index, 0);  // the page that was current moved along
     EXPECT_EQ(status(), "Sayfa sırası değişti");
     EXPECT_EQ(window->controller().session().undo_count(), 1u);
-    EXPECT_EQ(window->thumbs->item(0)->data(Qt::UserRole).toInt(), 0);  // rebuilt in document order
+    EXPECT_EQ(thumbs()->item(0)->data(Qt::UserRole).toInt(), 0);  // rebuilt in document order
 }
 
 // A drop goes before the row whose middle is below it: the list's top edge (its frame) and the
 // gap above the first row put the page first; the lower half of a row puts it after that row.
 TEST_F(PageCommands, ADroppedThumbnailGoesWhereItIsDropped) {
     open(labelled(test::scratch_dir(), "A", 4));
-    window->continuous_action->trigger();
+    part<QAction>("continuousScroll")->trigger();
     window->resize(1280, 800);
-    ThumbnailList* thumbs = window->thumbs;
+    ThumbnailList* thumbs = test::WindowTest::thumbs();
     struct Case {
         const char* where;
         QPoint at;  // in the list's own coordinates
@@ -95,20 +95,20 @@ TEST_F(PageCommands, ADroppedThumbnailGoesWhereItIsDropped) {
 
 TEST_F(PageCommands, TheViewFollowsTheCurrentPageToItsNewPlace) {
     open(labelled(test::scratch_dir(), "A", 4));
-    window->render->go_page(2);
+    window->render().go_page(2);
     QMimeData data;
     QDropEvent drop(QPoint(40, 1), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject*>(window->thumbs)->event(&drop);
+    static_cast<QObject*>(thumbs())->event(&drop);
     QCoreApplication::processEvents();
     EXPECT_EQ(page_labels().front(), "A 3");
     EXPECT_EQ(window->controller().view().page_index, 0);
-    EXPECT_EQ(window->viewer->page_filling_view(), 0);
+    EXPECT_EQ(viewer()->page_filling_view(), 0);
 }
 
 TEST_F(PageCommands, MergedFilesFollowOneAnotherInOneUndoStep) {
     auto dir = test::scratch_dir();
     open(labelled(dir, "Ana", 4));
-    window->pages->_merge_paths({QString::fromStdString(labelled(dir, "B", 3).string()),
+    window->pages()._merge_paths({QString::fromStdString(labelled(dir, "B", 3).string()),
                           QString::fromStdString(labelled(dir, "C", 2).string())},
                          1);
     EXPECT_EQ(page_labels(),
@@ -122,24 +122,24 @@ TEST_F(PageCommands, MergingTheOpenFileUsesItsUnsavedState) {
     auto dir = test::scratch_dir();
     auto path = labelled(dir, "Ana", 2);
     open(path);
-    window->pages->add_blank_at(1);  // unsaved: three pages now
-    window->pages->_merge_paths({QString::fromStdString(path.string())}, -1);
+    window->pages().add_blank_at(1);  // unsaved: three pages now
+    window->pages()._merge_paths({QString::fromStdString(path.string())}, -1);
     EXPECT_EQ(page_labels().size(), 6u);
 }
 
 TEST_F(PageCommands, MovingDuplicatingAndDeletingFollowTheCurrentPage) {
     open(labelled(test::scratch_dir(), "A", 3));
-    window->pages->move_index(0, 1);
+    window->pages().move_index(0, 1);
     EXPECT_EQ(page_labels(), (std::vector<std::string>{"A 2", "A 1", "A 3"}));
     EXPECT_EQ(window->controller().view().page_index, 1);
-    window->pages->duplicate_index(1);
-    EXPECT_TRUE(window->viewer->visible_page_indexes().contains(2));  // the copy is shown
+    window->pages().duplicate_index(1);
+    EXPECT_TRUE(viewer()->visible_page_indexes().contains(2));  // the copy is shown
     EXPECT_EQ(page_labels()[2], "A 1");
     test::when_modal([](QWidget* d) {
         EXPECT_EQ(static_cast<QMessageBox*>(d)->text(), "Sayfa 1 silinsin mi?");
         static_cast<QMessageBox*>(d)->button(QMessageBox::Yes)->click();
     });
-    window->pages->delete_index(0);
+    window->pages().delete_index(0);
     EXPECT_EQ(page_labels(), (std::vector<std::string>{"A 1", "A 1", "A 3"}));
     EXPECT_EQ(status(), "Sayfa silindi");
 }

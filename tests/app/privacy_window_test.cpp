@@ -43,7 +43,7 @@ protected:
                 listed << dialog->hit_list()->item(row)->text();
             finish(dialog);
         });
-        window->privacy->redact_search();
+        window->privacy().redact_search();
         return listed;
     }
 };
@@ -87,7 +87,7 @@ TEST_F(PrivacyWindow, HiddenInformationIsListedAndRemovedAsOneUndoStep) {
             listed << list->item(row)->text() + (list->item(row)->checkState() == Qt::Checked ? " +" : " -");
         dialog->findChild<QDialogButtonBox*>()->buttons()[0]->click();  // "Kaldır"
     });
-    window->privacy->remove_hidden();
+    window->privacy().remove_hidden();
     EXPECT_TRUE(listed.contains("Gizli metin (27) +"));
     EXPECT_TRUE(listed.contains("Yorumlar ve işaretlemeler (1) -"));  // kept unless ticked
     EXPECT_EQ(status(), "Gizli bilgiler kaldırıldı (37 öğe)");
@@ -102,7 +102,7 @@ TEST_F(PrivacyWindow, HiddenInformationIsListedAndRemovedAsOneUndoStep) {
         told = static_cast<QMessageBox*>(modal)->text();
         static_cast<QMessageBox*>(modal)->accept();
     });
-    window->privacy->remove_hidden();
+    window->privacy().remove_hidden();
     EXPECT_EQ(told, "Belgede gizli bilgi bulunamadı.");
 }
 

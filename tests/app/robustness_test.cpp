@@ -40,7 +40,7 @@ protected:
         ASSERT_GE(c.doc_count(), 1);
         EXPECT_TRUE(c.doc_at(0).session.dirty());
         EXPECT_EQ(c.doc_at(0).session.doc().page_count(), 2);
-        EXPECT_EQ(window->doc_tabs->tabText(0), "degisik.pdf •");
+        EXPECT_EQ(doc_tabs()->tabText(0), "degisik.pdf •");
         EXPECT_TRUE(window->isVisible());
     }
 };
@@ -99,7 +99,7 @@ TEST_F(Robustness, HostileFilesLeaveTheWindowUpAndTheOtherTabsWhole) {
         EXPECT_EQ(window->controller().doc_count(), tabs_before + 1);
         EXPECT_EQ(window->controller().page_count(), c.pages);
         EXPECT_TRUE(status().startsWith(c.message)) << status().toStdString();
-        EXPECT_EQ(window->thumbs->count(), c.pages);
+        EXPECT_EQ(thumbs()->count(), c.pages);
         expect_changed_tab_intact();
     }
 }
@@ -118,7 +118,7 @@ TEST_F(Robustness, PagesOfFilesWithLoopingTreesAreDeletedExtractedAndSplit) {
         write_each_page(window->controller(), QString::fromStdString(dir.string()));
         EXPECT_EQ(mu::Document::open_file((dir / "sayfa-002.pdf").string()).page_count(), 1);
         when_modal([](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
-        window->pages->delete_index(1);
+        window->pages().delete_index(1);
         EXPECT_EQ(status(), "Sayfa silindi");
         EXPECT_EQ(window->controller().page_count(), 1);
         expect_changed_tab_intact();
@@ -142,7 +142,7 @@ TEST_F(Robustness, ASaveRunsOffTheWindowsThreadAndClosingWaitsForIt) {
         window->close();
     });
     const auto target = dir / "kayit.pdf";
-    ASSERT_TRUE(window->files->_write(QString::fromStdString(target.string())));
+    ASSERT_TRUE(window->files()._write(QString::fromStdString(target.string())));
     EXPECT_TRUE(open_while_closing);
     EXPECT_FALSE(window->isVisible());
     const mu::Document saved = mu::Document::open_file(target.string());
@@ -186,13 +186,13 @@ TEST_F(Robustness, AChangeQueuedBehindAFinishingSaveIsRefused) {
             box->accept();
         });
         const auto target = dir / (std::string(c.name) + "-kayit.pdf");
-        ASSERT_TRUE(window->files->_write(QString::fromStdString(target.string())));
+        ASSERT_TRUE(window->files()._write(QString::fromStdString(target.string())));
         EXPECT_EQ(refusal, "Süren iş bitmeden belge değiştirilemez.");
         EXPECT_FALSE(controller.dirty());
         EXPECT_EQ(mu::Document::open_file(target.string()).page_count(), controller.page_count());
         EXPECT_EQ(controller.page_count(), 4);
         EXPECT_FALSE(controller.session().saves_encrypted());
-        window->tabs->close_current_tab();
+        window->tabs().close_current_tab();
     }
 }
 
@@ -211,13 +211,13 @@ TEST_F(Robustness, ASaveWhoseTabClosedMeanwhileMarksNoOtherTab) {
                 if (button->text() == "Kaydetme")
                     button->click();
         });
-        window->tabs->close_current_tab();
+        window->tabs().close_current_tab();
         open(test::pdf_file(dir, "yeni.pdf", 1));
         controller.set_dirty(true);  // as a document made from images is
         held.release();
     });
     const auto target = dir / "kapanan-kayit.pdf";
-    ASSERT_TRUE(window->files->_write(QString::fromStdString(target.string())));
+    ASSERT_TRUE(window->files()._write(QString::fromStdString(target.string())));
     EXPECT_EQ(mu::Document::open_file(target.string()).page_count(), 3);
     ASSERT_EQ(controller.doc_count(), 1);
     EXPECT_EQ(controller.file_name(), "yeni.pdf");

@@ -144,13 +144,13 @@ TEST_F(EmailWindow, AttachesTheUnsavedDocumentAsSavingWouldWriteIt) {
 
     {
         ModalWatcher refuse("&No", press_ok);
-        window->sharing->email_document();
+        window->sharing().email_document();
         EXPECT_EQ(refuse.texts, QStringList{"Kaydedilmemiş değişiklikler var. E-postaya güncel hâli eklensin mi?"});
     }
     EXPECT_FALSE(std::filesystem::exists(bin_ / "xdg-email.args"));
 
     ModalWatcher agree("&Yes", press_ok);
-    window->sharing->email_document();
+    window->sharing().email_document();
     const auto staged = staging() / "Teklif_ Mart.pdf";
     EXPECT_EQ(mail_arguments(), (QStringList{"--subject", "Teklif: Mart.pdf", "--body",
                                              "Velumo Pro ile düzenlenen belge ekte.", "--attach",
@@ -171,7 +171,7 @@ TEST_F(EmailWindow, WithoutAMailProgramTheCopyIsShownInItsFolder) {
     const QString staged = QString::fromStdString((staging() / "Teklif_ Mart.pdf").string());
     {
         ModalWatcher watcher("Klasörde göster", [](QWidget*) { FAIL() << "the e-mail dialog was shown"; });
-        window->sharing->email_document();
+        window->sharing().email_document();
         EXPECT_EQ(watcher.texts,
                   QStringList{"Bu bilgisayarda e-posta programı bulunamadı. Belgenin gönderilecek kopyası hazırlandı:\n" +
                               staged + "\n\nKopyayı e-postanıza kendiniz ekleyebilirsiniz."});
@@ -192,7 +192,7 @@ TEST_F(EmailWindow, FailuresAreShownWithTheirOwnWords) {
     failing.close();
     {
         ModalWatcher refused("OK", press_ok);
-        window->sharing->email_document();
+        window->sharing().email_document();
         EXPECT_EQ(refused.texts, QStringList{"Bu sistemde e-posta ekleme henüz yok. Dosyayı kaydedip ekleyin."});
     }
     std::filesystem::remove_all(staging());
@@ -200,7 +200,7 @@ TEST_F(EmailWindow, FailuresAreShownWithTheirOwnWords) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ModalWatcher unwritable("OK", press_ok);
-    window->sharing->email_document();
+    window->sharing().email_document();
     ASSERT_EQ(unwritable.texts.size(), 1);
     EXPECT_TRUE(unwritable.texts[0].startsWith("E-posta açılamadı.\n\n")) << unwritable.texts[0].toStdString();
 }
@@ -213,9 +213,9 @@ protected:
     QStringList check(const QString& base, bool quiet) {
         QSettings().setValue("update_base_url", base);
         ModalWatcher watcher("Daha sonra");
-        window->updates->check_updates(quiet);
+        window->updates().check_updates(quiet);
         // The answer's box, if any, is shown and answered before the check counts as ended.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !window->updates->checking(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !window->updates().checking(); }, 30000));
         return watcher.texts;
     }
 };
@@ -254,13 +254,13 @@ TEST_F(UpdateWindow, TheWindowKeepsWorkingWhileTheServiceIsSlow) {
     test::LocalHttpServer server({{"/v1/update", QJsonObject{{"body", R"({"version": "2.2.0"})"}, {"held", true}}}});
     QSettings().setValue("update_base_url", server.url());
     ModalWatcher watcher("OK");
-    window->updates->check_updates(true);
-    EXPECT_TRUE(window->updates->checking());
-    window->updates->check_updates(false);  // asked meanwhile: the running check answers it
+    window->updates().check_updates(true);
+    EXPECT_TRUE(window->updates().checking());
+    window->updates().check_updates(false);  // asked meanwhile: the running check answers it
     EXPECT_EQ(status(), "Güncellemeler denetleniyor…");
     EXPECT_TRUE(server.answered().isEmpty());
     server.release();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->updates->checking(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->updates().checking(); }, 30000));
     EXPECT_EQ(watcher.texts, QStringList{"Velumo Pro güncel (2.2.0)."});
     EXPECT_EQ(server.requests(), QStringList{"/v1/update"});
 }
@@ -272,7 +272,7 @@ class OpenTargetWindow : public ServicesWindow {};
 TEST_F(OpenTargetWindow, AWebAddressOpensItsStagedCopy) {
     const QByteArray pdf = file_bytes(test::pdf_file(temp_, "kaynak.pdf", 2));
     test::LocalHttpServer server({{"/belgeler/rapor.pdf", QJsonObject{{"body_base64", QString(pdf.toBase64())}}}});
-    window->files->open_external_target("velumo:?url=" + QUrl::toPercentEncoding(server.url("/belgeler/rapor.pdf")));
+    window->files().open_external_target("velumo:?url=" + QUrl::toPercentEncoding(server.url("/belgeler/rapor.pdf")));
     ASSERT_TRUE(window->controller().has_document());
     EXPECT_EQ(window->windowTitle(), "rapor.pdf — Velumo Pro 2.2.0");
     EXPECT_EQ(window->controller().path(), QString::fromStdString((staging() / "rapor.pdf").string()));
@@ -283,7 +283,7 @@ TEST_F(OpenTargetWindow, AFailedFetchIsShownAndACancelledOneIsNot) {
     test::LocalHttpServer server({{"/yavas.pdf", QJsonObject{{"body", "%PDF"}, {"held", true}}}});
     {
         ModalWatcher failed("OK");
-        window->files->open_external_target(server.url("/yok.pdf"));
+        window->files().open_external_target(server.url("/yok.pdf"));
         ASSERT_EQ(failed.texts.size(), 1);
         EXPECT_TRUE(failed.texts[0].startsWith("Dosya açılamadı.\n\n")) << failed.texts[0].toStdString();
     }
@@ -294,7 +294,7 @@ TEST_F(OpenTargetWindow, AFailedFetchIsShownAndACancelledOneIsNot) {
             progress->findChild<QPushButton*>()->click();  // "Vazgeç"
         }
     });
-    window->files->open_external_target(server.url("/yavas.pdf"));
+    window->files().open_external_target(server.url("/yavas.pdf"));
     EXPECT_TRUE(progress_shown);
     EXPECT_TRUE(server.answered().isEmpty());  // stopped while the server still held it
     EXPECT_TRUE(cancelling.texts.isEmpty());

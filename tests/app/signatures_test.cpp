@@ -82,10 +82,10 @@ protected:
                 });
             });
         });
-        window->signatures->sign_certificate();
+        window->signatures().sign_certificate();
         if (s.cancel_password || !s.message.startsWith("PFX"))
             return;  // cancelled, or refused at once
-        EXPECT_EQ(window->modes->mode, "sign");
+        EXPECT_EQ(window->modes().mode, "sign");
         EXPECT_EQ(status(),
                   "İmzanın görüneceği alanı sayfada sürükleyin; sayfaya tıklarsanız alttaki boş alana konur.");
         test::when_modal_a<QFileDialog>([&](QFileDialog* files) {
@@ -103,7 +103,7 @@ protected:
             test::press(canvas(), on_canvas(page, 300, 400));
             test::release(canvas(), on_canvas(page, 300, 400));
         }
-        EXPECT_EQ(window->modes->mode, "select");
+        EXPECT_EQ(window->modes().mode, "select");
     }
 };
 
@@ -147,7 +147,7 @@ TEST_F(CertificateSigning, ASignedCopyIsWrittenAndTheOpenDocumentStaysAsItWas) {
             });
         }
         open(test::fixture(c.document));
-        window->render->go_page(1);
+        window->render().go_page(1);
         const auto dir = test::scratch_dir();
         Signing s{.certificate = QString::fromStdString(certificate(c.certificate)),
                   .password = c.certificate_password,
@@ -191,7 +191,7 @@ TEST_F(CertificateSigning, AWrongPasswordOrACancelledPromptWritesNothing) {
     sign(wrong);
     EXPECT_EQ(wrong.message, "İmza tamamlanamadı.\n\nSertifika açılamadı. Dosyayı ve parolayı kontrol edin.");
     EXPECT_EQ(wrong.file_dialog_titles.size(), 1) << "said at once, before the place and the copy's name";
-    EXPECT_EQ(window->modes->mode, "select");
+    EXPECT_EQ(window->modes().mode, "select");
     EXPECT_FALSE(std::filesystem::exists(target));
 
     Signing cancelled{.certificate = wrong.certificate, .password = {}, .target = wrong.target, .cancel_password = true};
@@ -215,8 +215,9 @@ protected:
         write_file_atomically(signed_path, original);
         open(signed_path);
     }
-    QString strip_summary() const { return window->signature_strip->isVisible() ? window->signature_strip->summary() : QString(); }
-    bool save() { return window->files->_write(QString::fromStdString(signed_path.string())); }
+    app::SignatureStrip* strip() const { return part<app::SignatureStrip>("signatureStrip"); }
+    QString strip_summary() const { return strip()->isVisible() ? strip()->summary() : QString(); }
+    bool save() { return window->files()._write(QString::fromStdString(signed_path.string())); }
     bool file_signature_valid() {
         const auto checks = engine::check_signatures(read_file(signed_path.string()));
         return checks.size() == 1 && checks[0].valid();
@@ -232,7 +233,7 @@ protected:
                 second->button(go_on ? QMessageBox::Yes : QMessageBox::No)->click();
             });
         });
-        window->pages->delete_index(1);
+        window->pages().delete_index(1);
         return asked;
     }
 
@@ -242,13 +243,13 @@ protected:
 
 TEST_F(SignedDocument, TheStripUnderTheTabsTellsOfTheSignaturesOfTheCurrentTab) {
     EXPECT_EQ(strip_summary(), "İmzalı belge: 1 imza, geçerli.");
-    const QStringList lines = window->signature_strip->lines();
+    const QStringList lines = strip()->lines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith("Test İmza, ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains("sertifika kendinden imzalı")) << lines[0].toStdString();
     open(test::pdf_file(test::scratch_dir(), "imzasiz.pdf", 1));
-    EXPECT_FALSE(window->signature_strip->isVisible());
-    window->doc_tabs->setCurrentIndex(0);
+    EXPECT_FALSE(strip()->isVisible());
+    doc_tabs()->setCurrentIndex(0);
     EXPECT_EQ(strip_summary(), "İmzalı belge: 1 imza, geçerli.");
 }
 
@@ -262,7 +263,7 @@ TEST_F(SignedDocument, ANoteIsSavedWithoutBreakingTheSignature) {
     EXPECT_GT(saved.size(), original.size());
     EXPECT_TRUE(file_signature_valid());
     EXPECT_EQ(strip_summary(), "İmzalı belge: 1 imza, geçerli.");
-    EXPECT_TRUE(window->signature_strip->lines().value(0).contains("yalnızca not")) << strip_summary().toStdString();
+    EXPECT_TRUE(strip()->lines().value(0).contains("yalnızca not")) << strip_summary().toStdString();
 }
 
 // Deleting a page asks first: no leaves the document as it was; yes deletes it, the save writes

@@ -27,22 +27,22 @@ void WindowTest::TearDown() {
 }
 
 void WindowTest::open(const std::filesystem::path& path) {
-    window->files->open_path(QString::fromStdString(path.string()));
+    window->files().open_path(QString::fromStdString(path.string()));
     QCoreApplication::processEvents();  // the fit to width that opening queued
 }
 
 void WindowTest::search_for(const QString& query, bool forward) {
     app::BackgroundSearch& search = window->controller().search();
     QSignalSpy ended(&search, &app::BackgroundSearch::ended);
-    window->search_edit->setText(query);
-    window->search->run_search(forward);
+    search_edit()->setText(query);
+    window->search().run_search(forward);
     while (search.owner() && ended.wait(10'000)) {
     }
     EXPECT_EQ(search.owner(), nullptr) << "the search of " << query.toStdString() << " ended";
 }
 
 QPointF WindowTest::on_canvas(int page, double x, double y) const {
-    for (const auto& slot : window->viewer->canvas()->page_slots())
+    for (const auto& slot : viewer()->canvas()->page_slots())
         if (slot.index == page)
             return {slot.x + x * window->controller().view().zoom, slot.y + y * window->controller().view().zoom};
     ADD_FAILURE() << "page " << page << " has no slot";

@@ -32,7 +32,7 @@ TEST(DocState, ResetViewClearsTheViewButKeepsTheZoom) {
     state.hits = {{1, {0, 0, 10, 10}}};
     state.hit_index = 0;
     state.query = "istanbul";
-    state.selection = Selection{"annot", 12, 1};
+    state.selection = Selection{"annot", 12, 1, "", false};
     state.line_edit = LineEdit{{}, 3};
     state.scroll_x = 40;
     state.scroll_y = 900;

@@ -7,6 +7,7 @@ import tempfile
 import unittest
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'check_layers.py')
+PROGRAM_TABLE = os.path.join(os.path.dirname(CHECK), '..', '..', 'src', 'layers.txt')
 TABLE = '''low:
 mid: low
 sealed inner: mid
@@ -24,9 +25,9 @@ FILES = {
 }
 
 
-def check(extra_files):
+def check(extra_files, base_files=FILES, table=TABLE):
     with tempfile.TemporaryDirectory() as src:
-        for name, text in {**FILES, **extra_files, 'layers.txt': TABLE}.items():
+        for name, text in {**base_files, **extra_files, 'layers.txt': table}.items():
             os.makedirs(os.path.join(src, os.path.dirname(name)), exist_ok=True)
             with open(os.path.join(src, name), 'w', encoding='utf-8') as f:
                 f.write(text)
@@ -55,6 +56,32 @@ class CheckLayers(unittest.TestCase):
     def test_a_folder_uses_its_own_detail_and_what_lies_below_through_others(self):
         status, out = check({'low/f.cpp': '#include "detail/steps.h"\n', 'inner/g.cpp': '#include "low/a.h"\n'})
         self.assertEqual((status, out), (0, ''))
+
+
+class ProgramTable(unittest.TestCase):
+    """The program's own table: the window reaches documents only through the controller."""
+
+    HEADERS = ('mupdf/context.h', 'engine/base/affine.h', 'session/docstate.h')
+
+    def setUp(self):
+        with open(PROGRAM_TABLE, encoding='utf-8') as f:
+            self.table = f.read()
+
+    def probe(self, folder, header):
+        return check({f'{folder}/probe.cpp': f'#include "{header}"\n'}, {h: '' for h in self.HEADERS}, self.table)
+
+    def test_the_window_and_its_shared_parts_include_no_mupdf_engine_or_session_header(self):
+        for folder in ('app', 'app/common', 'viewer'):
+            for header in self.HEADERS:
+                with self.subTest(folder=folder, header=header):
+                    status, out = self.probe(folder, header)
+                    self.assertEqual(status, 1)
+                    self.assertIn(f'{folder} may not use {os.path.dirname(header)}', out)
+
+    def test_the_controller_includes_them(self):
+        for header in self.HEADERS:
+            with self.subTest(header=header):
+                self.assertEqual(self.probe('app/controller', header), (0, ''))
 
 
 if __name__ == '__main__':

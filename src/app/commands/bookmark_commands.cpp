@@ -6,19 +6,17 @@
 
 #include <algorithm>
 
-#include "commands/render_commands.h"
 #include "controller/operations/bookmark_operations.h"
 #include "controller/page_queries.h"
 #include "core/brand.h"
 #include "core/errors.h"
 #include "core/error_text.h"
-#include "main_window.h"
 
 namespace velumo::app {
 
 // An outline that cannot be read leaves the list empty and says why in the status bar.
 void BookmarkCommands::refresh_bookmarks() {
-    QListWidget* list = window().bookmarks;
+    QListWidget* list = &list_;
     list->clear();
     if (!controller().has_document())
         return;
@@ -38,7 +36,7 @@ void BookmarkCommands::refresh_bookmarks() {
 }
 
 void BookmarkCommands::_open_bookmark(QListWidgetItem* item) {
-    window().render->go_page(item->data(Qt::UserRole).toInt() - 1);
+    emit page_wanted(item->data(Qt::UserRole).toInt() - 1);
 }
 
 void BookmarkCommands::add_bookmark() {
@@ -55,12 +53,12 @@ void BookmarkCommands::add_bookmark() {
 void BookmarkCommands::remove_bookmark() {
     if (!require_doc())
         return;
-    const auto selected = window().bookmarks->selectedItems();
+    const auto selected = list_.selectedItems();
     if (selected.isEmpty()) {
         QMessageBox::information(parent(), brand::APP_NAME, "Silinecek yer imini seçin.");
         return;
     }
-    run_op("Yer imi silindi", app::remove_bookmark(window().bookmarks->row(selected.first())));
+    run_op("Yer imi silindi", app::remove_bookmark(list_.row(selected.first())));
 }
 
 }  // namespace velumo::app

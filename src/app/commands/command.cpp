@@ -2,17 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStatusBar>
 
 #include "dialogs/input_dialogs.h"
-#include "main_window.h"
 
 namespace velumo::app {
 
-Command::Command(MainWindow& window) : window_(window) {}
-
-DocumentController& Command::controller() const { return window_.controller(); }
-
-QWidget* Command::parent() const { return &window_; }
+Command::Command(const CommandContext& context) : context_(context) {}
 
 bool Command::require_doc() { return controller().require_doc(); }
 
@@ -32,7 +28,7 @@ bool Command::confirm_breaking_signatures() {
     return !controller().keeps_signatures() || confirm(parent(), DocumentController::breaks_signatures_question());
 }
 
-void Command::status(const QString& text, int ms) { window_.show_status(text, ms); }
+void Command::status(const QString& text, int ms) { context_.status.showMessage(text, ms); }
 
 QString Command::document_folder() {
     const std::optional<QString> path = controller().path();

@@ -4,13 +4,11 @@
 #include <QMessageBox>
 #include <QPixmap>
 
-#include "commands/page_commands.h"
-#include "commands/render_commands.h"
+#include "commands/companion_document.h"
 #include "controller/opened_pdf.h"
 #include "controller/operations/compare_operations.h"
 #include "core/brand.h"
 #include "dialogs/compare_dialog.h"
-#include "main_window.h"
 
 namespace velumo::app {
 
@@ -24,7 +22,7 @@ void CompareCommands::compare_pdf() {
 
 void CompareCommands::_compare_with(const QString& path) {
     // The other document lives until this returns, however the comparison or the dialog ends.
-    auto other = window().pages->_open_companion(path);
+    auto other = open_companion(controller(), parent(), path);
     if (!other)
         return;
     // Shown at once, the progress keeps the window on this tab until the result shows.
@@ -39,7 +37,7 @@ void CompareCommands::_compare_with(const QString& path) {
     CompareDialog dialog(parent(), summary, std::vector<int>(pages.begin(), pages.end()), [this, &other](int index) {
         return QPixmap::fromImage(difference_picture(controller(), *other, index));
     });
-    connect(&dialog, &CompareDialog::jump, this, guarded([this](int index) { window().render->go_page(index); }));
+    connect(&dialog, &CompareDialog::jump, this, guarded([this](int index) { emit page_wanted(index); }));
     dialog.exec();
 }
 

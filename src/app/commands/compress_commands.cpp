@@ -2,14 +2,12 @@
 
 #include <QMessageBox>
 
-#include "commands/file_commands.h"
 #include "controller/background_jobs.h"
 #include "controller/operations/compress_operations.h"
 #include "core/brand.h"
 #include "core/errors.h"
 #include "dialogs/input_dialogs.h"
 #include "dialogs/shrink_dialog.h"
-#include "main_window.h"
 
 namespace velumo::app {
 
@@ -45,7 +43,7 @@ void CompressCommands::compress() {
     status(result.removed.isEmpty() ? result.summary : result.summary + " " + result.removed, 8000);
     const QString told = result.removed.isEmpty() ? result.summary : result.summary + "\n" + result.removed;
     if (controller().tab_index(tab) == controller().doc_index() && confirm(parent(), told + "\n\nŞimdi kaydedilsin mi?"))
-        window().files->save();
+        emit save_wanted();
 }
 
 }  // namespace velumo::app

@@ -11,7 +11,6 @@
 #include "controller/operations/export_operations.h"
 #include "controller/operations/protection_operations.h"
 #include "core/errors.h"
-#include "main_window.h"
 
 namespace velumo::app {
 
@@ -23,7 +22,7 @@ const char* const kCopyingRestricted =
 }  // namespace
 
 bool ExportCommands::may_copy() {
-    return owner_rights(controller()).copy || window().protection->unlock_owner(kCopyingRestricted);
+    return owner_rights(controller()).copy || protection_.unlock_owner(kCopyingRestricted);
 }
 
 void ExportCommands::run_job(const QString& label, BackgroundJobs::Job job) {
@@ -83,7 +82,7 @@ void ExportCommands::export_docx() {
 void ExportCommands::print_doc() {
     if (!require_doc())
         return;
-    if (!owner_rights(controller()).print && !window().protection->unlock_owner(kPrintingRestricted))
+    if (!owner_rights(controller()).print && !protection_.unlock_owner(kPrintingRestricted))
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(controller().file_name());

@@ -9,9 +9,13 @@
 
 namespace velumo::app {
 
+class ProtectionCommands;
+
 class ExportCommands : public Command {
 public:
-    using Command::Command;
+    // Printing and copying text out may need the owner password, which `protection` asks for.
+    ExportCommands(const CommandContext& context, ProtectionCommands& protection)
+        : Command(context), protection_(protection) {}
 
     void export_png();
     void export_png_all();
@@ -24,6 +28,8 @@ private:
     void run_job(const QString& label, BackgroundJobs::Job job);
     // True when the text may be copied out, the owner password given if need be.
     bool may_copy();
+
+    ProtectionCommands& protection_;
 };
 
 }  // namespace velumo::app

@@ -12,10 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "commands/page_commands.h"
-#include "commands/render_commands.h"
 #include "commands/tab_commands.h"
-#include "commands/view_commands.h"
 #include "common/file_names.h"
 #include "controller/background_jobs.h"
 #include "controller/opened_pdf.h"
@@ -24,7 +21,6 @@
 #include "core/brand.h"
 #include "dialogs/download_progress.h"
 #include "dialogs/input_dialogs.h"
-#include "main_window.h"
 #include "services/open_target.h"
 #include "viewer/viewer.h"
 
@@ -80,18 +76,18 @@ void FileCommands::open_path(const QString& path, bool new_tab) {
 
 void FileCommands::_open_document(OpenedPdf pdf, const std::optional<QString>& path, const QString& password,
                                   bool force_new) {
-    window().viewer->commit_line_edit();
+    viewer_.commit_line_edit();
     if (path) {
         if (auto open = controller().tab_with_file(*path)) {
-            window().tabs->_switch_quietly(*open);
+            tabs_._switch_quietly(*open);
             return;  // that tab keeps its document, unsaved changes included
         }
     }
     if (force_new && !controller().tab_is_empty(controller().doc_index())) {
-        window().tabs->_save_tab_scroll();
+        tabs_._save_tab_scroll();
         controller().add_tab();
     } else {
-        window().tabs->_make_current_tab_for_new_document();
+        tabs_._make_current_tab_for_new_document();
     }
     controller().adopt(std::move(pdf), path, password);
     if (path)
@@ -102,7 +98,7 @@ void FileCommands::_open_document(OpenedPdf pdf, const std::optional<QString>& p
 
 void FileCommands::new_blank() {
     OpenedPdf blank = OpenedPdf::blank();
-    window().tabs->_make_current_tab_for_new_document();
+    tabs_._make_current_tab_for_new_document();
     controller().adopt(std::move(blank), std::nullopt, QString());
     _show_new_document();
 }
@@ -110,8 +106,8 @@ void FileCommands::new_blank() {
 // A newly placed document starts at the top of its first page, whatever the view showed before,
 // and is fitted to the width once the window has laid itself out.
 void FileCommands::_show_new_document() {
-    window().tabs->_show_current_tab();
-    QTimer::singleShot(0, &window(), guarded([this] { window().views->fit_width(); }));
+    tabs_._show_current_tab();
+    QTimer::singleShot(0, this, guarded([this] { emit width_fit_wanted(); }));
 }
 
 void FileCommands::new_from_images() {
@@ -131,8 +127,8 @@ void FileCommands::_new_from_paths(const QStringList& paths) {
     }
     _open_document(std::move(*pdf), std::nullopt, QString());
     controller().set_dirty(true);
-    window().tabs->_sync_doc_tabs();
-    window().update_title();
+    tabs_._sync_doc_tabs();
+    emit title_stale();
 }
 
 void FileCommands::_append_images(const QStringList& paths) { run_op("Resimler eklendi", append_images(paths), true); }
@@ -190,8 +186,8 @@ bool FileCommands::_write(const QString& path) {
         return false;
     }
     remember(path);
-    window().update_chrome();
-    window().tabs->_sync_doc_tabs();
+    emit chrome_stale();
+    tabs_._sync_doc_tabs();
     status("Kaydedildi", 3000);
     return true;
 }
@@ -223,8 +219,8 @@ void FileCommands::close_event(QCloseEvent* event) {
     controller().jobs().wait();
     const int previous = controller().doc_index();
     for (int i = 0; i < controller().doc_count(); ++i) {
-        if (!window().tabs->_settle_tab(i)) {
-            window().tabs->_show_tab(previous);
+        if (!tabs_._settle_tab(i)) {
+            tabs_._show_tab(previous);
             event->ignore();
             return;
         }
@@ -246,7 +242,7 @@ void FileCommands::remember(const QString& path) {
 }
 
 void FileCommands::rebuild_recent() {
-    QMenu* menu = window().recent_menu;
+    QMenu* menu = &recent_;
     menu->clear();
     const QStringList recent = QSettings().value("recent").toStringList();
     if (recent.isEmpty()) {
@@ -292,7 +288,7 @@ void FileCommands::drop(QDropEvent* event) {
     if (!controller().has_document()) {
         open_path(pdfs.takeFirst());
         if (!pdfs.isEmpty() && controller().has_document())
-            window().pages->_merge_paths(pdfs, -1);
+            emit merge_wanted(pdfs);
         return;
     }
     QMessageBox box(QMessageBox::Question, brand::APP_NAME, "Bırakılan PDF ne yapılsın?", QMessageBox::NoButton,
@@ -302,7 +298,7 @@ void FileCommands::drop(QDropEvent* event) {
     box.addButton("Vazgeç", QMessageBox::RejectRole);
     box.exec();
     if (box.clickedButton() == append) {
-        window().pages->_merge_paths(pdfs, -1);
+        emit merge_wanted(pdfs);
     } else if (box.clickedButton() == open_new) {
         for (const QString& pdf : pdfs)
             open_path(pdf, true);

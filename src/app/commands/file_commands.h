@@ -10,14 +10,23 @@
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
+class QMenu;
+
+namespace velumo::viewer {
+class Viewer;
+}
 
 namespace velumo::app {
 
 class OpenedPdf;
+class TabCommands;
 
 class FileCommands : public Command {
 public:
-    using Command::Command;
+    // Documents go into the tabs of `tabs`; an inline edit in `viewer` is committed before one
+    // comes in; `recent` is the menu of the recent files.
+    FileCommands(const CommandContext& context, TabCommands& tabs, viewer::Viewer& viewer, QMenu& recent)
+        : Command(context), tabs_(tabs), viewer_(viewer), recent_(recent) {}
 
     void open_file();
     // One PDF or image file; `new_tab` forces a new tab.
@@ -48,6 +57,11 @@ public:
     void close_event(QCloseEvent* event);
     void drag_enter(QDragEnterEvent* event);
     void drop(QDropEvent* event);
+
+private:
+    TabCommands& tabs_;
+    viewer::Viewer& viewer_;
+    QMenu& recent_;
 };
 
 }  // namespace velumo::app

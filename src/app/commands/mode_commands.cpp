@@ -20,7 +20,6 @@
 #include "common/annotation_names.h"
 #include "controller/page_queries.h"
 #include "dialogs/input_dialogs.h"
-#include "main_window.h"
 #include "mode_help.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
@@ -30,6 +29,21 @@ namespace velumo::app {
 namespace {
 
 Point point_of(const QPointF& p) { return {p.x(), p.y()}; }
+
+// How the side panel takes a field's value: a check box, a drop-down of the options (a radio
+// group, a combo box, a list of one value), a list for several values, or the text; buttons and
+// signature fields have none.
+enum class ValueControl { none, check, choice, choices, text };
+
+ValueControl value_control(const std::string& kind, bool multi_select) {
+    if (kind == "button" || kind == "signature")
+        return ValueControl::none;
+    if (kind == "checkbox")
+        return ValueControl::check;
+    if (kind == "radio" || kind == "combo" || (kind == "list" && !multi_select))
+        return ValueControl::choice;
+    return kind == "list" ? ValueControl::choices : ValueControl::text;
+}
 QRectF rect_of(const Rect& r) { return {QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)}; }
 
 struct Placement {
@@ -53,18 +67,18 @@ void ModeCommands::set_mode(const QString& new_mode) {
     if (new_mode == "sign" && mode != "sign")
         pending_sign.reset();
     if (mode == "sign" && new_mode != "sign")
-        window().signatures->cancel_waiting();
+        signatures_.cancel_waiting();
     mode = new_mode;
     _moving.reset();
-    window().viewer->canvas()->set_ghost(std::nullopt);
-    for (auto it = mode_buttons.begin(); it != mode_buttons.end(); ++it) {
+    parts_.viewer.canvas()->set_ghost(std::nullopt);
+    for (auto it = parts_.buttons.begin(); it != parts_.buttons.end(); ++it) {
         for (QToolButton* button : it.value()) {
             QSignalBlocker block(button);
             button->setChecked(it.key() == new_mode);
         }
     }
-    window().viewer->set_mode(new_mode);
-    window().help_label->setText(MODE_HELP.value(new_mode));
+    parts_.viewer.set_mode(new_mode);
+    parts_.help.setText(MODE_HELP.value(new_mode));
 }
 
 void ModeCommands::_gesture(const viewer::GestureRecord& gesture) {
@@ -75,10 +89,10 @@ void ModeCommands::_gesture(const viewer::GestureRecord& gesture) {
     if (gesture.page >= 0 && gesture.page < count && gesture.page != page) {
         page = gesture.page;
         {
-            QSignalBlocker block(window().thumbs);
-            window().thumbs->setCurrentRow(gesture.page);
+            QSignalBlocker block(parts_.thumbs);
+            parts_.thumbs.setCurrentRow(gesture.page);
         }
-        window().update_chrome();
+        emit chrome_stale();
     }
     const Point point = point_of(gesture.p1);
     const Point end = point_of(gesture.p2);
@@ -91,7 +105,7 @@ void ModeCommands::_gesture(const viewer::GestureRecord& gesture) {
         _ink(points);
     } else if (gesture.kind == "click") {
         _moving.reset();
-        window().viewer->canvas()->setCursor(Qt::ArrowCursor);
+        parts_.viewer.canvas()->setCursor(Qt::ArrowCursor);
         _click(point);
     } else if (gesture.kind == "drag") {
         if (mode == "select" && _moving)
@@ -103,7 +117,7 @@ void ModeCommands::_gesture(const viewer::GestureRecord& gesture) {
 
 void ModeCommands::_arm_move(Point point) {
     _moving.reset();
-    viewer::DocumentCanvas* canvas = window().viewer->canvas();
+    viewer::DocumentCanvas* canvas = parts_.viewer.canvas();
     canvas->set_ghost(std::nullopt);
     if (mode != "select")
         return;
@@ -120,7 +134,7 @@ void ModeCommands::_arm_move(Point point) {
 
 void ModeCommands::_finish_move(Point start, Point end) {
     const std::optional<ArmedMove> armed = std::exchange(_moving, std::nullopt);
-    viewer::DocumentCanvas* canvas = window().viewer->canvas();
+    viewer::DocumentCanvas* canvas = parts_.viewer.canvas();
     canvas->set_ghost(std::nullopt);
     canvas->setCursor(Qt::ArrowCursor);
     if (!armed)
@@ -201,7 +215,7 @@ void ModeCommands::_drag(Point p1, Point p2) {
 
 void ModeCommands::_place_signature(int page, const Rect& rect, bool dragged) {
     // A certificate waiting for its place takes the box drawn, or the page's free area on a click.
-    if (window().signatures->place_certificate(page, dragged ? std::optional<Rect>(rect) : std::nullopt))
+    if (signatures_.place_certificate(page, dragged ? std::optional<Rect>(rect) : std::nullopt))
         return;
     // Once a signature has been placed, a stray click must not place it again.
     if (pending_sign && !dragged) {
@@ -233,8 +247,8 @@ void ModeCommands::_begin_line_edit(Point point) {
     }
     controller().view().line_edit = LineEdit{*paragraph, page};
     const ParagraphFace face = paragraph_face(*paragraph);
-    window().viewer->begin_line_edit(rect_of(paragraph->box), QString::fromStdString(paragraph->text), paragraph->size,
-                                     paragraph->cursor, page, viewer::EditorFace{face.family, face.bold, face.italic});
+    parts_.viewer.begin_line_edit(rect_of(paragraph->box), QString::fromStdString(paragraph->text), paragraph->size,
+                                  paragraph->cursor, page, viewer::EditorFace{face.family, face.bold, face.italic});
     status("Paragrafı yerinde düzenleyin. Enter kaydeder, Esc vazgeçer.", 5000);
 }
 
@@ -248,69 +262,76 @@ void ModeCommands::_commit_line_edit(const QString& text) {
 void ModeCommands::_cancel_line_edit() { controller().view().line_edit.reset(); }
 
 void ModeCommands::_show_object(const PageObject& object) {
-    MainWindow& w = window();
+    SelectionPanel& panel = parts_.selection;
     const int page = controller().view().page_index;
-    controller().view().selection = Selection{object.kind.toStdString(), object.xref, page};
-    w.viewer->canvas()->set_selection_outline(viewer::PageBox{page, rect_of(object.rect)});
-    w.form_box->show();
-    w.form_value->hide();
-    w.form_check->hide();
-    w.form_choice->hide();
-    w.form_list->hide();
+    controller().view().selection =
+        Selection{object.kind.toStdString(), object.xref, page, object.field_kind.toStdString(), object.multi_select};
+    parts_.viewer.canvas()->set_selection_outline(viewer::PageBox{page, rect_of(object.rect)});
+    panel.box.show();
+    panel.value.hide();
+    panel.check.hide();
+    panel.choice.hide();
+    panel.list.hide();
     if (object.kind == "widget") {
-        w.form_name->setText((object.name.isEmpty() ? QString("(adsız alan)") : object.name) + " — sürükleyerek taşıyın");
-        w.form_apply->setText("Değeri kaydet");
+        panel.name.setText((object.name.isEmpty() ? QString("(adsız alan)") : object.name) + " — sürükleyerek taşıyın");
+        panel.apply.setText("Değeri kaydet");
         _show_field_value(object);
     } else if (object.type == "FreeText") {
-        w.form_name->setText("Yazı kutusu — sürükleyerek taşıyın");
-        w.form_value->setText(object.text);
-        w.form_value->show();
-        w.form_apply->setText("Metni kaydet");
-        w.form_apply->show();
+        panel.name.setText("Yazı kutusu — sürükleyerek taşıyın");
+        panel.value.setText(object.text);
+        panel.value.show();
+        panel.apply.setText("Metni kaydet");
+        panel.apply.show();
     } else {
-        w.form_name->setText((object.text.isEmpty() ? annotation_kind_name(object.type) : object.text) +
-                             " — sürükleyerek taşıyın");
-        w.form_apply->hide();
+        panel.name.setText((object.text.isEmpty() ? annotation_kind_name(object.type) : object.text) +
+                           " — sürükleyerek taşıyın");
+        panel.apply.hide();
     }
 }
 
-// The control for the field's value: a check box, a drop-down of the options (a radio group, a
-// combo box, a list; typed text too for an editable combo box), a list of them for several values,
-// or the text; buttons and signature fields have none.
+// The control for the field's value, filled with it.
 void ModeCommands::_show_field_value(const PageObject& field) {
-    MainWindow& w = window();
-    const QString& kind = field.field_kind;
-    w.form_apply->setVisible(kind != "button" && kind != "signature");
-    if (kind == "checkbox") {
-        w.form_check->show();
-        w.form_check->setChecked(field.checked);
-    } else if (kind == "radio" || kind == "combo" || (kind == "list" && !field.multi_select)) {
-        w.form_choice->clear();
-        w.form_choice->setEditable(field.editable);
-        if (kind != "radio")
-            w.form_choice->addItem(QString(), QString());  // nothing chosen
+    SelectionPanel& panel = parts_.selection;
+    const ValueControl control = value_control(field.field_kind.toStdString(), field.multi_select);
+    panel.apply.setVisible(control != ValueControl::none);
+    switch (control) {
+    case ValueControl::none:
+        break;
+    case ValueControl::check:
+        panel.check.show();
+        panel.check.setChecked(field.checked);
+        break;
+    case ValueControl::choice: {
+        panel.choice.clear();
+        panel.choice.setEditable(field.editable);
+        if (field.field_kind != "radio")
+            panel.choice.addItem(QString(), QString());  // nothing chosen
         for (int i = 0; i < field.options.size(); ++i)
-            w.form_choice->addItem(field.labels.value(i, field.options[i]), field.options[i]);
+            panel.choice.addItem(field.labels.value(i, field.options[i]), field.options[i]);
         const QString value = field.values.value(0);
-        const int at = w.form_choice->findData(value);
+        const int at = panel.choice.findData(value);
         if (at >= 0)
-            w.form_choice->setCurrentIndex(at);
+            panel.choice.setCurrentIndex(at);
         else if (field.editable)
-            w.form_choice->setEditText(value);
+            panel.choice.setEditText(value);
         else
-            w.form_choice->setCurrentIndex(-1);
-        w.form_choice->show();
-    } else if (kind == "list") {
-        w.form_list->clear();
+            panel.choice.setCurrentIndex(-1);
+        panel.choice.show();
+        break;
+    }
+    case ValueControl::choices:
+        panel.list.clear();
         for (int i = 0; i < field.options.size(); ++i) {
-            auto* item = new QListWidgetItem(field.labels.value(i, field.options[i]), w.form_list);
+            auto* item = new QListWidgetItem(field.labels.value(i, field.options[i]), &panel.list);
             item->setData(Qt::UserRole, field.options[i]);
             item->setSelected(field.values.contains(field.options[i]));
         }
-        w.form_list->show();
-    } else if (kind != "button" && kind != "signature") {
-        w.form_value->show();
-        w.form_value->setText(field.text);
+        panel.list.show();
+        break;
+    case ValueControl::text:
+        panel.value.show();
+        panel.value.setText(field.text);
+        break;
     }
 }
 
@@ -329,8 +350,8 @@ void ModeCommands::_click_widget(Point point, const PageObject& widget) {
 
 void ModeCommands::clear_selection() {
     controller().view().selection.reset();
-    window().viewer->canvas()->set_selection_outline(std::nullopt);
-    window().form_box->hide();
+    parts_.viewer.canvas()->set_selection_outline(std::nullopt);
+    parts_.selection.box.hide();
 }
 
 void ModeCommands::apply_form() {
@@ -338,7 +359,7 @@ void ModeCommands::apply_form() {
     if (!selected)
         return;
     if (selected->kind == "annot") {
-        const QString text = window().form_value->text().trimmed();
+        const QString text = parts_.selection.value.text().trimmed();
         if (text.isEmpty())
             return;
         const auto look = text_box_look(controller(), selected->page, selected->xref);
@@ -346,24 +367,33 @@ void ModeCommands::apply_form() {
             run_op("Yazı güncellendi", update_text_box(selected->page, selected->xref, text, look->size, look->color));
         return;
     }
-    MainWindow& w = window();
+    SelectionPanel& panel = parts_.selection;
     Operation set;
-    if (!w.form_check->isHidden()) {
-        set = set_field_flag(selected->page, selected->xref, w.form_check->isChecked());
-    } else if (!w.form_choice->isHidden()) {
+    switch (value_control(selected->field_kind, selected->multi_select)) {
+    case ValueControl::none:
+        return;
+    case ValueControl::check:
+        set = set_field_flag(selected->page, selected->xref, panel.check.isChecked());
+        break;
+    case ValueControl::choice: {
         // An option by its value; typed text in an editable combo box as it stands.
-        const int at = w.form_choice->currentIndex();
-        const bool typed = w.form_choice->isEditable() && (at < 0 || w.form_choice->currentText() != w.form_choice->itemText(at));
+        const int at = panel.choice.currentIndex();
+        const bool typed = panel.choice.isEditable() && (at < 0 || panel.choice.currentText() != panel.choice.itemText(at));
         set = set_field_text(selected->page, selected->xref,
-                             typed ? w.form_choice->currentText() : w.form_choice->itemData(at).toString());
-    } else if (!w.form_list->isHidden()) {
+                             typed ? panel.choice.currentText() : panel.choice.itemData(at).toString());
+        break;
+    }
+    case ValueControl::choices: {
         QStringList values;
-        for (int i = 0; i < w.form_list->count(); ++i)
-            if (w.form_list->item(i)->isSelected())
-                values << w.form_list->item(i)->data(Qt::UserRole).toString();
+        for (int i = 0; i < panel.list.count(); ++i)
+            if (panel.list.item(i)->isSelected())
+                values << panel.list.item(i)->data(Qt::UserRole).toString();
         set = set_field_choices(selected->page, selected->xref, values);
-    } else {
-        set = set_field_text(selected->page, selected->xref, w.form_value->text());
+        break;
+    }
+    case ValueControl::text:
+        set = set_field_text(selected->page, selected->xref, panel.value.text());
+        break;
     }
     run_fill("Form alanı güncellendi", set);
 }

@@ -13,11 +13,46 @@
 #include "dialogs/signature_dialog.h"
 #include "viewer/gesture.h"
 
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 class QToolButton;
+
+namespace velumo::viewer {
+class Viewer;
+}
 
 namespace velumo::app {
 
 struct PageObject;
+class SignatureCommands;
+class ThumbnailList;
+
+// The side panel's selection box: the object's name, the controls for its value and the button
+// that applies it.
+struct SelectionPanel {
+    QGroupBox& box;
+    QLabel& name;
+    QLineEdit& value;
+    QCheckBox& check;
+    QComboBox& choice;  // a radio group's, combo box's or list's options
+    QListWidget& list;  // a multiple-choice list's options
+    QPushButton& apply;
+};
+
+// What the modes drive: the view, the thumbnail list (a gesture on another page makes it
+// current), the mode's help text, the selection box and each mode's buttons on the surfaces.
+struct ModeParts {
+    viewer::Viewer& viewer;
+    ThumbnailList& thumbs;
+    QLabel& help;
+    SelectionPanel selection;
+    const QMap<QString, QList<QToolButton*>>& buttons;
+};
 
 // An object armed for moving by a press in select mode; rect is in page coordinates.
 struct ArmedMove {
@@ -28,7 +63,9 @@ struct ArmedMove {
 
 class ModeCommands : public Command {
 public:
-    using Command::Command;
+    // A certificate signature waiting in `signatures` is placed in the mode "sign".
+    ModeCommands(const CommandContext& context, const ModeParts& parts, SignatureCommands& signatures)
+        : Command(context), parts_(parts), signatures_(signatures) {}
 
     void set_mode(const QString& mode);
     void clear_selection();
@@ -45,7 +82,6 @@ public:
     // until the mode is entered again.
     std::optional<SignatureChoice> pending_sign;
     std::optional<ArmedMove> _moving;
-    QMap<QString, QList<QToolButton*>> mode_buttons;  // filled as the window builds its surfaces
 
 private:
     void _arm_move(Point point);
@@ -59,6 +95,9 @@ private:
     void _show_object(const PageObject& object);
     void _show_field_value(const PageObject& field);
     void _click_widget(Point point, const PageObject& widget);
+
+    ModeParts parts_;
+    SignatureCommands& signatures_;
 };
 
 }  // namespace velumo::app

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "commands/render_commands.h"
+#include "commands/companion_document.h"
 #include "common/file_names.h"
 #include "controller/opened_pdf.h"
 #include "controller/operations/page_operations.h"
@@ -18,7 +18,6 @@
 #include "core/brand.h"
 #include "dialogs/input_dialogs.h"
 #include "dialogs/page_dialogs.h"
-#include "main_window.h"
 #include "thumbnail_list.h"
 
 namespace velumo::app {
@@ -52,14 +51,14 @@ void PageCommands::duplicate_current() { duplicate_index(controller().view().pag
 
 void PageCommands::duplicate_index(int index) {
     if (require_doc() && run_op("Sayfa çoğaltıldı", duplicate_page(index), true))
-        window().render->go_page(index + 1);
+        emit page_wanted(index + 1);
 }
 
 void PageCommands::add_blank() { add_blank_at(controller().view().page_index); }
 
 void PageCommands::add_blank_at(int index) {
     if (require_doc() && run_op("Boş sayfa eklendi", insert_blank_after(index), true))
-        window().render->go_page(index + 1);
+        emit page_wanted(index + 1);
 }
 
 // The fixed sequence of every reorder: the flag and the new current page first, the old page back
@@ -70,9 +69,9 @@ bool PageCommands::_apply_order(const std::vector<int>& order, int new_page, int
     const bool done = run_breaking_op(success, app::reorder_pages(order), true);
     if (!done) {
         controller().view().page_index = old_page;
-        window().refresh_view(true);
+        emit view_stale();
     } else {
-        window().render->show_page_top(new_page);  // the page moved: the view goes with it
+        emit page_top_wanted(new_page);  // the page moved: the view goes with it
     }
     return done;
 }
@@ -80,7 +79,7 @@ bool PageCommands::_apply_order(const std::vector<int>& order, int new_page, int
 void PageCommands::_thumbs_reordered() {
     if (_sorting_pages || !controller().has_pages())
         return;
-    ThumbnailList* thumbs = window().thumbs;
+    ThumbnailList* thumbs = &thumbs_;
     std::vector<int> order;
     for (int row = 0; row < thumbs->count(); ++row) {
         QListWidgetItem* item = thumbs->item(row);
@@ -124,11 +123,11 @@ void PageCommands::reorder_pages() {
     const auto found = std::find(order->begin(), order->end(), before);
     const int new_page = found == order->end() ? 0 : static_cast<int>(found - order->begin());
     if (_apply_order(*order, new_page, before, "Sayfa sırası değişti"))
-        window().render->go_page(new_page);
+        emit page_wanted(new_page);
 }
 
 void PageCommands::_thumb_menu(const QPoint& position) {
-    QListWidgetItem* item = window().thumbs->itemAt(position);
+    QListWidgetItem* item = thumbs_.itemAt(position);
     if (!item || !controller().has_pages())
         return;
     const int index = item->data(Qt::UserRole).toInt();
@@ -147,7 +146,7 @@ void PageCommands::_thumb_menu(const QPoint& position) {
     add("Çoğalt", [this, index] { duplicate_index(index); });
     menu.addSeparator();
     add("Sil", [this, index] { delete_index(index); });
-    menu.exec(window().thumbs->viewport()->mapToGlobal(position));
+    menu.exec(thumbs_.viewport()->mapToGlobal(position));
 }
 
 void PageCommands::merge_files() {
@@ -171,41 +170,12 @@ void PageCommands::insert_after(int index) {
 void PageCommands::_merge_paths(const QStringList& paths, int position) {
     std::vector<OpenedPdf> companions;
     for (const QString& path : paths) {
-        auto companion = _open_companion(path);
+        auto companion = open_companion(controller(), parent(), path);
         if (!companion)
             return;
         companions.push_back(std::move(*companion));
     }
     run_op("Sayfalar eklendi", insert_documents(std::move(companions), position), true);
-}
-
-std::optional<OpenedPdf> PageCommands::_open_companion(const QString& path) {
-    const auto own = controller().path();
-    if (own && canonical(*own) == canonical(path))
-        return OpenedPdf::copy_of_current(controller());
-    for (;;) {
-        std::optional<OpenedPdf> pdf;
-        try {
-            pdf.emplace(OpenedPdf::open(path));
-            if (!pdf->needs_password()) {
-                if (pdf->check_pages() == 0) {
-                    QMessageBox::warning(parent(), brand::APP_NAME, "Dosyada sayfa yok.");
-                    return std::nullopt;
-                }
-                return pdf;
-            }
-        } catch (const std::exception& e) {
-            QMessageBox::warning(parent(), brand::APP_NAME, "Dosya açılamadı.\n\n" + message_of(e, "Dosya açılamadı: " + path + ":"));
-            return std::nullopt;
-        }
-        auto password = ask_password(parent(), path);
-        if (!password)
-            return std::nullopt;
-        if (pdf->authenticate(*password) && pdf->check_pages() > 0)
-            return pdf;
-        pdf.reset();
-        QMessageBox::warning(parent(), brand::APP_NAME, "Parola yanlış.");
-    }
 }
 
 void PageCommands::extract_index(int index) {

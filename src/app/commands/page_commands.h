@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 #include "commands/command.h"
@@ -13,11 +12,12 @@ class QPoint;
 
 namespace velumo::app {
 
-class OpenedPdf;
+class ThumbnailList;
 
 class PageCommands : public Command {
 public:
-    using Command::Command;
+    // `thumbs` is the thumbnail list, whose context menu and reordering these serve.
+    PageCommands(const CommandContext& context, ThumbnailList& thumbs) : Command(context), thumbs_(thumbs) {}
 
     void rotate_current(int delta);
     void rotate_index(int index, int delta);
@@ -37,9 +37,6 @@ public:
     void reorder_pages();
     // The files' pages at `position` (-1: after the last page), as one undo step.
     void _merge_paths(const QStringList& paths, int position);
-    // Another PDF to take pages from: the open file's own current state when it is that file;
-    // nothing (after telling why) when it cannot be opened or the password is not given.
-    std::optional<OpenedPdf> _open_companion(const QString& path);
 
     // the thumbnail list's notifications
     void _thumb_menu(const QPoint& position);
@@ -49,6 +46,8 @@ public:
 
 private:
     bool _apply_order(const std::vector<int>& order, int new_page, int old_page, const QString& success);
+
+    ThumbnailList& thumbs_;
 };
 
 }  // namespace velumo::app

@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "commands/render_commands.h"
 #include "controller/operations/privacy_operations.h"
 #include "core/brand.h"
 #include "dialogs/privacy_dialogs.h"
-#include "main_window.h"
 
 namespace velumo::app {
 
@@ -34,17 +32,17 @@ void PrivacyCommands::redact_search() {
                 for (const Rect& box : hit.boxes)
                     view.hits.push_back({hit.page, box});
                 view.hit_index = 0;
-                window().render->go_page(hit.page);
+                emit page_wanted(hit.page);
             }));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     std::tie(tab.hits, tab.hit_index, tab.query) = search;
     const std::vector<RedactionHit> hits = accepted ? dialog.ticked() : std::vector<RedactionHit>{};
     if (hits.empty()) {
-        window().render->render_page();
+        emit redraw_wanted();
         return;
     }
     if (!run_breaking_op(QString("%1 bulgu karartıldı").arg(hits.size()), redact_hits(hits), false))
-        window().render->render_page();
+        emit redraw_wanted();
 }
 
 void PrivacyCommands::remove_hidden() {

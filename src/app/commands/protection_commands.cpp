@@ -4,13 +4,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include "commands/file_commands.h"
 #include "core/brand.h"
-#include "commands/tab_commands.h"
 #include "controller/operations/protection_operations.h"
 #include "dialogs/document_dialogs.h"
 #include "dialogs/input_dialogs.h"
-#include "main_window.h"
 
 namespace velumo::app {
 
@@ -28,7 +25,7 @@ bool ProtectionCommands::unlock_owner(const QString& why) {
         QMessageBox::warning(parent(), brand::APP_NAME, "Sahip parolası yanlış.");
         return false;
     }
-    window().update_chrome();
+    emit chrome_stale();
     status("Sahip parolası kabul edildi", 4000);
     return true;
 }
@@ -46,7 +43,7 @@ void ProtectionCommands::set_password() {
     show_unsaved();
     status("Parola kaydedilince uygulanır.", 4000);
     if (confirm(parent(), "Belge şimdi kaydedilsin mi?"))
-        window().files->save();
+        emit save_wanted();
 }
 
 void ProtectionCommands::clear_password() {
@@ -70,8 +67,8 @@ void ProtectionCommands::edit_metadata() {
 }
 
 void ProtectionCommands::show_unsaved() {
-    window().update_chrome();
-    window().tabs->_sync_doc_tabs();
+    emit chrome_stale();
+    emit tabs_stale();
 }
 
 }  // namespace velumo::app

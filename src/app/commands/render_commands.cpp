@@ -9,10 +9,7 @@
 #include <algorithm>
 #include <set>
 
-#include "commands/mode_commands.h"
-#include "commands/page_commands.h"
 #include "controller/page_images.h"
-#include "main_window.h"
 #include "thumbnail_list.h"
 #include "viewer/page_layout.h"
 #include "viewer/viewer.h"
@@ -25,12 +22,12 @@ void RenderCommands::_clear_render_caches() {
 }
 
 void RenderCommands::render_page() {
-    viewer::Viewer* viewer = window().viewer;
+    viewer::Viewer* viewer = &viewer_;
     if (!controller().has_pages()) {
         viewer->show_empty();
         return;
     }
-    const ViewSettings& view = window().view;
+    const ViewSettings& view = view_;
     // A view turned by a right angle lays the pages out in their turned shapes.
     const bool across = viewer::turned_across(view.view_rotation);
     std::vector<QSizeF> sizes;
@@ -62,15 +59,15 @@ QList<viewer::OverlayRecord> RenderCommands::_page_overlays(int index) {
 }
 
 void RenderCommands::_fill_visible_page_pixmaps(const QList<int>& indexes) {
-    const double ratio = std::max(1.0, window().devicePixelRatioF());
+    const double ratio = std::max(1.0, parent()->devicePixelRatioF());
     const double zoom = controller().view().zoom;
     for (int index : indexes)
-        if (auto image = controller().images().page_image(index, zoom, ratio, window().view.page_invert))
-            window().viewer->set_page_pixmap(index, *image, _page_overlays(index));
+        if (auto image = controller().images().page_image(index, zoom, ratio, view_.page_invert))
+            viewer_.set_page_pixmap(index, *image, _page_overlays(index));
 }
 
 std::pair<int, int> RenderCommands::_scroll_position() {
-    return {window().viewer->horizontalScrollBar()->value(), window().viewer->verticalScrollBar()->value()};
+    return {viewer_.horizontalScrollBar()->value(), viewer_.verticalScrollBar()->value()};
 }
 
 // In continuous mode the current page follows the scroll: the page filling most of the view.
@@ -79,25 +76,25 @@ void RenderCommands::_viewer_pages_visible(const QList<int>& indexes) {
     if (!controller().has_pages())
         return;
     _fill_visible_page_pixmaps(indexes);
-    if (!window().view.continuous_scroll || indexes.isEmpty())
+    if (!view_.continuous_scroll || indexes.isEmpty())
         return;
     TabView& tab = controller().view();
     if (_navigating || tab.navigated_scroll == _scroll_position())
         return;
     tab.navigated_scroll.reset();
-    const std::optional<int> shown = window().viewer->page_filling_view();
+    const std::optional<int> shown = viewer_.page_filling_view();
     if (!shown || *shown == tab.page_index)
         return;
     tab.page_index = *shown;
     {
-        QSignalBlocker block(window().thumbs);
-        window().thumbs->setCurrentRow(*shown);
+        QSignalBlocker block(thumbs_);
+        thumbs_.setCurrentRow(*shown);
     }
-    window().update_chrome();
+    emit chrome_stale();
 }
 
 void RenderCommands::show_page_top(int page) {
-    viewer::Viewer* viewer = window().viewer;
+    viewer::Viewer* viewer = &viewer_;
     {
         QScopedValueRollback navigating(_navigating, true);
         viewer->show_page_top(page);
@@ -110,13 +107,13 @@ void RenderCommands::show_page_top(int page) {
 void RenderCommands::go_page(int index) {
     if (!controller().has_pages())
         return;
-    viewer::Viewer* viewer = window().viewer;
+    viewer::Viewer* viewer = &viewer_;
     viewer->commit_line_edit();
     const int count = controller().page_count();
     int& page = controller().view().page_index;
     page = std::clamp(index, 0, count - 1);
-    window().modes->clear_selection();
-    if (window().view.continuous_scroll) {
+    emit selection_stale();
+    if (view_.continuous_scroll) {
         const auto& placed = viewer->canvas()->page_slots();
         bool all_pages = static_cast<int>(placed.size()) == count;
         for (std::size_t i = 0; all_pages && i < placed.size(); ++i)
@@ -127,7 +124,7 @@ void RenderCommands::go_page(int index) {
         render_page();
     }
     show_page_top(page);
-    ThumbnailList* thumbs = window().thumbs;
+    ThumbnailList* thumbs = &thumbs_;
     {
         QSignalBlocker block(thumbs);
         thumbs->setCurrentRow(page);
@@ -135,13 +132,13 @@ void RenderCommands::go_page(int index) {
     if (QListWidgetItem* item = thumbs->item(page))
         thumbs->scrollToItem(item);
     _ensure_visible_thumbs();
-    window().update_chrome();
+    emit chrome_stale();
 }
 
 void RenderCommands::step_page(int delta) { go_page(controller().view().page_index + delta); }
 
 void RenderCommands::_thumb_changed(int row) {
-    if (window().pages->_sorting_pages || row < 0 || window().thumbs->dragging())
+    if (row < 0 || thumbs_.dragging())
         return;
     go_page(row);
 }
@@ -150,7 +147,7 @@ void RenderCommands::refresh_thumbs() {
     _thumb_ready.clear();
     _thumb_icons.clear();
     _thumb_bytes = 0;
-    ThumbnailList* thumbs = window().thumbs;
+    ThumbnailList* thumbs = &thumbs_;
     {
         QSignalBlocker block(thumbs);
         thumbs->clear();
@@ -169,7 +166,7 @@ void RenderCommands::refresh_thumbs() {
 }
 
 std::pair<int, int> RenderCommands::_visible_thumb_range() {
-    ThumbnailList* thumbs = window().thumbs;
+    ThumbnailList* thumbs = &thumbs_;
     const int count = thumbs->count();
     if (count == 0)
         return {0, 0};
@@ -186,7 +183,7 @@ std::pair<int, int> RenderCommands::_visible_thumb_range() {
 }
 
 void RenderCommands::_ensure_visible_thumbs() {
-    if (!controller().has_pages() || window().thumbs->count() == 0)
+    if (!controller().has_pages() || thumbs_.count() == 0)
         return;
     const auto [start, end] = _visible_thumb_range();
     const int count = controller().page_count();
@@ -212,7 +209,7 @@ void RenderCommands::release_far_thumbs(const std::set<int>& drawn, int start, i
     for (const auto& [distance, row] : others) {
         if (_thumb_bytes <= _thumb_budget)
             return;
-        if (QListWidgetItem* item = window().thumbs->item(row))
+        if (QListWidgetItem* item = thumbs_.item(row))
             item->setIcon(QIcon());
         _thumb_ready.remove({document, row});
         _thumb_bytes -= _thumb_icons[row];
@@ -225,13 +222,13 @@ void RenderCommands::_thumbs_scrolled() { _ensure_visible_thumbs(); }
 void RenderCommands::refresh_one_thumb(int index) {
     if (!controller().has_pages())
         return;
-    QListWidgetItem* item = window().thumbs->item(index);
+    QListWidgetItem* item = thumbs_.item(index);
     if (!item || index >= controller().page_count())
         return;
     const QPair<quint64, int> ready{controller().document_id(), index};
     if (_thumb_ready.contains(ready) && !item->icon().isNull())
         return;
-    auto image = controller().images().thumbnail(index, window().view.page_invert);
+    auto image = controller().images().thumbnail(index, view_.page_invert);
     if (!image)
         return;
     item->setIcon(QIcon(QPixmap::fromImage(*image)));

@@ -11,13 +11,22 @@
 #include <utility>
 
 #include "commands/command.h"
+#include "view_settings.h"
 #include "viewer/page_slot.h"
+
+namespace velumo::viewer {
+class Viewer;
+}
 
 namespace velumo::app {
 
+class ThumbnailList;
+
 class RenderCommands : public Command {
 public:
-    using Command::Command;
+    // Lays the pages out in `viewer` as `view` says and draws the thumbnails into `thumbs`.
+    RenderCommands(const CommandContext& context, viewer::Viewer& viewer, ThumbnailList& thumbs, const ViewSettings& view)
+        : Command(context), viewer_(viewer), thumbs_(thumbs), view_(view) {}
 
     void render_page();
     void go_page(int index);
@@ -49,6 +58,10 @@ public:
 
 private:
     void release_far_thumbs(const std::set<int>& drawn, int start, int end);
+
+    viewer::Viewer& viewer_;
+    ThumbnailList& thumbs_;
+    const ViewSettings& view_;
 
     std::map<int, qsizetype> _thumb_icons;  // rows drawn with an icon, and its bytes
     qsizetype _thumb_bytes = 0;

@@ -3,14 +3,12 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "commands/render_commands.h"
 #include "controller/background_search.h"
-#include "main_window.h"
-#include "viewer/viewer.h"
 
 namespace velumo::app {
 
-SearchCommands::SearchCommands(MainWindow& window) : Command(window) {
+SearchCommands::SearchCommands(const CommandContext& context, QLineEdit& edit, QLabel& label)
+    : Command(context), edit_(edit), label_(label) {
     BackgroundSearch& search = controller().search();
     connect(&search, &BackgroundSearch::found, this,
             guarded([this, &search](const std::vector<SearchHit>& hits) { hits_found(search.owner(), hits); }));
@@ -21,7 +19,7 @@ SearchCommands::SearchCommands(MainWindow& window) : Command(window) {
 void SearchCommands::run_search(bool forward) {
     if (!require_doc())
         return;
-    const QString query = window().search_edit->text().trimmed();
+    const QString query = edit_.text().trimmed();
     if (query.isEmpty())
         return;
     TabView& tab = controller().view();
@@ -30,7 +28,7 @@ void SearchCommands::run_search(bool forward) {
         tab.hits.clear();
         tab.hit_index = -1;
         from_the_end_ = forward ? nullptr : &tab;
-        window().search_label->setText("Aranıyor…");
+        label_.setText("Aranıyor…");
         refresh_pages_in_view();  // the overlays of an earlier query go
         controller().search().start(controller(), query);
         return;
@@ -38,7 +36,7 @@ void SearchCommands::run_search(bool forward) {
     if (tab.hits.empty()) {
         // Still searching, or nothing was found: the label says which.
         if (!controller().is_current(controller().search().owner()))
-            window().search_label->setText("Sonuç yok");
+            label_.setText("Sonuç yok");
         return;
     }
     step(forward);
@@ -52,12 +50,12 @@ void SearchCommands::step(bool forward) {
     else
         tab.hit_index = tab.hit_index < 0 ? n - 1 : (tab.hit_index - 1 + n) % n;
     show_position();
-    window().render->go_page(tab.hits[static_cast<std::size_t>(tab.hit_index)].page);
+    emit page_wanted(tab.hits[static_cast<std::size_t>(tab.hit_index)].page);
 }
 
 void SearchCommands::show_position() {
     const TabView& tab = controller().view();
-    window().search_label->setText(QString("%1 / %2").arg(tab.hit_index + 1).arg(tab.hits.size()));
+    label_.setText(QString("%1 / %2").arg(tab.hit_index + 1).arg(tab.hits.size()));
 }
 
 void SearchCommands::hits_found(const void* owner, const std::vector<SearchHit>& hits) {
@@ -77,7 +75,7 @@ void SearchCommands::hits_found(const void* owner, const std::vector<SearchHit>&
 }
 
 void SearchCommands::refresh_pages_in_view() {
-    window().render->_fill_visible_page_pixmaps(window().viewer->visible_page_indexes());
+    emit pages_in_view_stale();
 }
 
 void SearchCommands::search_ended(const void* owner, bool complete) {
@@ -93,7 +91,7 @@ void SearchCommands::search_ended(const void* owner, bool complete) {
     if (!controller().is_current(owner))
         return;
     if (tab->hits.empty()) {
-        window().search_label->setText("Sonuç yok");
+        label_.setText("Sonuç yok");
         refresh_pages_in_view();
     } else if (backwards) {
         step(false);
@@ -103,36 +101,36 @@ void SearchCommands::search_ended(const void* owner, bool complete) {
 void SearchCommands::show_tab_search() {
     const TabView& tab = controller().view();
     {
-        QSignalBlocker block(window().search_edit);
-        window().search_edit->setText(QString::fromStdString(tab.query));
+        QSignalBlocker block(edit_);
+        edit_.setText(QString::fromStdString(tab.query));
     }
     if (tab.query.empty())
-        window().search_label->clear();
+        label_.clear();
     else if (tab.hit_index >= 0)
         show_position();
     else if (controller().is_current(controller().search().owner()))
-        window().search_label->setText("Aranıyor…");
+        label_.setText("Aranıyor…");
     else if (tab.hits.empty())
-        window().search_label->setText("Sonuç yok");
+        label_.setText("Sonuç yok");
     else
-        window().search_label->clear();
+        label_.clear();
 }
 
 void SearchCommands::_search_cleared() {
     TabView& tab = controller().view();
-    if (!window().search_edit->text().trimmed().isEmpty())
+    if (!edit_.text().trimmed().isEmpty())
         return;
     if (controller().is_current(controller().search().owner())) {
         controller().search().stop();
-        window().search_label->clear();
+        label_.clear();
     }
     if (tab.hits.empty())
         return;
     tab.hits.clear();
     tab.hit_index = -1;
     tab.query.clear();
-    window().search_label->clear();
-    window().render->render_page();
+    label_.clear();
+    emit redraw_wanted();
 }
 
 }  // namespace velumo::app

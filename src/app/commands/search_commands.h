@@ -8,11 +8,15 @@
 #include "commands/command.h"
 #include "core/search_hit.h"
 
+class QLabel;
+class QLineEdit;
+
 namespace velumo::app {
 
 class SearchCommands : public Command {
 public:
-    explicit SearchCommands(MainWindow& window);
+    // `edit` is the search field, `label` the position beside it ("3 / 12", "Sonuç yok").
+    SearchCommands(const CommandContext& context, QLineEdit& edit, QLabel& label);
 
     void run_search(bool forward = true);
     // The search field was emptied: the hits go.
@@ -29,6 +33,8 @@ private:
 
     // The tab whose new query was asked for backwards: it starts at the last hit, once all are in.
     const void* from_the_end_ = nullptr;
+    QLineEdit& edit_;
+    QLabel& label_;
 };
 
 }  // namespace velumo::app

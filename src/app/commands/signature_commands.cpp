@@ -5,11 +5,9 @@
 
 #include "common/file_names.h"
 #include "controller/operations/signature_operations.h"
-#include "commands/mode_commands.h"
 #include "core/brand.h"
 #include "core/errors.h"
 #include "dialogs/input_dialogs.h"
-#include "main_window.h"
 
 namespace velumo::app {
 
@@ -49,7 +47,7 @@ void SignatureCommands::sign_certificate() {
         return;
     if (!barrier(parent(), [&] { check_certificate(certificate, *password); }, kFailed))
         return;
-    window().modes->set_mode("sign");
+    emit mode_wanted("sign");
     waiting_ = WaitingCertificate{certificate, std::move(password)};
     status(kShowPlace, 0);
 }
@@ -65,7 +63,7 @@ bool SignatureCommands::place_certificate(int page, const std::optional<Rect>& b
     if (!waiting_)
         return false;
     WaitingCertificate waiting = *std::exchange(waiting_, std::nullopt);
-    window().modes->set_mode("select");
+    emit mode_wanted("select");
     status(QString(), 0);
     const QString chosen =
         QFileDialog::getSaveFileName(parent(), "İmzalı kopya", beside_document("imzali.pdf"), "PDF (*.pdf)");

@@ -5,7 +5,6 @@
 
 #include "controller/page_queries.h"
 #include "core/brand.h"
-#include "main_window.h"
 
 namespace velumo::app {
 

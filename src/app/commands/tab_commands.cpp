@@ -4,18 +4,12 @@
 #include <QScrollBar>
 #include <QTabBar>
 
-#include "commands/file_commands.h"
-#include "commands/render_commands.h"
-#include "commands/search_commands.h"
-#include "main_window.h"
 #include "viewer/viewer.h"
 
 namespace velumo::app {
 
 void TabCommands::_sync_doc_tabs() {
-    QTabBar* bar = window().doc_tabs;
-    if (!bar)
-        return;
+    QTabBar* bar = &bar_;
     QScopedValueRollback switching(_switching_tab, true);
     const int count = controller().doc_count();
     while (bar->count() > count)
@@ -31,13 +25,13 @@ void TabCommands::_sync_doc_tabs() {
 
 void TabCommands::_save_tab_scroll() {
     TabView& tab = controller().view();
-    tab.scroll_x = window().viewer->horizontalScrollBar()->value();
-    tab.scroll_y = window().viewer->verticalScrollBar()->value();
+    tab.scroll_x = viewer_.horizontalScrollBar()->value();
+    tab.scroll_y = viewer_.verticalScrollBar()->value();
 }
 
 void TabCommands::_restore_tab_scroll() {
-    window().viewer->horizontalScrollBar()->setValue(controller().view().scroll_x);
-    window().viewer->verticalScrollBar()->setValue(controller().view().scroll_y);
+    viewer_.horizontalScrollBar()->setValue(controller().view().scroll_x);
+    viewer_.verticalScrollBar()->setValue(controller().view().scroll_y);
 }
 
 void TabCommands::_doc_tab_changed(int index) {
@@ -47,16 +41,14 @@ void TabCommands::_doc_tab_changed(int index) {
 }
 
 void TabCommands::_show_tab(int index) {
-    window().viewer->commit_line_edit();
+    viewer_.commit_line_edit();
     _save_tab_scroll();
     controller().set_doc_index(index);
     _show_current_tab();
 }
 
 void TabCommands::_show_current_tab() {
-    window().render->_clear_render_caches();
-    window().refresh_view(true);
-    window().search->show_tab_search();
+    emit tab_changed();
     _restore_tab_scroll();
 }
 
@@ -64,11 +56,11 @@ void TabCommands::_doc_tab_moved(int from, int to) {
     if (from == to || from < 0 || from >= controller().doc_count())
         return;
     controller().move_tab(from, to);
-    controller().set_doc_index(window().doc_tabs->currentIndex());
+    controller().set_doc_index(bar_.currentIndex());
 }
 
 void TabCommands::new_tab() {
-    window().viewer->commit_line_edit();
+    viewer_.commit_line_edit();
     _save_tab_scroll();
     controller().add_tab();
     _show_current_tab();
@@ -95,7 +87,7 @@ bool TabCommands::_settle_tab(int index) {
     // The question names the document; the window shows it while asking.
     if (index != controller().doc_index())
         _show_tab(index);
-    return window().files->confirm_discard();
+    return confirm_discard_();
 }
 
 void TabCommands::_make_current_tab_for_new_document() {

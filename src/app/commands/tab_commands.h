@@ -2,13 +2,24 @@
 // Document tabs: the tab bar mirrors the controller's tab list; each tab keeps its own scroll
 // position; new, switched, moved and closed tabs.
 
+#include <functional>
+
 #include "commands/command.h"
+
+class QTabBar;
+
+namespace velumo::viewer {
+class Viewer;
+}
 
 namespace velumo::app {
 
 class TabCommands : public Command {
 public:
-    using Command::Command;
+    // `bar` is the tab bar, `viewer` the view whose scroll position each tab keeps;
+    // `confirm_discard` settles the current tab's unsaved changes (true: the caller may go on).
+    TabCommands(const CommandContext& context, QTabBar& bar, viewer::Viewer& viewer, std::function<bool()> confirm_discard)
+        : Command(context), bar_(bar), viewer_(viewer), confirm_discard_(std::move(confirm_discard)) {}
 
     void new_tab();
     void close_current_tab();
@@ -18,7 +29,7 @@ public:
     void _doc_tab_moved(int from, int to);
     void _close_doc_tab(int index);
 
-    // Makes the tab bar mirror the tab list. Does nothing before the tab bar exists.
+    // Makes the tab bar mirror the tab list.
     void _sync_doc_tabs();
     void _save_tab_scroll();
     void _restore_tab_scroll();
@@ -35,6 +46,11 @@ public:
     bool _settle_tab(int index);
 
     bool _switching_tab = false;  // the program itself is changing the tab bar
+
+private:
+    QTabBar& bar_;
+    viewer::Viewer& viewer_;
+    std::function<bool()> confirm_discard_;
 };
 
 }  // namespace velumo::app

@@ -9,7 +9,6 @@
 
 #include "core/brand.h"
 #include "dialogs/update_dialog.h"
-#include "main_window.h"
 #include "services/background_task.h"
 #include "services/update.h"
 
@@ -41,8 +40,8 @@ void UpdateCommands::check_updates(bool quiet) {
     auto ended = [this, found](bool ok) {
         running_->deleteLater();
         running_.clear();
-        if (window().status->currentMessage() == kChecking)
-            window().status->clearMessage();
+        if (status_bar().currentMessage() == kChecking)
+            status_bar().clearMessage();
         answer(ok ? *found : services::UpdateCheck{});
     };
     connect(running_, &services::BackgroundTask::succeeded, this, guarded([ended] { ended(true); }));

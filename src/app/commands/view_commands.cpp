@@ -11,9 +11,7 @@
 
 #include <cmath>
 
-#include "commands/render_commands.h"
 #include "controller/page_images.h"
-#include "main_window.h"
 #include "theme.h"
 #include "viewer/page_layout.h"
 #include "viewer/viewer.h"
@@ -30,7 +28,8 @@ void store_setting(const char* key, const QVariant& value) { QSettings().setValu
 
 }  // namespace
 
-ViewCommands::ViewCommands(MainWindow& window) : Command(window) {
+ViewCommands::ViewCommands(const CommandContext& context, const ViewParts& parts, ViewSettings& view)
+    : Command(context), parts_(parts), view_(view) {
     _auto_scroll.setInterval(36);
     connect(&_auto_scroll, &QTimer::timeout, this, guarded([this] { _auto_scroll_step(); }));
 }
@@ -38,8 +37,8 @@ ViewCommands::ViewCommands(MainWindow& window) : Command(window) {
 void ViewCommands::set_zoom(double value) {
     controller().view().zoom = std::clamp(value, kMinZoom, kMaxZoom);
     if (controller().has_pages())
-        window().render->render_page();
-    window().zoom_label->setText(QString::number(static_cast<long long>(std::nearbyint(controller().view().zoom * 100))) + "%");
+        emit redraw_wanted();
+    parts_.zoom_label.setText(QString::number(static_cast<long long>(std::nearbyint(controller().view().zoom * 100))) + "%");
 }
 
 void ViewCommands::bump_zoom(int direction) {
@@ -55,14 +54,14 @@ void ViewCommands::_fit(bool whole_page) {
         return;
     const int current = controller().view().page_index;
     PageSize page = controller().page_size(current);
-    if (viewer::turned_across(window().view.view_rotation))
+    if (viewer::turned_across(view_.view_rotation))
         std::swap(page.width, page.height);
-    viewer::Viewer* viewer = window().viewer;
+    viewer::Viewer* viewer = &parts_.viewer;
     QSize viewport = viewer->viewport()->size();
     // A page taller than the view brings the vertical scroll bar, which narrows the view.
     if (!viewer->verticalScrollBar()->isVisible())
         viewport.rwidth() -= viewer->verticalScrollBar()->sizeHint().width();
-    const ViewSettings& view = window().view;
+    const ViewSettings& view = view_;
     const int columns = view.facing_pages ? 2 : 1;
     const int gap = viewer::page_gap(view.show_gutter);
     const int margins = viewer::PAGE_MARGIN + viewer::CANVAS_TRAILING_MARGIN;
@@ -72,94 +71,82 @@ void ViewCommands::_fit(bool whole_page) {
         zoom = std::min(zoom, std::max(200, viewport.height() - margins) / std::max(1.0, page.height));
     // Truncated so that rounding the slot sizes cannot overflow the view by a pixel.
     set_zoom(std::floor(zoom * 1000) / 1000);
-    window().render->show_page_top(current);
+    emit page_top_wanted(current);
 }
 
 void ViewCommands::fit_width() { _fit(false); }
 void ViewCommands::fit_page() { _fit(true); }
 
 void ViewCommands::set_facing_pages(bool facing) {
-    MainWindow& w = window();
-    w.view.facing_pages = facing;
+    view_.facing_pages = facing;
     store_setting("facing_pages", facing);
-    w.single_page_action->setChecked(!facing);
-    w.facing_action->setChecked(facing);
-    w.cover_action->setEnabled(facing);
+    parts_.single_page.setChecked(!facing);
+    parts_.facing.setChecked(facing);
+    parts_.cover.setEnabled(facing);
     controller().images().clear();
-    w.render->render_page();
-    w.viewer->ensure_page_visible(controller().view().page_index);
+    emit redraw_wanted();
+    parts_.viewer.ensure_page_visible(controller().view().page_index);
 }
 
 void ViewCommands::toggle_cover_page() {
-    MainWindow& w = window();
-    w.view.cover_page = w.cover_action->isChecked();
-    store_setting("cover_page", w.view.cover_page);
-    w.render->render_page();
-    w.viewer->ensure_page_visible(controller().view().page_index);
+    view_.cover_page = parts_.cover.isChecked();
+    store_setting("cover_page", view_.cover_page);
+    emit redraw_wanted();
+    parts_.viewer.ensure_page_visible(controller().view().page_index);
 }
 
 void ViewCommands::toggle_continuous() {
-    MainWindow& w = window();
-    w.view.continuous_scroll = w.continuous_action->isChecked();
-    store_setting("continuous_scroll", w.view.continuous_scroll);
-    w.render->render_page();
-    w.viewer->ensure_page_visible(controller().view().page_index);
+    view_.continuous_scroll = parts_.continuous.isChecked();
+    store_setting("continuous_scroll", view_.continuous_scroll);
+    emit redraw_wanted();
+    parts_.viewer.ensure_page_visible(controller().view().page_index);
 }
 
 void ViewCommands::toggle_gutter() {
-    MainWindow& w = window();
-    w.view.show_gutter = w.gutter_action->isChecked();
-    store_setting("show_gutter", w.view.show_gutter);
-    w.render->render_page();
+    view_.show_gutter = parts_.gutter.isChecked();
+    store_setting("show_gutter", view_.show_gutter);
+    emit redraw_wanted();
 }
 
 void ViewCommands::rotate_view(int delta, bool absolute) {
-    MainWindow& w = window();
-    const int raw = absolute ? delta : w.view.view_rotation + delta;
-    w.view.view_rotation = ((raw % 360) + 360) % 360;
-    store_setting("view_rotation", w.view.view_rotation);
+    const int raw = absolute ? delta : view_.view_rotation + delta;
+    view_.view_rotation = ((raw % 360) + 360) % 360;
+    store_setting("view_rotation", view_.view_rotation);
     // The pages take their turned shapes: the current page stays the one shown.
-    w.render->render_page();
+    emit redraw_wanted();
     if (controller().has_pages())
-        w.render->show_page_top(controller().view().page_index);
+        emit page_top_wanted(controller().view().page_index);
 }
 
 void ViewCommands::apply_appearance() {
-    MainWindow& w = window();
-    qApp->setStyleSheet(w.view.dark_ui ? DARK_STYLESHEET : STYLESHEET);
-    if (w.view.dark_ui)
-        w.viewer->set_chrome_colors(VIEWPORT_BG_DARK, PAGE_BG_DARK, EMPTY_BG_DARK);
+    qApp->setStyleSheet(view_.dark_ui ? DARK_STYLESHEET : STYLESHEET);
+    if (view_.dark_ui)
+        parts_.viewer.set_chrome_colors(VIEWPORT_BG_DARK, PAGE_BG_DARK, EMPTY_BG_DARK);
     else
-        w.viewer->set_chrome_colors(VIEWPORT_BG_LIGHT, PAGE_BG_LIGHT, EMPTY_BG_LIGHT);
-    w.render->_clear_render_caches();
-    w.render->render_page();
-    w.render->_ensure_visible_thumbs();
+        parts_.viewer.set_chrome_colors(VIEWPORT_BG_LIGHT, PAGE_BG_LIGHT, EMPTY_BG_LIGHT);
+    emit pictures_stale();
 }
 
 void ViewCommands::toggle_dark_ui() {
-    MainWindow& w = window();
-    w.view.dark_ui = w.dark_ui_action->isChecked();
-    store_setting("dark_ui", w.view.dark_ui);
+    view_.dark_ui = parts_.dark_ui.isChecked();
+    store_setting("dark_ui", view_.dark_ui);
     // The pages follow the theme both ways: leaving the dark theme must not leave them inverted.
-    if (w.view.page_invert != w.view.dark_ui) {
-        w.view.page_invert = w.view.dark_ui;
-        w.page_invert_action->setChecked(w.view.dark_ui);
-        store_setting("page_invert", w.view.dark_ui);
+    if (view_.page_invert != view_.dark_ui) {
+        view_.page_invert = view_.dark_ui;
+        parts_.page_invert.setChecked(view_.dark_ui);
+        store_setting("page_invert", view_.dark_ui);
     }
     apply_appearance();
 }
 
 void ViewCommands::toggle_page_invert() {
-    MainWindow& w = window();
-    w.view.page_invert = w.page_invert_action->isChecked();
-    store_setting("page_invert", w.view.page_invert);
-    w.render->_clear_render_caches();
-    w.render->render_page();
-    w.render->_ensure_visible_thumbs();
+    view_.page_invert = parts_.page_invert.isChecked();
+    store_setting("page_invert", view_.page_invert);
+    emit pictures_stale();
 }
 
 void ViewCommands::toggle_auto_scroll() {
-    if (window().auto_scroll_action->isChecked()) {
+    if (parts_.auto_scroll.isChecked()) {
         _auto_scroll.start();
         status("Otomatik kaydırma açık — durdurmak için menüden kapatın", 4000);
     } else {
@@ -168,10 +155,10 @@ void ViewCommands::toggle_auto_scroll() {
 }
 
 void ViewCommands::_auto_scroll_step() {
-    QScrollBar* bar = window().viewer->verticalScrollBar();
+    QScrollBar* bar = parts_.viewer.verticalScrollBar();
     if (bar->value() >= bar->maximum()) {
-        QSignalBlocker block(window().auto_scroll_action);
-        window().auto_scroll_action->setChecked(false);
+        QSignalBlocker block(parts_.auto_scroll);
+        parts_.auto_scroll.setChecked(false);
         _auto_scroll.stop();
         return;
     }
@@ -179,18 +166,17 @@ void ViewCommands::_auto_scroll_step() {
 }
 
 void ViewCommands::_apply_panel_visibility() {
-    MainWindow& w = window();
-    w.thumb_wrap->setVisible(!w.reading_mode && w.show_thumbs_action->isChecked());
-    w.side_panel->setVisible(!w.reading_mode && w.show_side_action->isChecked());
-    w.quick_bar_host->setVisible(!w.reading_mode && w.show_toolbar_action->isChecked());
-    w.navigation_bar->setVisible(!w.reading_mode && w.show_toolbar_action->isChecked());
-    w.doc_tabs->setVisible(!w.reading_mode && w.show_tabs_action->isChecked());
+    parts_.thumb_wrap.setVisible(!reading_mode_ && parts_.show_thumbs.isChecked());
+    parts_.side_panel.setVisible(!reading_mode_ && parts_.show_side.isChecked());
+    parts_.quick_bar_host.setVisible(!reading_mode_ && parts_.show_toolbar.isChecked());
+    parts_.navigation_bar.setVisible(!reading_mode_ && parts_.show_toolbar.isChecked());
+    parts_.doc_tabs.setVisible(!reading_mode_ && parts_.show_tabs.isChecked());
 }
 
 void ViewCommands::toggle_reading_mode() {
-    window().reading_mode = !window().reading_mode;
+    reading_mode_ = !reading_mode_;
     _apply_panel_visibility();
-    status(window().reading_mode ? "Okuma modu açık" : "Okuma modu kapalı", 2500);
+    status(reading_mode_ ? "Okuma modu açık" : "Okuma modu kapalı", 2500);
 }
 
 void ViewCommands::toggle_panels() { _apply_panel_visibility(); }
@@ -198,19 +184,19 @@ void ViewCommands::toggle_panels() { _apply_panel_visibility(); }
 // Full screen is laid over the window's state, so that leaving it gives back a maximized window
 // maximized, where showNormal would shrink it to a size the screen may not hold.
 void ViewCommands::toggle_fullscreen() {
-    if (window().isFullScreen()) {
+    if (parent()->isFullScreen()) {
         _leave_fullscreen();
         status("Tam ekrandan çıkıldı", 2000);
     } else {
-        window().setWindowState(window().windowState() | Qt::WindowFullScreen);
+        parent()->setWindowState(parent()->windowState() | Qt::WindowFullScreen);
         status("Tam ekran — çıkmak için Ctrl+L veya Esc", 3000);
     }
 }
 
-void ViewCommands::_leave_fullscreen() { window().setWindowState(window().windowState() & ~Qt::WindowFullScreen); }
+void ViewCommands::_leave_fullscreen() { parent()->setWindowState(parent()->windowState() & ~Qt::WindowFullScreen); }
 
 bool ViewCommands::key_press(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && window().isFullScreen()) {
+    if (event->key() == Qt::Key_Escape && parent()->isFullScreen()) {
         _leave_fullscreen();
         return true;
     }

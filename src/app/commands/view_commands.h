@@ -5,14 +5,46 @@
 #include <QTimer>
 
 #include "commands/command.h"
+#include "view_settings.h"
 
+class QAction;
 class QKeyEvent;
+class QLabel;
+
+namespace velumo::viewer {
+class Viewer;
+}
 
 namespace velumo::app {
 
+// The widgets the view switches drive: the view, the zoom label, the entries that show each
+// switch's state, and the panels with the entries that show or hide them.
+struct ViewParts {
+    viewer::Viewer& viewer;
+    QLabel& zoom_label;
+    QAction& single_page;
+    QAction& facing;
+    QAction& cover;
+    QAction& continuous;
+    QAction& gutter;
+    QAction& dark_ui;
+    QAction& page_invert;
+    QAction& auto_scroll;
+    QWidget& thumb_wrap;
+    QAction& show_thumbs;
+    QWidget& side_panel;
+    QAction& show_side;
+    QWidget& quick_bar_host;
+    QWidget& navigation_bar;
+    QAction& show_toolbar;
+    QWidget& doc_tabs;
+    QAction& show_tabs;
+};
+
 class ViewCommands : public Command {
 public:
-    explicit ViewCommands(MainWindow& window);
+    // The switches are read from and stored into `view`; full screen is the dialogs' parent's.
+    ViewCommands(const CommandContext& context, const ViewParts& parts, ViewSettings& view);
 
     void set_zoom(double value);
     void bump_zoom(int direction);
@@ -41,6 +73,10 @@ private:
     void _leave_fullscreen();
     void _apply_panel_visibility();
     void _fit(bool whole_page);
+
+    ViewParts parts_;
+    ViewSettings& view_;
+    bool reading_mode_ = false;
 };
 
 }  // namespace velumo::app
