@@ -73,8 +73,8 @@ double page_psnr(const mu::Bytes& original, const mu::Bytes& output) {
         double squares = 0;
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width * 3; ++x) {
-                const double d = double(a.samples[std::size_t(y * a.stride + x)]) -
-                                 double(b.samples[std::size_t(y * b.stride + x)]);
+                const double d =
+                    double(a.samples[std::size_t(y * a.stride + x)]) - double(b.samples[std::size_t(y * b.stride + x)]);
                 squares += d * d;
             }
         const double mean = squares / (double(a.width) * a.height * 3);
@@ -91,8 +91,9 @@ Result ours(const std::string& file, const ShrinkLevel& level, int runs) {
         const auto start = Clock::now();
         Session session;
         session.adopt(mu::Document::open_file(file), file, "");
-        session.mutate(
-            [&](mu::Document& doc) { return engine::shrink_document(doc, {level.max_edge, level.quality, level.ppi}); });
+        session.mutate([&](mu::Document& doc) {
+            return engine::shrink_document(doc, {level.max_edge, level.quality, level.ppi});
+        });
         written = saved_bytes(session);
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
@@ -168,9 +169,9 @@ int main(int argc, char** argv) {
         const Result g = tool({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
                                "-dPDFSETTINGS=/ebook", "-sOutputFile=" + scratch, file},
                               file, scratch, runs);
-        const Result q = tool({"qpdf", "--object-streams=generate", "--compress-streams=y", "--recompress-flate", file,
-                               scratch},
-                              file, scratch, runs);
+        const Result q =
+            tool({"qpdf", "--object-streams=generate", "--compress-streams=y", "--recompress-flate", file, scratch},
+                 file, scratch, runs);
         print_row("ours", input, a);
         print_row("gs", input, g);
         print_row("qpdf", input, q);

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "book_arguments.h"
 #include "core/atomic_write.h"
 #include "engine/export/export_png.h"
 #include "engine/pages/new_documents.h"
-#include "book_arguments.h"
 #include "medians.h"
 #include "mupdf/context.h"
 
@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
     const double one_worker = velumo(1);
     const double reference = median_ms(runs, [&] {
         const auto out = empty_folder("mutool");
-        QProcess::execute(mutool, {"draw", "-q", "-r", "144", "-o", QString::fromStdString((out / "sayfa-%03d.png").string()),
-                                   QString::fromStdString(file.string())});
+        QProcess::execute(mutool,
+                          {"draw", "-q", "-r", "144", "-o", QString::fromStdString((out / "sayfa-%03d.png").string()),
+                           QString::fromStdString(file.string())});
     });
     if (files_in(kDir / "velumo") != files_in(kDir / "mutool"))
         std::fprintf(stderr, "velumo and mutool wrote different numbers of files\n");

@@ -47,8 +47,8 @@
 #include "engine/ocr/ocr.h"
 #include "engine/pages/insert_pages.h"
 #include "engine/pages/new_documents.h"
-#include "medians.h"
 #include "engine/text/plain_text.h"
+#include "medians.h"
 #include "mupdf/context.h"
 #include "session/saving.h"
 #include "session/session.h"
@@ -76,7 +76,8 @@ std::vector<unsigned char> packed_samples(const engine::PagePixels& pix, bool gr
 }
 
 void write_png(const fs::path& path, const engine::PagePixels& pix, bool grey) {
-    write_file_atomically(path, engine::images::png_bytes(packed_samples(pix, grey), pix.width, pix.height, grey ? 1 : 3));
+    write_file_atomically(path,
+                          engine::images::png_bytes(packed_samples(pix, grey), pix.width, pix.height, grey ? 1 : 3));
 }
 
 // The scanned petition, then the report's two pages as 300 dpi pictures on pages of their own.
@@ -261,7 +262,8 @@ int main(int argc, char** argv) {
         ours.push_back(timed([&] { written = engine::ocr_pdf(scanned, "tur+eng", false).pdf.size(); }));
         bare_rgb.push_back(timed([&] { run_bare(engine, rgb, folder); }));
         bare_grey.push_back(timed([&] { run_bare(engine, grey, folder); }));
-        std::fprintf(stderr, "run %d: ocr_pdf %.0f ms (cpu %.0f), tesseract RGB %.0f ms (cpu %.0f), grey %.0f ms (cpu %.0f)\n",
+        std::fprintf(stderr,
+                     "run %d: ocr_pdf %.0f ms (cpu %.0f), tesseract RGB %.0f ms (cpu %.0f), grey %.0f ms (cpu %.0f)\n",
                      r + 1, ours.back().wall, ours.back().cpu, bare_rgb.back().wall, bare_rgb.back().cpu,
                      bare_grey.back().wall, bare_grey.back().cpu);
     }
@@ -283,9 +285,10 @@ int main(int argc, char** argv) {
     std::printf("  tesseract page by page, RGB    %8.0f (%6.0f)   ocr_pdf = %.2fx\n", b, cpu(bare_rgb), o / b);
     std::printf("  tesseract page by page, grey   %8.0f (%6.0f)   ocr_pdf = %.2fx\n", g, cpu(bare_grey), o / g);
 
-    std::printf("\nshared scans, medians of %d runs: input bytes, pages without text, ours (ms, bytes, output/input), "
-                "the engine page by page (ms, bytes)\n",
-                runs);
+    std::printf(
+        "\nshared scans, medians of %d runs: input bytes, pages without text, ours (ms, bytes, output/input), "
+        "the engine page by page (ms, bytes)\n",
+        runs);
     for (const char* name : {"fixtures-tr/scan-1sayfa.pdf", "corpus/scanned/lexmark-jpeg-2p.pdf",
                              "corpus/scanned/lura-mrc-jbig2-8p.pdf", "corpus/scanned/adobescan-ocr.pdf"})
         compare_on_scan(engine, fs::path(kShared) / name, folder, runs);

@@ -30,7 +30,8 @@ std::filesystem::path one_line_pages(int pages, bool bookmarks) {
     for (int i = 0; i < pages; ++i) {
         const std::string line = "BT /F1 24 Tf 72 700 Td (Sayfa " + std::to_string(i + 1) + ") Tj ET";
         auto contents = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-            return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(line.data()), line.size());
+            return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(line.data()),
+                                                  line.size());
         }));
         mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* resources = pdf_new_dict(ctx, d, 1);

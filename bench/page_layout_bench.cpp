@@ -1,8 +1,8 @@
 // Laying out and installing a 5,000-page document: the work done on every re-render (zoom,
 // view switches, edits, undo, tab switches) before any page image exists.
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 #include <vector>
 

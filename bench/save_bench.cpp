@@ -16,9 +16,9 @@
 #include <cstring>
 #include <vector>
 
+#include "medians.h"
 #include "mupdf/context.h"
 #include "mupdf/document.h"
-#include "medians.h"
 #include "one_line_pages.h"
 
 namespace {
@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
     const QString theirs = QString::fromStdString((file.parent_path() / "mutool-out.pdf").string());
 
     const double velumo_ms = median_ms(runs, [&] { run(VELUMO_CLI, {"rotate", input, "--delta", "90", "-o", ours}); });
-    const double mutool_ms =
-        median_ms(runs, [&] { run(QString(MUPDF_PREFIX) + "/bin/mutool", {"clean", "-ggg", "-z", input, theirs}); });
+    const double mutool_ms = median_ms(runs, [&] {
+        run(QString(MUPDF_PREFIX) + "/bin/mutool", {"clean", "-ggg", "-z", input, theirs});
+    });
     for (const QString& out : {ours, theirs})
         if (mu::Document::open_file(out.toStdString()).page_count() != pages)
             std::fprintf(stderr, "%s lost pages\n", qPrintable(out));

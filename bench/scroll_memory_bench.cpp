@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     highest = std::max(highest, resident_mb());
 
-    std::printf("document: %s (%d pages), zoom 2, %d scroll steps\n", file.c_str(), window.controller().page_count(), steps);
+    std::printf("document: %s (%d pages), zoom 2, %d scroll steps\n", file.c_str(), window.controller().page_count(),
+                steps);
     std::printf("%-36s %10s\n", "", "MB");
     std::printf("%-36s %10.1f\n", "resident after opening", opened);
     std::printf("%-36s %10.1f\n", "resident at most while scrolling", highest);

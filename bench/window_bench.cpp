@@ -22,9 +22,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -106,7 +106,8 @@ double mupdf_open_ms(const QString& pdf, double scale) {
     timer.start();
     mu::call([&](fz_context* ctx) noexcept {
         fz_document* doc = fz_open_document(ctx, file.c_str());
-        fz_pixmap* pix = fz_new_pixmap_from_page_number(ctx, doc, 0, fz_scale(float(scale), float(scale)), fz_device_rgb(ctx), 0);
+        fz_pixmap* pix =
+            fz_new_pixmap_from_page_number(ctx, doc, 0, fz_scale(float(scale), float(scale)), fz_device_rgb(ctx), 0);
         fz_drop_pixmap(ctx, pix);
         fz_drop_document(ctx, doc);
     });
@@ -155,7 +156,8 @@ public:
         }
         editor->setFocus();
         editor->selectAll();
-        editor->insertPlainText(QString("Düzeltilmiş paragraf %1, her sayfası kendi nesneleri olan uzun bir belgede.").arg(round));
+        editor->insertPlainText(
+            QString("Düzeltilmiş paragraf %1, her sayfası kendi nesneleri olan uzun bir belgede.").arg(round));
         QElapsedTimer timer;
         timer.start();
         send_key(editor, Qt::Key_Return);

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "book_arguments.h"
 #include "core/atomic_write.h"
 #include "engine/export/export_docx.h"
 #include "engine/pages/new_documents.h"
-#include "book_arguments.h"
 #include "medians.h"
 #include "mupdf/context.h"
 #include "mupdf/document.h"
@@ -95,7 +95,8 @@ Measure median_run(int runs, const std::vector<std::string>& args) {
 void stext_of_every_page(const mu::Document& doc) {
     fz_document* d = doc.fz();
     for (int i = 0; i < doc.page_count(); ++i) {
-        auto page = mu::FzPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_load_page(ctx, d, i); }));
+        auto page =
+            mu::FzPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_load_page(ctx, d, i); }));
         auto text = mu::STextPageHolder::adopt(
             mu::call([&](fz_context* ctx) noexcept { return fz_new_stext_page_from_page(ctx, page.get(), nullptr); }));
     }

@@ -27,9 +27,15 @@ namespace {
 void apply_light_palette(QApplication& app) {
     QPalette palette = app.palette();
     const std::pair<QPalette::ColorRole, const char*> colours[] = {
-        {QPalette::Window, "#f7f8fa"},     {QPalette::WindowText, "#1c2430"}, {QPalette::Base, "#ffffff"},
-        {QPalette::AlternateBase, "#f4f6f9"}, {QPalette::Text, "#1c2430"},   {QPalette::Button, "#f7f8fa"},
-        {QPalette::ButtonText, "#1c2430"}, {QPalette::Highlight, "#c41e3a"}, {QPalette::HighlightedText, "#ffffff"},
+        {QPalette::Window, "#f7f8fa"},
+        {QPalette::WindowText, "#1c2430"},
+        {QPalette::Base, "#ffffff"},
+        {QPalette::AlternateBase, "#f4f6f9"},
+        {QPalette::Text, "#1c2430"},
+        {QPalette::Button, "#f7f8fa"},
+        {QPalette::ButtonText, "#1c2430"},
+        {QPalette::Highlight, "#c41e3a"},
+        {QPalette::HighlightedText, "#ffffff"},
         {QPalette::PlaceholderText, "#6b7280"},
     };
     for (const auto& [role, colour] : colours)

@@ -21,13 +21,13 @@
 #include "commands/mode_commands.h"
 #include "commands/ocr_commands.h"
 #include "commands/page_commands.h"
+#include "commands/privacy_commands.h"
 #include "commands/protection_commands.h"
 #include "commands/render_commands.h"
 #include "commands/search_commands.h"
 #include "commands/share_commands.h"
 #include "commands/signature_commands.h"
 #include "commands/speech_commands.h"
-#include "commands/privacy_commands.h"
 #include "commands/stamping_commands.h"
 #include "commands/tab_commands.h"
 #include "commands/update_commands.h"
@@ -119,9 +119,13 @@ void MainWindow::_make_commands() {
                                    .choice = *form_choice,
                                    .list = *form_list,
                                    .apply = *form_apply};
-    modes_ = std::make_unique<ModeCommands>(
-        context, ModeParts{.viewer = *viewer, .thumbs = *thumbs, .help = *help_label, .selection = selection, .buttons = mode_buttons_},
-        *signatures_);
+    modes_ = std::make_unique<ModeCommands>(context,
+                                            ModeParts{.viewer = *viewer,
+                                                      .thumbs = *thumbs,
+                                                      .help = *help_label,
+                                                      .selection = selection,
+                                                      .buttons = mode_buttons_},
+                                            *signatures_);
     const ViewParts view_parts{.viewer = *viewer,
                                .zoom_label = *zoom_label,
                                .single_page = *single_page_action,
@@ -156,10 +160,11 @@ void MainWindow::_make_commands() {
 }
 
 std::vector<Command*> MainWindow::_commands() const {
-    return {signatures_.get(), protection_.get(), tabs_.get(), files_.get(), render_.get(), bookmark_commands_.get(),
-            pages_.get(), modes_.get(), views_.get(), search_.get(), speech_.get(), help_.get(), stamping_.get(),
-            compression_.get(), privacy_.get(), ocr_.get(), compare_.get(), exports_.get(), sharing_.get(),
-            updates_.get()};
+    return {
+        signatures_.get(), protection_.get(),  tabs_.get(),    files_.get(),  render_.get(),  bookmark_commands_.get(),
+        pages_.get(),      modes_.get(),       views_.get(),   search_.get(), speech_.get(),  help_.get(),
+        stamping_.get(),   compression_.get(), privacy_.get(), ocr_.get(),    compare_.get(), exports_.get(),
+        sharing_.get(),    updates_.get()};
 }
 
 // What a command asks of the rest of the window, each through the barrier as a menu entry is.

@@ -122,8 +122,8 @@ protected:
 
 private:
     ViewSettings view_;
-    QList<QObject*> doc_widgets;   // widgets and actions enabled only with a document
-    QList<QObject*> edit_widgets;  // those of them that change it: off where its owner forbids that
+    QList<QObject*> doc_widgets;                       // widgets and actions enabled only with a document
+    QList<QObject*> edit_widgets;                      // those of them that change it: off where its owner forbids that
     QMap<QString, QList<QToolButton*>> mode_buttons_;  // each mode's buttons on the surfaces
 
     // widgets (built in main_window_build.cpp)

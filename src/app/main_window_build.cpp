@@ -31,13 +31,13 @@
 #include "commands/mode_commands.h"
 #include "commands/ocr_commands.h"
 #include "commands/page_commands.h"
+#include "commands/privacy_commands.h"
 #include "commands/protection_commands.h"
 #include "commands/render_commands.h"
 #include "commands/search_commands.h"
 #include "commands/share_commands.h"
 #include "commands/signature_commands.h"
 #include "commands/speech_commands.h"
-#include "commands/privacy_commands.h"
 #include "commands/stamping_commands.h"
 #include "commands/tab_commands.h"
 #include "commands/update_commands.h"
@@ -49,8 +49,8 @@
 #include "mode_help.h"
 #include "overflow_strip.h"
 #include "permission_strip.h"
-#include "signature_strip.h"
 #include "shortcuts.h"
+#include "signature_strip.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
 
@@ -103,7 +103,8 @@ void MainWindow::_build() {
     // The ‹ and › buttons beside it step; the styled box has no room for clean arrows.
     page_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
     page_spin->setToolTip("Sayfa numarası");
-    connect(page_spin, &QSpinBox::valueChanged, this, guarded(this, [this](int value) { render_->go_page(value - 1); }));
+    connect(page_spin, &QSpinBox::valueChanged, this,
+            guarded(this, [this](int value) { render_->go_page(value - 1); }));
     page_total = named(new QLabel("/ 1"), "pageTotal");
     zoom_label = named(new QLabel("115%"), "zoomLabel");
     zoom_label->setMinimumWidth(44);
@@ -118,15 +119,16 @@ void MainWindow::_build() {
     thumbs->setToolTip("Sayfayı sürükleyerek sıralayın. Sağ tık: döndür, ekle, çıkar, ayır.");
     thumbs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(thumbs, &QListWidget::currentRowChanged, this, guarded(this, [this](int row) {
-        if (!pages_->_sorting_pages)  // a reorder being applied rebuilds the list
-            render_->_thumb_changed(row);
-    }));
+                if (!pages_->_sorting_pages)  // a reorder being applied rebuilds the list
+                    render_->_thumb_changed(row);
+            }));
     connect(thumbs, &QWidget::customContextMenuRequested, this,
             guarded(this, [this](const QPoint& position) { pages_->_thumb_menu(position); }));
     // Queued: the list is rebuilt after the reorder, which must not happen inside its own move.
-    connect(thumbs->model(), &QAbstractItemModel::rowsMoved, this, guarded(this, [this] { pages_->_thumbs_reordered(); }),
-            Qt::QueuedConnection);
-    connect(thumbs->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded(this, [this] { render_->_thumbs_scrolled(); }));
+    connect(thumbs->model(), &QAbstractItemModel::rowsMoved, this,
+            guarded(this, [this] { pages_->_thumbs_reordered(); }), Qt::QueuedConnection);
+    connect(thumbs->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            guarded(this, [this] { render_->_thumbs_scrolled(); }));
 
     doc_tabs = new QTabBar;
     doc_tabs->setObjectName("docTabs");
@@ -135,14 +137,18 @@ void MainWindow::_build() {
     doc_tabs->setExpanding(false);
     doc_tabs->setDocumentMode(true);
     doc_tabs->setDrawBase(false);
-    connect(doc_tabs, &QTabBar::currentChanged, this, guarded(this, [this](int index) { tabs_->_doc_tab_changed(index); }));
-    connect(doc_tabs, &QTabBar::tabCloseRequested, this, guarded(this, [this](int index) { tabs_->_close_doc_tab(index); }));
-    connect(doc_tabs, &QTabBar::tabMoved, this, guarded(this, [this](int from, int to) { tabs_->_doc_tab_moved(from, to); }));
+    connect(doc_tabs, &QTabBar::currentChanged, this,
+            guarded(this, [this](int index) { tabs_->_doc_tab_changed(index); }));
+    connect(doc_tabs, &QTabBar::tabCloseRequested, this,
+            guarded(this, [this](int index) { tabs_->_close_doc_tab(index); }));
+    connect(doc_tabs, &QTabBar::tabMoved, this,
+            guarded(this, [this](int from, int to) { tabs_->_doc_tab_moved(from, to); }));
 
     viewer = named(new viewer::Viewer, "viewer");
     connect(viewer, &viewer::Viewer::gesture, this,
             guarded(this, [this](const viewer::GestureRecord& gesture) { modes_->_gesture(gesture); }));
-    connect(viewer, &viewer::Viewer::zoom_step, this, guarded(this, [this](int direction) { views_->bump_zoom(direction); }));
+    connect(viewer, &viewer::Viewer::zoom_step, this,
+            guarded(this, [this](int direction) { views_->bump_zoom(direction); }));
     connect(viewer, &viewer::Viewer::line_committed, this,
             guarded(this, [this](const QString& text) { modes_->_commit_line_edit(text); }));
     connect(viewer, &viewer::Viewer::line_cancelled, this, guarded(this, [this] { modes_->_cancel_line_edit(); }));
@@ -208,8 +214,8 @@ QWidget* MainWindow::_build_side_panel() {
     connect(form_apply, &QPushButton::clicked, this, guarded(this, [this] { modes_->apply_form(); }));
     connect(form_delete, &QPushButton::clicked, this, guarded(this, [this] { modes_->delete_selection(); }));
     auto* form_layout = new QVBoxLayout(form_box);
-    for (QWidget* w : std::initializer_list<QWidget*>{form_name, form_value, form_check, form_choice, form_list, form_apply,
-                                                      form_delete})
+    for (QWidget* w : std::initializer_list<QWidget*>{form_name, form_value, form_check, form_choice, form_list,
+                                                      form_apply, form_delete})
         form_layout->addWidget(w);
     form_box->hide();
 
@@ -284,45 +290,72 @@ void MainWindow::_build_menus() {
     const bool doc = true;
 
     QMenu* file = bar->addMenu("Dosya");
-    _standard_action(file, "Aç…", [this] { files_->open_file(); }, QKeySequence::Open);
+    _standard_action(
+        file, "Aç…", [this] { files_->open_file(); }, QKeySequence::Open);
     _action(file, "Boş sayfa", [this] { files_->new_blank(); });
     _action(file, "Resimlerden PDF…", [this] { files_->new_from_images(); });
     file->addSeparator();
-    _standard_action(file, "Kaydet", [this] { files_->save(); }, QKeySequence::Save, doc);
-    _standard_action(file, "Farklı kaydet…", [this] { files_->save_as(); }, QKeySequence::SaveAs, doc);
-    _action(file, "E-posta ile gönder…", [this] { sharing_->email_document(); }, {}, doc);
-    _standard_action(file, "Yazdır…", [this] { exports_->print_doc(); }, QKeySequence::Print, doc);
+    _standard_action(
+        file, "Kaydet", [this] { files_->save(); }, QKeySequence::Save, doc);
+    _standard_action(
+        file, "Farklı kaydet…", [this] { files_->save_as(); }, QKeySequence::SaveAs, doc);
+    _action(
+        file, "E-posta ile gönder…", [this] { sharing_->email_document(); }, {}, doc);
+    _standard_action(
+        file, "Yazdır…", [this] { exports_->print_doc(); }, QKeySequence::Print, doc);
     file->addSeparator();
-    _action(file, "PNG olarak kaydet…", [this] { exports_->export_png(); }, {}, doc);
-    _action(file, "Tüm sayfaları PNG…", [this] { exports_->export_png_all(); }, {}, doc);
-    _action(file, "Metin olarak kaydet…", [this] { exports_->export_text(); }, {}, doc);
-    _action(file, "Word olarak kaydet…", [this] { exports_->export_docx(); }, {}, doc);
+    _action(
+        file, "PNG olarak kaydet…", [this] { exports_->export_png(); }, {}, doc);
+    _action(
+        file, "Tüm sayfaları PNG…", [this] { exports_->export_png_all(); }, {}, doc);
+    _action(
+        file, "Metin olarak kaydet…", [this] { exports_->export_text(); }, {}, doc);
+    _action(
+        file, "Word olarak kaydet…", [this] { exports_->export_docx(); }, {}, doc);
     file->addSeparator();
     recent_menu = file->addMenu("Son belgeler");
     file->addSeparator();
-    _standard_action(file, "Çıkış", [this] { close(); }, QKeySequence::Quit);
+    _standard_action(
+        file, "Çıkış", [this] { close(); }, QKeySequence::Quit);
 
     QMenu* edit = bar->addMenu("Düzen");
-    _standard_action(edit, "Geri al", [this] { undo(); }, QKeySequence::Undo, doc);
-    _standard_action(edit, "Yinele", [this] { redo(); }, QKeySequence::Redo, doc);
-    _edits(_standard_action(edit, "Seçimi sil", [this] { modes_->delete_selection(); }, QKeySequence::Delete, doc));
-    find_action = _standard_action(edit, "Ara", [this] {
-        search_edit->setFocus();
-        search_edit->selectAll();
-    }, QKeySequence::Find);
+    _standard_action(
+        edit, "Geri al", [this] { undo(); }, QKeySequence::Undo, doc);
+    _standard_action(
+        edit, "Yinele", [this] { redo(); }, QKeySequence::Redo, doc);
+    _edits(_standard_action(
+        edit, "Seçimi sil", [this] { modes_->delete_selection(); }, QKeySequence::Delete, doc));
+    find_action = _standard_action(
+        edit, "Ara",
+        [this] {
+            search_edit->setFocus();
+            search_edit->selectAll();
+        },
+        QKeySequence::Find);
 
     QMenu* page = bar->addMenu("Sayfa");
-    _edits(_action(page, "Sağa döndür", [this] { pages_->rotate_current(90); }, {}, doc));
-    _edits(_action(page, "Sola döndür", [this] { pages_->rotate_current(-90); }, {}, doc));
-    _edits(_action(page, "Tümünü sağa döndür", [this] { pages_->rotate_all(); }, {}, doc));
-    _edits(_action(page, "Sayfayı sil", [this] { pages_->delete_current(); }, {}, doc));
-    _edits(_action(page, "Sayfayı çoğalt", [this] { pages_->duplicate_current(); }, {}, doc));
-    _edits(_action(page, "Boş sayfa ekle", [this] { pages_->add_blank(); }, {}, doc));
-    _edits(_action(page, "Dosyadan sayfa ekle…", [this] { pages_->insert_from_file(); }, {}, doc));
-    _edits(_action(page, "Birleştir…", [this] { pages_->merge_files(); }, {}, doc));
-    _action(page, "Ayır…", [this] { pages_->split_pages(); }, {}, doc);
-    _edits(_action(page, "Sırayı değiştir…", [this] { pages_->reorder_pages(); }, {}, doc));
-    _edits(_action(page, "Üstbilgi ve sayfa no…", [this] { stamping_->header_footer(); }, {}, doc));
+    _edits(_action(
+        page, "Sağa döndür", [this] { pages_->rotate_current(90); }, {}, doc));
+    _edits(_action(
+        page, "Sola döndür", [this] { pages_->rotate_current(-90); }, {}, doc));
+    _edits(_action(
+        page, "Tümünü sağa döndür", [this] { pages_->rotate_all(); }, {}, doc));
+    _edits(_action(
+        page, "Sayfayı sil", [this] { pages_->delete_current(); }, {}, doc));
+    _edits(_action(
+        page, "Sayfayı çoğalt", [this] { pages_->duplicate_current(); }, {}, doc));
+    _edits(_action(
+        page, "Boş sayfa ekle", [this] { pages_->add_blank(); }, {}, doc));
+    _edits(_action(
+        page, "Dosyadan sayfa ekle…", [this] { pages_->insert_from_file(); }, {}, doc));
+    _edits(_action(
+        page, "Birleştir…", [this] { pages_->merge_files(); }, {}, doc));
+    _action(
+        page, "Ayır…", [this] { pages_->split_pages(); }, {}, doc);
+    _edits(_action(
+        page, "Sırayı değiştir…", [this] { pages_->reorder_pages(); }, {}, doc));
+    _edits(_action(
+        page, "Üstbilgi ve sayfa no…", [this] { stamping_->header_footer(); }, {}, doc));
 
     QMenu* view_menu = bar->addMenu("Görünüm");
     QMenu* rotate = view_menu->addMenu("Görünümü döndür");
@@ -331,11 +364,15 @@ void MainWindow::_build_menus() {
     _action(rotate, "180°", [this] { views_->rotate_view(180); });
     _action(rotate, "Döndürmeyi sıfırla", [this] { views_->rotate_view(0, true); });
     QMenu* navigate = view_menu->addMenu("Sayfada gezinme");
-    _action(navigate, "İlk sayfa", [this] { render_->go_page(0); }, QKeySequence("Ctrl+Home"), doc);
-    _action(navigate, "Önceki sayfa", [this] { render_->step_page(-1); }, QKeySequence("PgUp"), doc);
-    _action(navigate, "Sonraki sayfa", [this] { render_->step_page(1); }, QKeySequence("PgDown"), doc);
-    _action(navigate, "Son sayfa", [this] { render_->go_page(controller().page_count() - 1); },
-            QKeySequence("Ctrl+End"), doc);
+    _action(
+        navigate, "İlk sayfa", [this] { render_->go_page(0); }, QKeySequence("Ctrl+Home"), doc);
+    _action(
+        navigate, "Önceki sayfa", [this] { render_->step_page(-1); }, QKeySequence("PgUp"), doc);
+    _action(
+        navigate, "Sonraki sayfa", [this] { render_->step_page(1); }, QKeySequence("PgDown"), doc);
+    _action(
+        navigate, "Son sayfa", [this] { render_->go_page(controller().page_count() - 1); }, QKeySequence("Ctrl+End"),
+        doc);
     auto checkable = [](QAction* action, bool checked) {
         action->setCheckable(true);
         action->setChecked(checked);
@@ -346,54 +383,81 @@ void MainWindow::_build_menus() {
                                    !view_.facing_pages);
     facing_action = checkable(_action(display, "İki sayfa görünümü", [this] { views_->set_facing_pages(true); }),
                               view_.facing_pages);
-    cover_action = checkable(_action(display, "Kapak sayfasını göster", [this] { views_->toggle_cover_page(); }), view_.cover_page);
+    cover_action = checkable(_action(display, "Kapak sayfasını göster", [this] { views_->toggle_cover_page(); }),
+                             view_.cover_page);
     cover_action->setEnabled(view_.facing_pages);
     display->addSeparator();
-    continuous_action = named(checkable(_action(display, "Kaydırmayı etkinleştir", [this] { views_->toggle_continuous(); }),
-                                        view_.continuous_scroll),
-                              "continuousScroll");
-    gutter_action = checkable(_action(display, "Sayfa cilt payını göster", [this] { views_->toggle_gutter(); }), view_.show_gutter);
+    continuous_action =
+        named(checkable(_action(display, "Kaydırmayı etkinleştir", [this] { views_->toggle_continuous(); }),
+                        view_.continuous_scroll),
+              "continuousScroll");
+    gutter_action =
+        checkable(_action(display, "Sayfa cilt payını göster", [this] { views_->toggle_gutter(); }), view_.show_gutter);
     auto_scroll_action = checkable(
-        _action(display, "Otomatik kaydırma", [this] { views_->toggle_auto_scroll(); }, QKeySequence("Shift+Ctrl+H")), false);
+        _action(
+            display, "Otomatik kaydırma", [this] { views_->toggle_auto_scroll(); }, QKeySequence("Shift+Ctrl+H")),
+        false);
     QMenu* zoom_menu = view_menu->addMenu("Yakınlaştır");
-    _standard_action(zoom_menu, "Yakınlaştır", [this] { views_->bump_zoom(1); }, QKeySequence::ZoomIn, doc);
-    _standard_action(zoom_menu, "Uzaklaştır", [this] { views_->bump_zoom(-1); }, QKeySequence::ZoomOut, doc);
+    _standard_action(
+        zoom_menu, "Yakınlaştır", [this] { views_->bump_zoom(1); }, QKeySequence::ZoomIn, doc);
+    _standard_action(
+        zoom_menu, "Uzaklaştır", [this] { views_->bump_zoom(-1); }, QKeySequence::ZoomOut, doc);
     zoom_menu->addSeparator();
-    _action(zoom_menu, "Gerçek boyut (%100)", [this] { views_->zoom_actual(); }, {}, doc);
-    _action(zoom_menu, "Sayfaya sığdır", [this] { views_->fit_page(); }, {}, doc);
-    _action(zoom_menu, "Genişliğe sığdır", [this] { views_->fit_width(); }, {}, doc);
-    _action(view_menu, "Okuma modu", [this] { views_->toggle_reading_mode(); }, QKeySequence("Ctrl+H"));
-    _action(view_menu, "Tam ekran", [this] { views_->toggle_fullscreen(); }, QKeySequence("Ctrl+L"));
+    _action(
+        zoom_menu, "Gerçek boyut (%100)", [this] { views_->zoom_actual(); }, {}, doc);
+    _action(
+        zoom_menu, "Sayfaya sığdır", [this] { views_->fit_page(); }, {}, doc);
+    _action(
+        zoom_menu, "Genişliğe sığdır", [this] { views_->fit_width(); }, {}, doc);
+    _action(
+        view_menu, "Okuma modu", [this] { views_->toggle_reading_mode(); }, QKeySequence("Ctrl+H"));
+    _action(
+        view_menu, "Tam ekran", [this] { views_->toggle_fullscreen(); }, QKeySequence("Ctrl+L"));
     QMenu* show = view_menu->addMenu("Göster / gizle");
-    show_thumbs_action = named(checkable(_action(show, "Sayfa paneli", [this] { views_->toggle_panels(); }), true), "showPagePanel");
+    show_thumbs_action =
+        named(checkable(_action(show, "Sayfa paneli", [this] { views_->toggle_panels(); }), true), "showPagePanel");
     show_side_action = checkable(_action(show, "Yan panel", [this] { views_->toggle_panels(); }), true);
     show_toolbar_action = checkable(_action(show, "Araç çubuğu", [this] { views_->toggle_panels(); }), true);
     show_tabs_action = checkable(_action(show, "Belge sekmeleri", [this] { views_->toggle_panels(); }), true);
     QMenu* theme = view_menu->addMenu("Görünüm teması");
     dark_ui_action =
-        named(checkable(_action(theme, "Karanlık arayüz", [this] { views_->toggle_dark_ui(); }), view_.dark_ui), "darkInterface");
-    page_invert_action = named(
-        checkable(_action(theme, "Belgeyi karart (sayfa tersine)", [this] { views_->toggle_page_invert(); }), view_.page_invert),
-        "invertPages");
+        named(checkable(_action(theme, "Karanlık arayüz", [this] { views_->toggle_dark_ui(); }), view_.dark_ui),
+              "darkInterface");
+    page_invert_action =
+        named(checkable(_action(theme, "Belgeyi karart (sayfa tersine)", [this] { views_->toggle_page_invert(); }),
+                        view_.page_invert),
+              "invertPages");
     QMenu* speak = view_menu->addMenu("Yüksek sesle oku");
     _action(speak, "Bu sayfayı oku", [this] { speech_->speak_current_page(); });
     _action(speak, "Belgeyi oku", [this] { speech_->speak_document(); });
     _action(speak, "Durdur", [this] { speech_->stop_speaking(); });
     view_menu->addSeparator();
-    _action(view_menu, "Yeni sekme", [this] { tabs_->new_tab(); }, QKeySequence("Ctrl+T"));
-    _action(view_menu, "Sekmeyi kapat", [this] { tabs_->close_current_tab(); }, QKeySequence("Ctrl+W"));
+    _action(
+        view_menu, "Yeni sekme", [this] { tabs_->new_tab(); }, QKeySequence("Ctrl+T"));
+    _action(
+        view_menu, "Sekmeyi kapat", [this] { tabs_->close_current_tab(); }, QKeySequence("Ctrl+W"));
 
     QMenu* tools = bar->addMenu("Araçlar");
-    _edits(_action(tools, "Filigran…", [this] { stamping_->watermark(); }, {}, doc));
-    _edits(_action(tools, "Metin tanıma (OCR)…", [this] { ocr_->run_ocr(); }, {}, doc));
-    _action(tools, "Karşılaştır…", [this] { compare_->compare_pdf(); }, {}, doc);
-    _edits(_action(tools, "PDF küçült…", [this] { compression_->compress(); }, {}, doc));
-    _action(tools, "Parola koy…", [this] { protection_->set_password(); }, {}, doc);
-    _action(tools, "Parolayı kaldır", [this] { protection_->clear_password(); }, {}, doc);
-    _edits(_action(tools, "Belge bilgisi…", [this] { protection_->edit_metadata(); }, {}, doc));
-    _edits(_action(tools, "Ara ve karart…", [this] { privacy_->redact_search(); }, {}, doc));
-    _edits(_action(tools, "Gizli bilgileri kaldır…", [this] { privacy_->remove_hidden(); }, {}, doc));
-    _edits(_action(tools, "Sertifika ile imzala…", [this] { signatures_->sign_certificate(); }, {}, doc));
+    _edits(_action(
+        tools, "Filigran…", [this] { stamping_->watermark(); }, {}, doc));
+    _edits(_action(
+        tools, "Metin tanıma (OCR)…", [this] { ocr_->run_ocr(); }, {}, doc));
+    _action(
+        tools, "Karşılaştır…", [this] { compare_->compare_pdf(); }, {}, doc);
+    _edits(_action(
+        tools, "PDF küçült…", [this] { compression_->compress(); }, {}, doc));
+    _action(
+        tools, "Parola koy…", [this] { protection_->set_password(); }, {}, doc);
+    _action(
+        tools, "Parolayı kaldır", [this] { protection_->clear_password(); }, {}, doc);
+    _edits(_action(
+        tools, "Belge bilgisi…", [this] { protection_->edit_metadata(); }, {}, doc));
+    _edits(_action(
+        tools, "Ara ve karart…", [this] { privacy_->redact_search(); }, {}, doc));
+    _edits(_action(
+        tools, "Gizli bilgileri kaldır…", [this] { privacy_->remove_hidden(); }, {}, doc));
+    _edits(_action(
+        tools, "Sertifika ile imzala…", [this] { signatures_->sign_certificate(); }, {}, doc));
 
     QMenu* help_menu = bar->addMenu("Yardım");
     _action(help_menu, QString(brand::APP_NAME) + " hakkında", [this] { help_->about(); });
@@ -521,26 +585,42 @@ QWidget* MainWindow::_build_quick_bar() {
     auto* row = new OverflowStrip;
     row->setObjectName("quickBar");
     row->setAutoFillBackground(true);
-    row->add(tipped(_action_button("Aç", [this] { files_->open_file(); }, false), "PDF aç"));
-    QToolButton* save_button = tipped(_action_button("Kaydet", [this] { files_->save(); }, true), with_shortcut("Kaydet", QKeySequence::Save));
+    row->add(tipped(_action_button(
+                        "Aç", [this] { files_->open_file(); }, false),
+                    "PDF aç"));
+    QToolButton* save_button = tipped(_action_button(
+                                          "Kaydet", [this] { files_->save(); }, true),
+                                      with_shortcut("Kaydet", QKeySequence::Save));
     save_button->setObjectName("primaryButton");
     row->add(save_button);
-    row->add(tipped(_action_button("Farklı kaydet", [this] { files_->save_as(); }, true), with_shortcut("Farklı kaydet", QKeySequence::SaveAs)));
-    row->add(tipped(_action_button("E-posta", [this] { sharing_->email_document(); }, true),
-                          "Düzenlenen PDF'yi Mail veya Outlook ile gönder"));
-    row->add(tipped(_edits(_action_button("Küçült", [this] { compression_->compress(); }, true)), "PDF dosyasını küçült"));
-    row->add(tipped(_action_button("Yazdır", [this] { exports_->print_doc(); }, true), with_shortcut("Yazdır", QKeySequence::Print)));
+    row->add(tipped(_action_button(
+                        "Farklı kaydet", [this] { files_->save_as(); }, true),
+                    with_shortcut("Farklı kaydet", QKeySequence::SaveAs)));
+    row->add(tipped(_action_button(
+                        "E-posta", [this] { sharing_->email_document(); }, true),
+                    "Düzenlenen PDF'yi Mail veya Outlook ile gönder"));
+    row->add(tipped(_edits(_action_button(
+                        "Küçült", [this] { compression_->compress(); }, true)),
+                    "PDF dosyasını küçült"));
+    row->add(tipped(_action_button(
+                        "Yazdır", [this] { exports_->print_doc(); }, true),
+                    with_shortcut("Yazdır", QKeySequence::Print)));
     row->add(_bar_rule());
     row->add(_mode_button("Seç", "select"));
     row->add(_mode_button("Düzenle", "text"));
     row->add(_mode_button("Metin", "add_text"));
     row->add(_mode_button("Resim", "image"));
     row->add(_mode_button("İmza", "sign"));
-    row->add(tipped(_edits(_action_button("Sertifika", [this] { signatures_->sign_certificate(); }, true)),
-                          "PFX dosyasıyla imzalar. Nitelikli akıllı kart e-imzası bu sürümde yok."));
+    row->add(tipped(_edits(_action_button(
+                        "Sertifika", [this] { signatures_->sign_certificate(); }, true)),
+                    "PFX dosyasıyla imzalar. Nitelikli akıllı kart e-imzası bu sürümde yok."));
     row->add(_bar_rule());
-    row->add(tipped(_action_button("Geri al", [this] { undo(); }, true), with_shortcut("Geri al", QKeySequence::Undo)));
-    row->add(tipped(_action_button("Yinele", [this] { redo(); }, true), with_shortcut("Yinele", QKeySequence::Redo)));
+    row->add(tipped(_action_button(
+                        "Geri al", [this] { undo(); }, true),
+                    with_shortcut("Geri al", QKeySequence::Undo)));
+    row->add(tipped(_action_button(
+                        "Yinele", [this] { redo(); }, true),
+                    with_shortcut("Yinele", QKeySequence::Redo)));
     more_button = named(new QToolButton, "moreButton");
     more_button->setText("Daha fazla");
     more_button->setCheckable(true);
@@ -589,19 +669,33 @@ QWidget* MainWindow::_build_navigation_bar() {
         if (!doc_widgets.contains(widget))
             doc_widgets << widget;
     };
-    nav_item(tipped(_action_button("‹", [this] { render_->step_page(-1); }, false), "Önceki sayfa"));
+    nav_item(tipped(_action_button(
+                        "‹", [this] { render_->step_page(-1); }, false),
+                    "Önceki sayfa"));
     nav_item(page_spin);
     nav_item(page_total);
-    nav_item(tipped(_action_button("›", [this] { render_->step_page(1); }, false), "Sonraki sayfa"));
+    nav_item(tipped(_action_button(
+                        "›", [this] { render_->step_page(1); }, false),
+                    "Sonraki sayfa"));
     nav->addWidget(_bar_rule());
-    nav_item(tipped(_action_button("−", [this] { views_->bump_zoom(-1); }, false), "Uzaklaş"));
+    nav_item(tipped(_action_button(
+                        "−", [this] { views_->bump_zoom(-1); }, false),
+                    "Uzaklaş"));
     nav_item(zoom_label);
-    nav_item(tipped(_action_button("+", [this] { views_->bump_zoom(1); }, false), "Yakınlaş"));
-    nav_item(tipped(_action_button("Sığdır", [this] { views_->fit_width(); }, false), "Sayfayı genişliğe sığdır"));
+    nav_item(tipped(_action_button(
+                        "+", [this] { views_->bump_zoom(1); }, false),
+                    "Yakınlaş"));
+    nav_item(tipped(_action_button(
+                        "Sığdır", [this] { views_->fit_width(); }, false),
+                    "Sayfayı genişliğe sığdır"));
     nav->addWidget(_bar_rule());
     nav_item(search_edit);
-    nav_item(tipped(_action_button("Önceki", [this] { search_->run_search(false); }, false), "Önceki arama sonucu"));
-    nav_item(tipped(_action_button("Sonraki", [this] { search_->run_search(true); }, false), "Sonraki arama sonucu"));
+    nav_item(tipped(_action_button(
+                        "Önceki", [this] { search_->run_search(false); }, false),
+                    "Önceki arama sonucu"));
+    nav_item(tipped(_action_button(
+                        "Sonraki", [this] { search_->run_search(true); }, false),
+                    "Sonraki arama sonucu"));
     nav_item(search_label);
     return navigation_bar;
 }

@@ -19,7 +19,7 @@ public:
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* source, const char*, int) const override {
         static const QHash<QByteArray, QString> words = {
-            {"Folder", "Klasör"}, {"Drive", "Sürücü"},    {"File", "Dosya"},
+            {"Folder", "Klasör"},      {"Drive", "Sürücü"},     {"File", "Dosya"},
             {"%1 File", "%1 dosyası"}, {"Shortcut", "Kısayol"}, {"Alias", "Kısayol"},
         };
         if (QByteArray(context) != "QAbstractFileIconProvider")

@@ -18,8 +18,11 @@ int run(const Args& args) {
 }  // namespace
 
 Command add_checkbox_command() {
-    return {"add-checkbox", "add-checkbox FILE --page N --at X,Y [--name NAME] -o OUT", 1,
-            {{"page", "at", "name", "o"}, {}}, run};
+    return {"add-checkbox",
+            "add-checkbox FILE --page N --at X,Y [--name NAME] -o OUT",
+            1,
+            {{"page", "at", "name", "o"}, {}},
+            run};
 }
 
 }  // namespace velumo::cli

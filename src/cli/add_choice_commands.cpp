@@ -31,13 +31,19 @@ int add_combo(const Args& args) {
 }  // namespace
 
 Command add_radio_command() {
-    return {"add-radio", "add-radio FILE --page N --at X,Y --options \"A\\nB\" [--name NAME] -o OUT", 1,
-            {{"page", "at", "options", "name", "o"}, {}}, add_radio};
+    return {"add-radio",
+            "add-radio FILE --page N --at X,Y --options \"A\\nB\" [--name NAME] -o OUT",
+            1,
+            {{"page", "at", "options", "name", "o"}, {}},
+            add_radio};
 }
 
 Command add_combo_command() {
-    return {"add-combo", "add-combo FILE --page N --rect x0,y0,x1,y1 --options \"A\\nB\" [--name NAME] -o OUT", 1,
-            {{"page", "rect", "options", "name", "o"}, {}}, add_combo};
+    return {"add-combo",
+            "add-combo FILE --page N --rect x0,y0,x1,y1 --options \"A\\nB\" [--name NAME] -o OUT",
+            1,
+            {{"page", "rect", "options", "name", "o"}, {}},
+            add_combo};
 }
 
 }  // namespace velumo::cli

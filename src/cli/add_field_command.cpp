@@ -19,8 +19,11 @@ int run(const Args& args) {
 }  // namespace
 
 Command add_field_command() {
-    return {"add-field", "add-field FILE --page N --rect x0,y0,x1,y1 [--name NAME] -o OUT", 1,
-            {{"page", "rect", "name", "o"}, {}}, run};
+    return {"add-field",
+            "add-field FILE --page N --rect x0,y0,x1,y1 [--name NAME] -o OUT",
+            1,
+            {{"page", "rect", "name", "o"}, {}},
+            run};
 }
 
 }  // namespace velumo::cli

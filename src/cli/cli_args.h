@@ -49,11 +49,11 @@ public:
     int integer(std::string_view name) const;
     // integer(name) when given, else fallback; a value outside low-high is a usage error.
     int integer_in(std::string_view name, int fallback, int low, int high) const;
-    Point point(std::string_view name) const;           // "x,y"
-    Rect rect(std::string_view name) const;             // "x0,y0,x1,y1"
+    Point point(std::string_view name) const;                // "x,y"
+    Rect rect(std::string_view name) const;                  // "x0,y0,x1,y1"
     std::vector<Point> points(std::string_view name) const;  // "x,y;x,y;..."
     std::vector<int> integers(std::string_view name) const;  // "3,1,2"
-    Rgb color(std::string_view name) const;             // "r,g,b", each 0-1
+    Rgb color(std::string_view name) const;                  // "r,g,b", each 0-1
     // One item a line, each trimmed, empty lines left out; nothing when the option is not given.
     std::vector<std::string> lines(std::string_view name) const;
 

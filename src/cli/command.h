@@ -12,11 +12,11 @@ namespace velumo::cli {
 
 struct Command {
     std::string_view name;
-    std::string_view usage;        // shown after "velumo-cli "
-    std::size_t positionals = 1;   // FILE, usually
-    OptionSpec options;            // --password-stdin is added to every command
-    int (*run)(const Args& args);  // returns the exit status; throws on failure
-    bool more_positionals = false; // positionals is the least number
+    std::string_view usage;         // shown after "velumo-cli "
+    std::size_t positionals = 1;    // FILE, usually
+    OptionSpec options;             // --password-stdin is added to every command
+    int (*run)(const Args& args);   // returns the exit status; throws on failure
+    bool more_positionals = false;  // positionals is the least number
 };
 
 // The commands this program takes: all of them in velumo-cli-all (commands.cpp); in velumo-cli

@@ -42,8 +42,8 @@ void write_difference_pictures(const fs::path& folder, const mu::Document& a, co
 int run(const Args& args) {
     const OpenedFile left = open_document(args, args.positional(0));
     const OpenedFile right = open_document(args, args.positional(1));
-    const std::vector<int> pages = ops::failing_as("Karşılaştırma yapılamadı.",
-                                                   [&] { return engine::differing_pages(left.doc, right.doc); });
+    const std::vector<int> pages =
+        ops::failing_as("Karşılaştırma yapılamadı.", [&] { return engine::differing_pages(left.doc, right.doc); });
     std::cout << engine::compare_summary(left.doc.page_count(), right.doc.page_count(), pages.size()) << '\n';
     for (int page : pages)
         std::cout << page + 1 << '\n';

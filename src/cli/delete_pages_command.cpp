@@ -19,8 +19,11 @@ int run(const Args& args) {
 }  // namespace
 
 Command delete_pages_command() {
-    return {"delete-pages", "delete-pages FILE --pages \"1-3, 5\" [--break-signatures] -o OUT", 1,
-            {{"pages", "o"}, {"break-signatures"}}, run};
+    return {"delete-pages",
+            "delete-pages FILE --pages \"1-3, 5\" [--break-signatures] -o OUT",
+            1,
+            {{"pages", "o"}, {"break-signatures"}},
+            run};
 }
 
 }  // namespace velumo::cli

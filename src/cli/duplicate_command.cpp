@@ -14,8 +14,6 @@ int run(const Args& args) {
 
 }  // namespace
 
-Command duplicate_command() {
-    return {"duplicate", "duplicate FILE --page N -o OUT", 1, {{"page", "o"}, {}}, run};
-}
+Command duplicate_command() { return {"duplicate", "duplicate FILE --page N -o OUT", 1, {{"page", "o"}, {}}, run}; }
 
 }  // namespace velumo::cli

@@ -61,7 +61,8 @@ std::string joined(const std::vector<std::string>& texts) {
     std::string text;
     for (const std::string& t : texts)
         text += (text.empty() ? "" : " | ") + t;
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
     return text;
 }
 
@@ -79,8 +80,8 @@ int run(const Args& args) {
     for (const engine::FormField& field : fields) {
         const engine::FieldWidget* shown = first_on_a_page(field);
         std::cout << field.name << '\t' << engine::kind_name(field.kind) << '\t' << joined(field.values) << '\t'
-                  << (shown ? std::to_string(shown->page + 1) : "-") << '\t' << (shown ? std::to_string(shown->xref) : "-")
-                  << '\t' << joined(field.options) << '\n';
+                  << (shown ? std::to_string(shown->page + 1) : "-") << '\t'
+                  << (shown ? std::to_string(shown->xref) : "-") << '\t' << joined(field.options) << '\n';
     }
     return 0;
 }

@@ -15,8 +15,6 @@ int run(const Args& args) {
 
 }  // namespace
 
-Command from_images_command() {
-    return {"from-images", "from-images IMAGE... -o OUT", 1, {{"o"}, {}}, run, true};
-}
+Command from_images_command() { return {"from-images", "from-images IMAGE... -o OUT", 1, {{"o"}, {}}, run, true}; }
 
 }  // namespace velumo::cli

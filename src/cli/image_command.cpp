@@ -18,8 +18,11 @@ int run(const Args& args) {
 }  // namespace
 
 Command image_command() {
-    return {"image", "image FILE --page N --rect x0,y0,x1,y1 --image IMAGE -o OUT", 1,
-            {{"page", "rect", "image", "o"}, {}}, run};
+    return {"image",
+            "image FILE --page N --rect x0,y0,x1,y1 --image IMAGE -o OUT",
+            1,
+            {{"page", "rect", "image", "o"}, {}},
+            run};
 }
 
 }  // namespace velumo::cli

@@ -95,8 +95,6 @@ int run(const Args& args) {
 
 }  // namespace
 
-Command info_command() {
-    return {"info", "info FILE [--json]", 1, {{}, {"json"}}, run};
-}
+Command info_command() { return {"info", "info FILE [--json]", 1, {{}, {"json"}}, run}; }
 
 }  // namespace velumo::cli

@@ -28,8 +28,10 @@ std::string password_for(const Args& args, DocumentPassword source) {
     }
     if (const char* env = std::getenv("VELUMO_PASSWORD"))
         return env;
-    throw Failure(from_stdin ? "Belge parola korumalı: parolayı VELUMO_PASSWORD ortam değişkeniyle ya da --password-stdin ile verin."
-                             : "Belge parola korumalı: belgenin parolasını VELUMO_PASSWORD ortam değişkeniyle verin.");
+    throw Failure(
+        from_stdin
+            ? "Belge parola korumalı: parolayı VELUMO_PASSWORD ortam değişkeniyle ya da --password-stdin ile verin."
+            : "Belge parola korumalı: belgenin parolasını VELUMO_PASSWORD ortam değişkeniyle verin.");
 }
 
 }  // namespace
@@ -96,7 +98,9 @@ void allow_breaking_signatures(const Args& args, const Session& session) {
         throw Failure(std::string(engine::BREAKS_SIGNATURES) + " Devam etmek için --break-signatures verin.");
 }
 
-int write_new_document(const Args& args, mu::Document doc) { return write_new_document(args, std::move(doc), Session()); }
+int write_new_document(const Args& args, mu::Document doc) {
+    return write_new_document(args, std::move(doc), Session());
+}
 
 int write_new_document(const Args& args, mu::Document doc, const Session& source) {
     write_file_atomically(args.require("o"), saved_bytes(std::move(doc), source));

@@ -52,8 +52,8 @@ mu::Bytes write_output(const Args& args, const Session& session);
 
 // For a change that cannot be appended to a signed FILE without leaving what it removes or moves
 // inside the signed bytes (deleting or reordering pages, redaction, removing hidden data,
-// shrinking, a new or no password): refused on such a FILE unless --break-signatures is given; OUT is then written whole
-// and FILE's signatures do not hold in it. Throws Failure.
+// shrinking, a new or no password): refused on such a FILE unless --break-signatures is given; OUT is then written
+// whole and FILE's signatures do not hold in it. Throws Failure.
 void allow_breaking_signatures(const Args& args, const Session& session);
 
 // Whether an editing command's change keeps a signed FILE's signatures.

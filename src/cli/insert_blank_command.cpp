@@ -9,7 +9,8 @@ namespace velumo::cli {
 namespace {
 
 int run(const Args& args) {
-    return edit_file(args, [&](mu::Document& doc) { engine::insert_blank_after(doc, args.page_index(doc.page_count())); });
+    return edit_file(args,
+                     [&](mu::Document& doc) { engine::insert_blank_after(doc, args.page_index(doc.page_count())); });
 }
 
 }  // namespace

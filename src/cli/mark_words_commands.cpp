@@ -29,8 +29,6 @@ Command highlight_command() {
 Command underline_command() {
     return {"underline", "underline FILE --page N --rect x0,y0,x1,y1 -o OUT", 1, OPTIONS, underline};
 }
-Command strike_command() {
-    return {"strike", "strike FILE --page N --rect x0,y0,x1,y1 -o OUT", 1, OPTIONS, strike};
-}
+Command strike_command() { return {"strike", "strike FILE --page N --rect x0,y0,x1,y1 -o OUT", 1, OPTIONS, strike}; }
 
 }  // namespace velumo::cli

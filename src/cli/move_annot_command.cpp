@@ -13,16 +13,17 @@ int run(const Args& args) {
     const int xref = args.integer("xref");
     const double dx = args.number("dx");
     const double dy = args.number("dy");
-    return edit_page(args, [&](mu::Document& doc, int page) {
-        return ops::move_annot(doc, page, xref, dx, dy);
-    });
+    return edit_page(args, [&](mu::Document& doc, int page) { return ops::move_annot(doc, page, xref, dx, dy); });
 }
 
 }  // namespace
 
 Command move_annot_command() {
-    return {"move-annot", "move-annot FILE --page N --xref N --dx D --dy D -o OUT", 1,
-            {{"page", "xref", "dx", "dy", "o"}, {}}, run};
+    return {"move-annot",
+            "move-annot FILE --page N --xref N --dx D --dy D -o OUT",
+            1,
+            {{"page", "xref", "dx", "dy", "o"}, {}},
+            run};
 }
 
 }  // namespace velumo::cli

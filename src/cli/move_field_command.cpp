@@ -19,8 +19,11 @@ int run(const Args& args) {
 }  // namespace
 
 Command move_field_command() {
-    return {"move-field", "move-field FILE --page N --xref N --dx D --dy D -o OUT", 1,
-            {{"page", "xref", "dx", "dy", "o"}, {}}, run};
+    return {"move-field",
+            "move-field FILE --page N --xref N --dx D --dy D -o OUT",
+            1,
+            {{"page", "xref", "dx", "dy", "o"}, {}},
+            run};
 }
 
 }  // namespace velumo::cli

@@ -15,8 +15,6 @@ int run(const Args& args) {
 
 }  // namespace
 
-Command new_blank_command() {
-    return {"new-blank", "new-blank -o OUT", 0, {{"o"}, {}}, run};
-}
+Command new_blank_command() { return {"new-blank", "new-blank -o OUT", 0, {{"o"}, {}}, run}; }
 
 }  // namespace velumo::cli

@@ -25,9 +25,9 @@ int run(const Args& args) {
     Session session;
     open_input(args, session);
     require_change(session);
-    const engine::OcrResult result = engine::ocr_pdf(session.snapshot(), language, !args.has("all"), [](int done, int total) {
-        std::cerr << done << '/' << total << std::endl;
-    });
+    const engine::OcrResult result =
+        engine::ocr_pdf(session.snapshot(), language, !args.has("all"),
+                        [](int done, int total) { std::cerr << done << '/' << total << std::endl; });
     if (!result.unreadable.empty())
         std::cerr << engine::ocr_summary(result) << std::endl;
     session.replace_bytes(result.pdf);

@@ -14,10 +14,14 @@ namespace {
 
 const char* alignment_name(Alignment a) {
     switch (a) {
-        case Alignment::justified: return "justified";
-        case Alignment::centred: return "centred";
-        case Alignment::right: return "right";
-        default: return "left";
+    case Alignment::justified:
+        return "justified";
+    case Alignment::centred:
+        return "centred";
+    case Alignment::right:
+        return "right";
+    default:
+        return "left";
     }
 }
 
@@ -90,8 +94,6 @@ int run(const Args& args) {
 
 }  // namespace
 
-Command paragraph_command() {
-    return {"paragraph", "paragraph FILE --page N --at X,Y", 1, {{"page", "at"}, {}}, run};
-}
+Command paragraph_command() { return {"paragraph", "paragraph FILE --page N --at X,Y", 1, {{"page", "at"}, {}}, run}; }
 
 }  // namespace velumo::cli

@@ -18,7 +18,9 @@ namespace {
 
 // Qt's own notices stay off standard error, which carries the command's one line on failure.
 struct QuietQt {
-    QuietQt() { qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}); }
+    QuietQt() {
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    }
 };
 
 // Qt's printer needs a GUI application; this command never shows a window.

@@ -65,8 +65,11 @@ int run(const Args& args) {
 }  // namespace
 
 Command protect_command() {
-    return {"protect", "protect FILE [--allow print,copy,edit] [--break-signatures] -o OUT", 1,
-            {{"allow", "o"}, {"break-signatures"}}, run};
+    return {"protect",
+            "protect FILE [--allow print,copy,edit] [--break-signatures] -o OUT",
+            1,
+            {{"allow", "o"}, {"break-signatures"}},
+            run};
 }
 
 }  // namespace velumo::cli

@@ -12,15 +12,18 @@ namespace {
 int run(const Args& args) {
     const Rect rect = args.rect("rect");
     // What a redaction removes would stay inside a signed file's signed bytes.
-    return edit_page(args, [&](mu::Document& doc, int page) { ops::redact(doc, page, rect); }, Change::edit,
-                     Signatures::broken);
+    return edit_page(
+        args, [&](mu::Document& doc, int page) { ops::redact(doc, page, rect); }, Change::edit, Signatures::broken);
 }
 
 }  // namespace
 
 Command redact_command() {
-    return {"redact", "redact FILE --page N --rect x0,y0,x1,y1 [--break-signatures] -o OUT", 1,
-            {{"page", "rect", "o"}, {"break-signatures"}}, run};
+    return {"redact",
+            "redact FILE --page N --rect x0,y0,x1,y1 [--break-signatures] -o OUT",
+            1,
+            {{"page", "rect", "o"}, {"break-signatures"}},
+            run};
 }
 
 }  // namespace velumo::cli

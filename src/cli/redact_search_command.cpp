@@ -34,8 +34,8 @@ void print(const engine::Finding& finding) {
     std::cout << finding.page + 1 << ' ';
     for (std::size_t i = 0; i < finding.boxes.size(); ++i) {
         const Rect& r = finding.boxes[i];
-        std::cout << (i ? ";" : "") << format_number(r.x0) << ',' << format_number(r.y0) << ','
-                  << format_number(r.x1) << ',' << format_number(r.y1);
+        std::cout << (i ? ";" : "") << format_number(r.x0) << ',' << format_number(r.y0) << ',' << format_number(r.x1)
+                  << ',' << format_number(r.y1);
     }
     std::cout << ' ' << finding.text << '\n';
 }
@@ -66,12 +66,13 @@ int run(const Args& args) {
 }  // namespace
 
 Command redact_search_command() {
-    return {"redact-search",
-            "redact-search FILE (--text T | --pattern tckn|iban|telefon|eposta|kart|tarih)... [--inside-words] [--list] "
-            "[--break-signatures] -o OUT",
-            1,
-            {{"text", "pattern", "o"}, {"inside-words", "list", "break-signatures"}},
-            run};
+    return {
+        "redact-search",
+        "redact-search FILE (--text T | --pattern tckn|iban|telefon|eposta|kart|tarih)... [--inside-words] [--list] "
+        "[--break-signatures] -o OUT",
+        1,
+        {{"text", "pattern", "o"}, {"inside-words", "list", "break-signatures"}},
+        run};
 }
 
 }  // namespace velumo::cli

@@ -12,14 +12,17 @@ int run(const Args& args) {
     std::vector<int> order = args.integers("order");
     for (int& page : order)
         page -= 1;
-    return edit_file(args, [&](mu::Document& doc) { engine::reorder_pages(doc, order); }, Change::edit,
-                     Signatures::broken);
+    return edit_file(
+        args, [&](mu::Document& doc) { engine::reorder_pages(doc, order); }, Change::edit, Signatures::broken);
 }
 
 }  // namespace
 
 Command reorder_command() {
-    return {"reorder", "reorder FILE --order 3,1,2 [--break-signatures] -o OUT", 1, {{"order", "o"}, {"break-signatures"}},
+    return {"reorder",
+            "reorder FILE --order 3,1,2 [--break-signatures] -o OUT",
+            1,
+            {{"order", "o"}, {"break-signatures"}},
             run};
 }
 

@@ -34,8 +34,11 @@ int run(const Args& args) {
 }  // namespace
 
 Command replace_paragraph_command() {
-    return {"replace-paragraph", "replace-paragraph FILE --page N --at X,Y --text T -o OUT", 1,
-            {{"page", "at", "text", "o"}, {}}, run};
+    return {"replace-paragraph",
+            "replace-paragraph FILE --page N --at X,Y --text T -o OUT",
+            1,
+            {{"page", "at", "text", "o"}, {}},
+            run};
 }
 
 }  // namespace velumo::cli

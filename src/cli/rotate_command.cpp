@@ -14,14 +14,16 @@ int run(const Args& args) {
     int delta = args.integer("delta");
     return edit_file(args, [&](mu::Document& doc) {
         const std::optional<std::string> text = args.value("pages");
-        ops::rotate_pages(doc, text ? std::optional(engine::parse_ranges(*text, doc.page_count())) : std::nullopt, delta);
+        ops::rotate_pages(doc, text ? std::optional(engine::parse_ranges(*text, doc.page_count())) : std::nullopt,
+                          delta);
     });
 }
 
 }  // namespace
 
 Command rotate_command() {
-    return {"rotate", "rotate FILE --delta 90|-90|180 [--pages \"1-3, 5\"] -o OUT", 1, {{"delta", "pages", "o"}, {}}, run};
+    return {
+        "rotate", "rotate FILE --delta 90|-90|180 [--pages \"1-3, 5\"] -o OUT", 1, {{"delta", "pages", "o"}, {}}, run};
 }
 
 }  // namespace velumo::cli

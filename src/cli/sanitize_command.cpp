@@ -58,8 +58,11 @@ int run(const Args& args) {
 }  // namespace
 
 Command sanitize_command() {
-    return {"sanitize", "sanitize FILE [--keep comments,forms,...] [--break-signatures] -o OUT", 1,
-            {{"keep", "o"}, {"break-signatures"}}, run};
+    return {"sanitize",
+            "sanitize FILE [--keep comments,forms,...] [--break-signatures] -o OUT",
+            1,
+            {{"keep", "o"}, {"break-signatures"}},
+            run};
 }
 
 }  // namespace velumo::cli

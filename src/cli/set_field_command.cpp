@@ -18,19 +18,23 @@ int run(const Args& args) {
     if (const std::optional<std::string> name = args.value("name")) {
         if (args.value("xref") || args.value("page"))
             throw UsageError("Alanı ya --name ile ya da --page ve --xref ile verin.");
-        return edit_file(args, [&](mu::Document& doc) { ops::set_named_field_from_text(doc, *name, text, lines); },
-                         Change::fill);
+        return edit_file(
+            args, [&](mu::Document& doc) { ops::set_named_field_from_text(doc, *name, text, lines); }, Change::fill);
     }
     const int xref = args.integer("xref");
-    return edit_page(args, [&](mu::Document& doc, int page) { ops::set_field_from_text(doc, page, xref, text, lines); },
-                     Change::fill);
+    return edit_page(
+        args, [&](mu::Document& doc, int page) { ops::set_field_from_text(doc, page, xref, text, lines); },
+        Change::fill);
 }
 
 }  // namespace
 
 Command set_field_command() {
-    return {"set-field", "set-field FILE (--page N --xref N | --name NAME) --value V -o OUT", 1,
-            {{"page", "xref", "name", "value", "o"}, {}}, run};
+    return {"set-field",
+            "set-field FILE (--page N --xref N | --name NAME) --value V -o OUT",
+            1,
+            {{"page", "xref", "name", "value", "o"}, {}},
+            run};
 }
 
 }  // namespace velumo::cli

@@ -19,8 +19,11 @@ int run(const Args& args) {
 }  // namespace
 
 Command set_metadata_command() {
-    return {"set-metadata", "set-metadata FILE [--title T] [--author A] [--subject S] [--keywords K] -o OUT", 1,
-            {{"title", "author", "subject", "keywords", "o"}, {}}, run};
+    return {"set-metadata",
+            "set-metadata FILE [--title T] [--author A] [--subject S] [--keywords K] -o OUT",
+            1,
+            {{"title", "author", "subject", "keywords", "o"}, {}},
+            run};
 }
 
 }  // namespace velumo::cli

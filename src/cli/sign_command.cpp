@@ -61,7 +61,8 @@ int run(const Args& args) {
         input = engine::serialise(signing_copy_job(session));
     }
     const QSettings settings(QString::fromUtf8(brand::ORG_NAME), QString::fromUtf8(brand::APP_NAME));
-    const auto format = services::signs_in_pkcs7(settings) ? engine::SignatureFormat::pkcs7 : engine::SignatureFormat::pades;
+    const auto format =
+        services::signs_in_pkcs7(settings) ? engine::SignatureFormat::pkcs7 : engine::SignatureFormat::pades;
     write_file_atomically(target, engine::sign_pdf_bytes(input, pfx, password.text(), page, std::nullopt, format));
     return 0;
 }

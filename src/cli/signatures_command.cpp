@@ -59,9 +59,10 @@ const char* trust_name(engine::CertificateTrust trust) {
 }
 
 QJsonObject as_json(const engine::SignatureCheck& check) {
-    const QJsonValue time = check.signing_time ? QJsonValue(QDateTime::fromSecsSinceEpoch(*check.signing_time, Qt::UTC)
-                                                                .toString(Qt::ISODate))
-                                               : QJsonValue();
+    const QJsonValue time =
+        check.signing_time
+            ? QJsonValue(QDateTime::fromSecsSinceEpoch(*check.signing_time, Qt::UTC).toString(Qt::ISODate))
+            : QJsonValue();
     return QJsonObject{{"field", QString::fromStdString(check.field)},
                        {"signer", QString::fromStdString(check.signer)},
                        {"signing_time", time},
@@ -93,8 +94,6 @@ int run(const Args& args) {
 
 }  // namespace
 
-Command signatures_command() {
-    return {"signatures", "signatures FILE [--json]", 1, {{}, {"json"}}, run};
-}
+Command signatures_command() { return {"signatures", "signatures FILE [--json]", 1, {{}, {"json"}}, run}; }
 
 }  // namespace velumo::cli

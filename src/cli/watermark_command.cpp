@@ -23,8 +23,11 @@ int run(const Args& args) {
 }  // namespace
 
 Command watermark_command() {
-    return {"watermark", "watermark FILE --text T [--size 18-120] [--angle -80-80] -o OUT", 1,
-            {{"text", "size", "angle", "o"}, {}}, run};
+    return {"watermark",
+            "watermark FILE --text T [--size 18-120] [--angle -80-80] -o OUT",
+            1,
+            {{"text", "size", "angle", "o"}, {}},
+            run};
 }
 
 }  // namespace velumo::cli

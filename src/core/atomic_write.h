@@ -54,8 +54,8 @@ private:
     };
     void take_over_attributes();
 
-    std::filesystem::path target_;     // as given, for messages
-    std::filesystem::path path_;       // the file replaced, links followed
+    std::filesystem::path target_;  // as given, for messages
+    std::filesystem::path path_;    // the file replaced, links followed
     std::filesystem::path temporary_;
     std::optional<OldFile> old_;
     NewFileAccess access_;

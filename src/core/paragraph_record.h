@@ -34,14 +34,14 @@ struct TextRun {
 // word may be drawn in more than one run ("5" and a prime from a symbol font); a word that a line
 // end broke with a hyphen is one word here, with the place of the break.
 struct ParagraphWord {
-    std::string text;          // as in ParagraphRecord::text
-    std::vector<int> runs;     // the run of each code point of text
+    std::string text;              // as in ParagraphRecord::text
+    std::vector<int> runs;         // the run of each code point of text
     std::vector<double> advances;  // each code point's distance to the next one's origin, in points
-    double x = 0;              // where it starts along its line, from the paragraph's left edge
-    double second_x = 0;       // a broken word: where its second half starts on the next line
-    int line = 0;              // the line it starts on, counted from the paragraph's top line
-    bool ends_line = false;    // the last word of its line (or the first half of a broken word)
-    int hyphen_at = -1;        // code points before the line-end hyphen that broke it, or -1
+    double x = 0;                  // where it starts along its line, from the paragraph's left edge
+    double second_x = 0;           // a broken word: where its second half starts on the next line
+    int line = 0;                  // the line it starts on, counted from the paragraph's top line
+    bool ends_line = false;        // the last word of its line (or the first half of a broken word)
+    int hyphen_at = -1;            // code points before the line-end hyphen that broke it, or -1
 };
 
 struct ParagraphRecord {

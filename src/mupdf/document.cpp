@@ -106,7 +106,8 @@ namespace {
 // else (a pipe, a folder, a file that cannot be opened, or larger), which MuPDF then opens itself.
 std::optional<Bytes> whole_file(const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > Document::kMaxFileInMemory)
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > Document::kMaxFileInMemory)
         return std::nullopt;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -201,9 +202,9 @@ PageHolder Document::load_page(int index) const {
 
 bool Document::takes_update() const {
     return source_ && call([&](fz_context* ctx) noexcept {
-        return !pdf_was_repaired(ctx, doc_) && !doc_->crypt && !pdf_has_unsaved_sigs(ctx, doc_) &&
-               doc_->num_xref_sections < kMaxSections;
-    });
+               return !pdf_was_repaired(ctx, doc_) && !doc_->crypt && !pdf_has_unsaved_sigs(ctx, doc_) &&
+                      doc_->num_xref_sections < kMaxSections;
+           });
 }
 
 PdfBytes Document::snapshot() const {

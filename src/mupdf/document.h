@@ -26,8 +26,8 @@ struct WriteOptions {
     // by hashing, never merging pages or annotations.
     int garbage = 0;
     bool compress = false;
-    bool object_streams = false;  // objects other than streams packed into compressed object streams
-    bool keep_id = false;  // keep the file identifier instead of refreshing its second half
+    bool object_streams = false;       // objects other than streams packed into compressed object streams
+    bool keep_id = false;              // keep the file identifier instead of refreshing its second half
     std::optional<Encryption> aes256;  // new AES-256 encryption
     // Without aes256: the encryption the document was opened with, written again unchanged.
     // Neither: written unencrypted.

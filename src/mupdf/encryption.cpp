@@ -97,7 +97,8 @@ void load_everything(pdf_document* doc) {
         });
         if (!stream_on_file)
             continue;
-        auto raw = BufferHolder::adopt(call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream_number(ctx, doc, num); }));
+        auto raw = BufferHolder::adopt(
+            call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream_number(ctx, doc, num); }));
         auto ref = ObjHolder::adopt(call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc, num, 0); }));
         call([&](fz_context* ctx) noexcept { pdf_update_stream(ctx, doc, ref.get(), raw.get(), 1); });
     }
@@ -139,7 +140,8 @@ void install_encryption(pdf_document* doc, const KeptEncryption& kept) {
     load_everything(doc);
     ObjHolder dictionary = parsed(doc, kept.dictionary);
     ObjHolder id = kept.id.empty() ? ObjHolder() : parsed(doc, kept.id);
-    auto reference = ObjHolder::adopt(call([&](fz_context* ctx) noexcept { return pdf_add_object(ctx, doc, dictionary.get()); }));
+    auto reference =
+        ObjHolder::adopt(call([&](fz_context* ctx) noexcept { return pdf_add_object(ctx, doc, dictionary.get()); }));
     const char* password = kept.password.c_str();
     // MuPDF has no call that gives a document an encryption: its crypt is set as opening a file
     // sets it, and authenticating the password derives the file key.

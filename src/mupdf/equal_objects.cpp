@@ -50,7 +50,8 @@ std::unordered_set<int> page_numbers(pdf_document* doc) {
     std::unordered_set<int> numbers;
     const int count = call([&](fz_context* ctx) noexcept { return pdf_count_pages(ctx, doc); });
     for (int i = 0; i < count; ++i)
-        numbers.insert(call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_lookup_page_obj(ctx, doc, i)); }));
+        numbers.insert(
+            call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_lookup_page_obj(ctx, doc, i)); }));
     return numbers;
 }
 
@@ -76,7 +77,8 @@ Candidate inspect(pdf_document* doc, int num, bool streams) {
 }
 
 BufferHolder raw_data(pdf_document* doc, int num) {
-    return BufferHolder::adopt(call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream_number(ctx, doc, num); }));
+    return BufferHolder::adopt(
+        call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream_number(ctx, doc, num); }));
 }
 
 Hash data_hash(pdf_document* doc, int num, Hash seed) {
@@ -124,9 +126,9 @@ bool equal(pdf_document* doc, int a, int b, int kind) {
     if (kind == kStream)
         return equal_dictionaries(doc, a, b) && equal_data(doc, a, b);
     return call([&](fz_context* ctx) noexcept {
-        pdf_obj* x = pdf_cache_object(ctx, doc, a)->obj;
-        return pdf_objcmp(ctx, x, pdf_cache_object(ctx, doc, b)->obj);
-    }) == 0;
+               pdf_obj* x = pdf_cache_object(ctx, doc, a)->obj;
+               return pdf_objcmp(ctx, x, pdf_cache_object(ctx, doc, b)->obj);
+           }) == 0;
 }
 
 // Runs of candidates with the same kind and hash, in ascending object number.
@@ -146,7 +148,8 @@ void for_each_run(std::vector<Candidate>& candidates, Visit visit) {
 
 // Inside one dictionary or array: references to merged objects now name their survivor; the
 // direct dictionaries and arrays it holds are queued to be walked in turn.
-void redirect_in(pdf_document* doc, pdf_obj* container, const std::vector<int>& target, std::vector<pdf_obj*>& pending) {
+void redirect_in(pdf_document* doc, pdf_obj* container, const std::vector<int>& target,
+                 std::vector<pdf_obj*>& pending) {
     const int* survivor = target.data();
     const int length = static_cast<int>(target.size());
     const int n = call([&](fz_context* ctx) noexcept {

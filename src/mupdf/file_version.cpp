@@ -65,7 +65,8 @@ void raise_version(pdf_document* doc, int version) {
     doc->version = version;
     const std::string name = std::to_string(version / 10) + "." + std::to_string(version % 10);
     call([&](fz_context* ctx) noexcept {
-        pdf_dict_put_name(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)), PDF_NAME(Version), name.c_str());
+        pdf_dict_put_name(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)), PDF_NAME(Version),
+                          name.c_str());
     });
 }
 

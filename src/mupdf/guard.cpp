@@ -21,9 +21,7 @@ struct Caught {
 // Only C calls happen between fz_try and the end of fz_catch; the C++ exception is thrown after.
 void run(fz_context* ctx, GuardedBody body, void* data, Caught* caught) noexcept {
     caught->failed = false;
-    fz_try(ctx) {
-        body(ctx, data);
-    }
+    fz_try(ctx) { body(ctx, data); }
     fz_catch(ctx) {
         int code = FZ_ERROR_GENERIC;
         const char* message = fz_convert_error(ctx, &code);

@@ -30,8 +30,7 @@ template <class F>
 constexpr void check_body() {
     static_assert(std::is_nothrow_invocable_v<F&, fz_context*>,
                   "a MuPDF body must be a noexcept callable taking fz_context*");
-    static_assert(std::is_trivially_destructible_v<F>,
-                  "a MuPDF body must capture only references and plain values");
+    static_assert(std::is_trivially_destructible_v<F>, "a MuPDF body must capture only references and plain values");
 }
 }  // namespace detail
 
@@ -41,7 +40,8 @@ auto call_in(fz_context* ctx, F&& body) {
     using R = std::invoke_result_t<Body&, fz_context*>;
     detail::check_body<Body>();
     if constexpr (std::is_void_v<R>) {
-        run_guarded(ctx, [](fz_context* c, void* p) { (*static_cast<Body*>(p))(c); }, &body);
+        run_guarded(
+            ctx, [](fz_context* c, void* p) { (*static_cast<Body*>(p))(c); }, &body);
     } else {
         static_assert(std::is_trivially_copyable_v<R> && std::is_trivially_destructible_v<R>,
                       "a MuPDF body must return a plain value");
@@ -70,7 +70,8 @@ template <class F>
 void call_quietly_in(fz_context* ctx, F&& body) noexcept {
     using Body = std::remove_reference_t<F>;
     detail::check_body<Body>();
-    run_guarded_quietly(ctx, [](fz_context* c, void* p) { (*static_cast<Body*>(p))(c); }, &body);
+    run_guarded_quietly(
+        ctx, [](fz_context* c, void* p) { (*static_cast<Body*>(p))(c); }, &body);
 }
 
 }  // namespace velumo::mu

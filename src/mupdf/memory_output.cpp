@@ -48,7 +48,9 @@ void write(fz_context* ctx, void* state, const void* data, std::size_t size) {
 
 void seek(fz_context* ctx, void* state, std::int64_t offset, int whence) {
     State& s = state_of(state);
-    const std::int64_t base = whence == SEEK_CUR ? std::int64_t(s.position) : whence == SEEK_END ? std::int64_t(s.data.size()) : 0;
+    const std::int64_t base = whence == SEEK_CUR   ? std::int64_t(s.position)
+                              : whence == SEEK_END ? std::int64_t(s.data.size())
+                                                   : 0;
     if (offset < -base || offset > std::numeric_limits<std::int64_t>::max() - base) {
         const CallbackFailure outside{true, 0, "seek outside the output"};
         throw_into_mupdf(ctx, outside);

@@ -16,9 +16,13 @@ pdf_obj* get(pdf_obj* dict, pdf_obj* key) {
     return call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, dict, key); });
 }
 
-int number_of(pdf_obj* obj) { return call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, obj); }); }
+int number_of(pdf_obj* obj) {
+    return call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, obj); });
+}
 
-bool is_dict(pdf_obj* obj) { return call([&](fz_context* ctx) noexcept { return pdf_is_dict(ctx, obj); }) != 0; }
+bool is_dict(pdf_obj* obj) {
+    return call([&](fz_context* ctx) noexcept { return pdf_is_dict(ctx, obj); }) != 0;
+}
 
 // A node's kids: an array, or one kid by itself (a structure element's /K may be).
 struct Kids {
@@ -221,9 +225,10 @@ private:
             const int num = number_of(node.get());
             if (num && !seen.insert(num).second)
                 continue;
-            const bool inner = call([&](fz_context* ctx) noexcept {
-                return pdf_name_eq(ctx, pdf_dict_get(ctx, node.get(), PDF_NAME(Type)), PDF_NAME(Pages));
-            }) != 0;
+            const bool inner =
+                call([&](fz_context* ctx) noexcept {
+                    return pdf_name_eq(ctx, pdf_dict_get(ctx, node.get(), PDF_NAME(Type)), PDF_NAME(Pages));
+                }) != 0;
             const Kids kids = kids_of(node.get(), inner ? PDF_NAME(Kids) : PDF_NAME(Annots));
             for (int i = 0; kids.array && i < kids.count; ++i) {
                 pdf_obj* kid = kid_at(kids, i);
@@ -247,8 +252,8 @@ private:
                 continue;
             on_chain.clear();
             chain.clear();
-            auto node = ObjHolder::adopt(
-                call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc_, start, 0); }));
+            auto node =
+                ObjHolder::adopt(call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc_, start, 0); }));
             int num = start;
             for (int steps = 0;; ++steps) {
                 if (num) {

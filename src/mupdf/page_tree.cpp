@@ -125,7 +125,9 @@ private:
             return;
         }
         if (!kid.dict || (kid.num && on_path_.count(kid.num))) {
-            call([&](fz_context* ctx) noexcept { pdf_array_delete(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)), index); });
+            call([&](fz_context* ctx) noexcept {
+                pdf_array_delete(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)), index);
+            });
             mended_ = true;
             return;
         }
@@ -205,13 +207,15 @@ private:
     pdf_document* doc_;
     const std::unordered_set<int>& unreadable_;
     std::vector<Frame> stack_;
-    std::unordered_set<int> on_path_;                // inner nodes between the root and the current one
-    std::unordered_map<int, long long> counted_;     // pages below inner nodes already counted
+    std::unordered_set<int> on_path_;             // inner nodes between the root and the current one
+    std::unordered_map<int, long long> counted_;  // pages below inner nodes already counted
     bool mended_ = false;
 };
 
 }  // namespace
 
-bool mend_page_tree(pdf_document* doc, const std::unordered_set<int>& unreadable) { return Walk(doc, unreadable).run(); }
+bool mend_page_tree(pdf_document* doc, const std::unordered_set<int>& unreadable) {
+    return Walk(doc, unreadable).run();
+}
 
 }  // namespace velumo::mu

@@ -112,9 +112,8 @@ bool for_each_page(const PdfBytes& pdf, int pages, int workers, const PageWork<R
                 }
                 continue;
             }
-            const bool arrived = shared.changed.wait_for(lock, job.pause, [&] {
-                return shared.error || shared.done.count(expected) != 0;
-            });
+            const bool arrived = shared.changed.wait_for(
+                lock, job.pause, [&] { return shared.error || shared.done.count(expected) != 0; });
             if (!arrived && job.waiting) {
                 lock.unlock();
                 const bool go_on = job.waiting();

@@ -42,7 +42,9 @@ std::unordered_set<int> null_pass(pdf_document* doc) {
 }  // namespace
 
 std::unordered_set<int> null_unreadable_objects(pdf_document* doc) {
-    const auto repaired = [&] { return call([&](fz_context* ctx) noexcept { return pdf_was_repaired(ctx, doc); }) != 0; };
+    const auto repaired = [&] {
+        return call([&](fz_context* ctx) noexcept { return pdf_was_repaired(ctx, doc); }) != 0;
+    };
     const bool repaired_before = repaired();
     std::unordered_set<int> nulled = null_pass(doc);
     // A broken object can make MuPDF rebuild the cross-reference table halfway through, dropping

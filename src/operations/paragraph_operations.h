@@ -13,8 +13,7 @@
 namespace velumo::ops {
 
 // What the user reads when there is no paragraph to edit under the point.
-inline constexpr const char* kVectorDrawnText =
-    "Bu yazı metin değil. Vektör olarak çizilmiş, yerinde düzenlenemez.";
+inline constexpr const char* kVectorDrawnText = "Bu yazı metin değil. Vektör olarak çizilmiş, yerinde düzenlenemez.";
 inline constexpr const char* kNoEditableText =
     "Bu noktada düzenlenebilir yazı yok. Sayfa taranmışsa Araçlar menüsünden Metin tanıma kullanın.";
 

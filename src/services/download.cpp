@@ -61,8 +61,11 @@ std::filesystem::path download_to_stage(const QString& address, const DownloadOp
         throw ShareError("Desteklenmeyen adres.");
     const std::filesystem::path target = staged_path(download_name(address));
     AtomicFile staged(target, NewFileAccess::owner_only);
-    HttpGet request{url.toString(QUrl::FullyEncoded).toStdString(), {"User-Agent: Velumo-Pro/2.2"}, options.limits,
-                    options.stop, options.progress};
+    HttpGet request{url.toString(QUrl::FullyEncoded).toStdString(),
+                    {"User-Agent: Velumo-Pro/2.2"},
+                    options.limits,
+                    options.stop,
+                    options.progress};
     http_get(request, [&staged](const char* data, std::size_t size) { staged.write(data, size); });
     staged.commit();
     return target;

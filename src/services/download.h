@@ -12,7 +12,7 @@
 namespace velumo::services {
 
 struct DownloadOptions {
-    HttpLimits limits;     // 60 s and 512 MB unless given
+    HttpLimits limits;  // 60 s and 512 MB unless given
     std::stop_token stop;
     std::function<void(std::int64_t received, std::int64_t total)> progress;  // http and https only
 };

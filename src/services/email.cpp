@@ -80,7 +80,8 @@ void send_apple(const QString& client, const QString& subject, const QString& bo
     QString detail = QString::fromUtf8(process.readAllStandardError()).trimmed();
     if (detail.isEmpty())
         detail = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    const QString app = client == QLatin1String("outlook") ? QStringLiteral("Microsoft Outlook") : QStringLiteral("Mail");
+    const QString app =
+        client == QLatin1String("outlook") ? QStringLiteral("Microsoft Outlook") : QStringLiteral("Mail");
     throw ShareError(
         QString("%1 açılamadı. Uygulama kurulu mu ve erişim izni verildi mi?\n%2").arg(app, detail).toStdString());
 }
@@ -217,8 +218,9 @@ void show_in_folder(const QString& path, MailSystem system) {
         shown = QProcess::startDetached(QStringLiteral("open"), {QStringLiteral("-R"), file.absoluteFilePath()});
         break;
     case MailSystem::windows:
-        shown = QProcess::startDetached(
-            QStringLiteral("explorer.exe"), {QStringLiteral("/select,") + QDir::toNativeSeparators(file.absoluteFilePath())});
+        shown =
+            QProcess::startDetached(QStringLiteral("explorer.exe"),
+                                    {QStringLiteral("/select,") + QDir::toNativeSeparators(file.absoluteFilePath())});
         break;
     case MailSystem::other: {
         // dbus-send splits an array's value at commas.

@@ -23,7 +23,7 @@ struct HttpGet {
     std::string url;
     std::vector<std::string> headers;  // "Name: value"
     HttpLimits limits;
-    std::stop_token stop;              // a stop request ends the transfer within about a second
+    std::stop_token stop;  // a stop request ends the transfer within about a second
     std::function<void(std::int64_t received, std::int64_t total)> progress;  // total 0 when unknown
 };
 

@@ -33,8 +33,7 @@ fs::path private_folder(const fs::path& dir) {
         folder_failure("Geçici klasör oluşturulamadı", dir, errno);
     struct stat st;
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        throw Failure("Geçici klasör kullanılamaz; başka bir kullanıcının ya da bir klasör değil: " +
-                      dir.string());
+        throw Failure("Geçici klasör kullanılamaz; başka bir kullanıcının ya da bir klasör değil: " + dir.string());
     if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
         folder_failure("Geçici klasör başkalarına kapatılamadı", dir, errno);
     return dir;

@@ -48,8 +48,9 @@ QString text_of(const QJsonValue& value) {
         return value.toString();
     if (value.isDouble()) {
         const QVariant number = value.toVariant();
-        return number.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
-                                                    : QString::number(number.toLongLong());
+        return number.typeId() == QMetaType::Double
+                   ? QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
+                   : QString::number(number.toLongLong());
     }
     return {};
 }

@@ -222,7 +222,8 @@ void Session::_push_undo(mu::PdfBytes snapshot) {
     }
     undo_note_.clear();
     undo_stack_.push_back({std::move(snapshot), breaks_signatures_});
-    while (!undo_stack_.empty() && (undo_stack_.size() > limits_.max_count || history_bytes() > limits_.max_total_bytes)) {
+    while (!undo_stack_.empty() &&
+           (undo_stack_.size() > limits_.max_count || history_bytes() > limits_.max_total_bytes)) {
         undo_stack_.erase(undo_stack_.begin());
         if (!dropped_)
             dropped_ = drop_untold_ = true;

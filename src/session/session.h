@@ -163,10 +163,10 @@ private:
     std::vector<Step> redo_stack_;
     std::string undo_note_;
     std::shared_ptr<const mu::Bytes> signed_file_;
-    bool breaks_signatures_ = false;  // the current document holds a change that breaks them
+    bool breaks_signatures_ = false;   // the current document holds a change that breaks them
     bool protection_changed_ = false;  // a password set or removed: the file is encrypted anew
-    bool dropped_ = false;       // the history has let go of a step since the document was adopted
-    bool drop_untold_ = false;   // ... and nobody has been told yet
+    bool dropped_ = false;             // the history has let go of a step since the document was adopted
+    bool drop_untold_ = false;         // ... and nobody has been told yet
 };
 
 template <class Op>

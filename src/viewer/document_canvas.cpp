@@ -102,7 +102,8 @@ const PageSlot* DocumentCanvas::slot_of(int index) const {
 
 const PageSlot* DocumentCanvas::slot_at(QPointF position) const {
     const QPoint pixel = position.toPoint();
-    auto it = std::find_if(slots_.begin(), slots_.end(), [pixel](const PageSlot& s) { return s.rect().contains(pixel); });
+    auto it =
+        std::find_if(slots_.begin(), slots_.end(), [pixel](const PageSlot& s) { return s.rect().contains(pixel); });
     return it == slots_.end() ? nullptr : &*it;
 }
 
@@ -329,8 +330,8 @@ void DocumentCanvas::place_editor() {
     const int left = static_cast<int>(box.left());
     const int top = static_cast<int>(box.top()) - 1;
     const int width = std::max(EDITOR_MIN_WIDTH, static_cast<int>(box.width()) + 8);
-    const int height = std::max({EDITOR_MIN_HEIGHT, static_cast<int>(box.height()) + 10,
-                                 editor_->height_for_width(width)});
+    const int height =
+        std::max({EDITOR_MIN_HEIGHT, static_cast<int>(box.height()) + 10, editor_->height_for_width(width)});
     editor_->setGeometry(left, top, width, height);
 }
 

@@ -25,8 +25,8 @@ namespace velumo::viewer {
 class LineEditor;
 
 // The modes whose drags draw a rubber band.
-inline const std::array<QString, 10> RUBBER_MODES{
-    "crop", "rect", "sign", "field", "image", "redact", "strike", "add_text", "highlight", "underline"};
+inline const std::array<QString, 10> RUBBER_MODES{"crop",   "rect",   "sign",     "field",     "image",
+                                                  "redact", "strike", "add_text", "highlight", "underline"};
 
 inline bool is_rubber_mode(const QString& mode) {
     return std::find(RUBBER_MODES.begin(), RUBBER_MODES.end(), mode) != RUBBER_MODES.end();
@@ -140,7 +140,7 @@ private:
     QList<QPointF> ink_trail_;
     std::optional<int> press_page_;
 
-    LineEditor* editor_;  // child widget, lives as long as the canvas
+    LineEditor* editor_;              // child widget, lives as long as the canvas
     std::optional<QRectF> edit_box_;  // page coordinates
     int edit_page_ = 0;
     double edit_size_ = 12.0;

@@ -37,8 +37,8 @@ FacingPair _facing_pair(int current, int count, bool cover) {
     return pair;
 }
 
-std::vector<PageSlot> build_page_layout(std::span<const QSizeF> page_sizes, double zoom, bool facing,
-                                        bool continuous, bool cover, bool gutter, int current) {
+std::vector<PageSlot> build_page_layout(std::span<const QSizeF> page_sizes, double zoom, bool facing, bool continuous,
+                                        bool cover, bool gutter, int current) {
     std::vector<PageSlot> page_slots;
     if (page_sizes.empty())
         return page_slots;

@@ -38,7 +38,7 @@ FacingPair _facing_pair(int current, int count, bool cover);
 // page_sizes are in PDF points (rotation and crop box applied); zoom 0 counts as 1.0. `current`
 // matters only when not continuous; it is clamped to the page range. Slots come in page order,
 // with no page image and no overlays.
-std::vector<PageSlot> build_page_layout(std::span<const QSizeF> page_sizes, double zoom, bool facing,
-                                        bool continuous, bool cover, bool gutter, int current);
+std::vector<PageSlot> build_page_layout(std::span<const QSizeF> page_sizes, double zoom, bool facing, bool continuous,
+                                        bool cover, bool gutter, int current);
 
 }  // namespace velumo::viewer

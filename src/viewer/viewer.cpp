@@ -89,7 +89,8 @@ void Viewer::show_page_top(int index) {
         return;
     // The first row shows the canvas's whole top margin; later pages the gap above them.
     const int above = std::min(page->top(), PAGE_GAP);
-    scroll_by(QPoint(0, canvas_->mapTo(viewport(), page->topLeft()).y() - (page->top() <= PAGE_MARGIN ? page->top() : above)));
+    scroll_by(QPoint(
+        0, canvas_->mapTo(viewport(), page->topLeft()).y() - (page->top() <= PAGE_MARGIN ? page->top() : above)));
     if (page->width() + 2 * PAGE_GAP > viewport()->width())
         scroll_by(QPoint(canvas_->mapTo(viewport(), page->topLeft()).x() - PAGE_GAP, 0));
     else
@@ -127,7 +128,8 @@ std::optional<Viewer::Anchor> Viewer::anchor_at(QPoint in_viewport) const {
         return std::nullopt;
     const QRect r = nearest->rect();
     return Anchor{nearest->index,
-                  {(on_canvas.x() - r.x()) / static_cast<double>(r.width()), (on_canvas.y() - r.y()) / static_cast<double>(r.height())},
+                  {(on_canvas.x() - r.x()) / static_cast<double>(r.width()),
+                   (on_canvas.y() - r.y()) / static_cast<double>(r.height())},
                   in_viewport};
 }
 
@@ -135,7 +137,8 @@ void Viewer::restore(const Anchor& anchor) {
     const std::optional<QRect> page = canvas_->page_rect(anchor.page);
     if (!page)
         return;
-    const QPointF point(page->x() + anchor.fraction.x() * page->width(), page->y() + anchor.fraction.y() * page->height());
+    const QPointF point(page->x() + anchor.fraction.x() * page->width(),
+                        page->y() + anchor.fraction.y() * page->height());
     scroll_by(canvas_->mapTo(viewport(), point.toPoint()) - anchor.in_viewport);
 }
 
@@ -146,9 +149,10 @@ void Viewer::scroll_by(QPoint delta) {
 
 QList<int> Viewer::visible_page_indexes() const {
     const QRect view = viewport()->rect();
-    const QRect band = QRect(canvas_->mapFrom(viewport(), view.topLeft()), canvas_->mapFrom(viewport(), view.bottomRight()))
-                           .normalized()
-                           .adjusted(0, -VISIBLE_BAND, 0, VISIBLE_BAND);
+    const QRect band =
+        QRect(canvas_->mapFrom(viewport(), view.topLeft()), canvas_->mapFrom(viewport(), view.bottomRight()))
+            .normalized()
+            .adjusted(0, -VISIBLE_BAND, 0, VISIBLE_BAND);
     QList<int> indexes;
     for (const PageSlot& slot : canvas_->page_slots())
         if (slot.rect().intersects(band))

@@ -66,7 +66,7 @@ private:
     void pan(double dx, double dy);
     void report_visible_pages();
 
-    DocumentCanvas* canvas_;  // owned through the scroll area
+    DocumentCanvas* canvas_;               // owned through the scroll area
     std::optional<QPoint> wheel_zoom_at_;  // viewport position of the wheel turn that asked to zoom
 };
 

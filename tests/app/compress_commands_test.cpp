@@ -71,7 +71,7 @@ TEST_F(Compress, TheSummaryMeasuresWhatSavingWritesAndYesSavesAtOnce) {
     const auto summary = kSummary.match(question_text.section("\n\n", 0, 0));
     ASSERT_TRUE(summary.hasMatch()) << question_text.toStdString();
     EXPECT_EQ(summary.captured(3), "1");
-    EXPECT_EQ(status(), "Kaydedildi");  // the save's message follows the summary
+    EXPECT_EQ(status(), "Kaydedildi");                                // the save's message follows the summary
     EXPECT_EQ(summary.captured(2), _file_size(fs::file_size(file)));  // the file as saved
     EXPECT_EQ(summary.captured(1), "491 KB");  // encrypted as saving would write it; 490 KB plain
     EXPECT_FALSE(window->controller().dirty());

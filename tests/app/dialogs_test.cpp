@@ -20,9 +20,7 @@ namespace {
 
 using test::when_modal;
 
-void press_ok(QWidget* dialog) {
-    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-}
+void press_ok(QWidget* dialog) { dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); }
 
 TEST(TextBoxDialog, StartSizeIsClampedAndRoundedHalfToEven) {
     const std::pair<double, int> cases[] = {{120, 96}, {0, 12}, {12.5, 12}, {13.5, 14}, {3, 6}, {14, 14}};

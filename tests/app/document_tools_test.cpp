@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QInputDialog>
@@ -24,8 +23,8 @@
 #include "commands/update_commands.h"
 #include "engine/document/document_info.h"
 #include "engine/text/plain_text.h"
-#include "support/modal.h"
 #include "permission_strip.h"
+#include "support/modal.h"
 #include "support/test_paths.h"
 #include "window_fixture.h"
 
@@ -246,8 +245,9 @@ TEST_F(DocumentTools, AnOwnersRestrictionsMakeTheDocumentReadOnly) {
     QString refused;
     answer_box(&refused, QMessageBox::Ok);
     window->pages().rotate_current(90);
-    EXPECT_EQ(refused, "İşlem tamamlanamadı.\n\nBelge sahibinin izinleri değişikliği kısıtlıyor. Düzenlemek için sahip "
-                       "parolasını girin.");
+    EXPECT_EQ(refused,
+              "İşlem tamamlanamadı.\n\nBelge sahibinin izinleri değişikliği kısıtlıyor. Düzenlemek için sahip "
+              "parolasını girin.");
     EXPECT_FALSE(window->controller().dirty());
     // Printing, which this owner forbids too, asks for the owner password before any printer.
     QString asked;
@@ -256,8 +256,9 @@ TEST_F(DocumentTools, AnOwnersRestrictionsMakeTheDocumentReadOnly) {
         static_cast<QInputDialog*>(dialog)->reject();
     });
     window->exports().print_doc();
-    EXPECT_EQ(asked, "Belge sahibinin izinleri yazdırmayı kısıtlıyor. Yazdırmak için sahip parolasını girin.\n\n"
-                     "Sahip parolası:");
+    EXPECT_EQ(asked,
+              "Belge sahibinin izinleri yazdırmayı kısıtlıyor. Yazdırmak için sahip parolasını girin.\n\n"
+              "Sahip parolası:");
 
     // A wrong owner password says so; the right one opens the document for changes.
     QString wrong;

@@ -14,9 +14,9 @@
 #include <sstream>
 
 #include "commands/export_commands.h"
+#include "support/docx_reader.h"
 #include "support/modal.h"
 #include "support/process.h"
-#include "support/docx_reader.h"
 #include "support/test_paths.h"
 #include "window_fixture.h"
 
@@ -165,7 +165,6 @@ TEST_F(Export, TheWordFileGetsItsExtensionAndAFailureItsOwnMessage) {
     EXPECT_TRUE(warning.startsWith("Word dosyası yazılamadı.\n\n")) << warning.toStdString();
     EXPECT_EQ(status(), "");
 }
-
 
 // What the print dialog is told, as the user would set it.
 struct PrintChoice {

@@ -69,12 +69,14 @@ TEST_F(FormModes, RadioGroupsAndComboBoxesAreMadeWithTheirOptions) {
     choose("radio");
     QString warning;
     answer_options("Tek");
-    when_modal([&](QWidget* d) {
-        if (auto* box = qobject_cast<QMessageBox*>(d)) {
-            warning = box->text();
-            box->accept();
-        }
-    }, [](QWidget* d) { return qobject_cast<QMessageBox*>(d) != nullptr; });
+    when_modal(
+        [&](QWidget* d) {
+            if (auto* box = qobject_cast<QMessageBox*>(d)) {
+                warning = box->text();
+                box->accept();
+            }
+        },
+        [](QWidget* d) { return qobject_cast<QMessageBox*>(d) != nullptr; });
     const std::size_t steps = window->controller().session().undo_count();
     click_at(60, 300);
     EXPECT_EQ(warning, "İşlem tamamlanamadı.\n\nSeçenek grubu için en az iki seçenek yazın.");

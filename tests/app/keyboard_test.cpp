@@ -146,7 +146,8 @@ TEST(QtTranslations, StandardButtonsAreTurkish) {
     for (auto which : {QDialogButtonBox::Yes, QDialogButtonBox::No, QDialogButtonBox::Ok, QDialogButtonBox::Cancel,
                        QDialogButtonBox::Save, QDialogButtonBox::Discard})
         texts << box.button(which)->text().remove('&');
-    EXPECT_EQ(texts, (QStringList{"Evet", "Hayır", "Tamam", "İptal", "Kaydet", "Gözardı Et"})) << texts.join(", ").toStdString();
+    EXPECT_EQ(texts, (QStringList{"Evet", "Hayır", "Tamam", "İptal", "Kaydet", "Gözardı Et"}))
+        << texts.join(", ").toStdString();
 }
 
 TEST(QtTranslations, TheFileDialogsWordsAreTurkishToo) {
@@ -164,9 +165,10 @@ TEST(QtTranslations, OnlyTheCLocaleNamesNoLanguage) {
         bool names;
     };
     const Case cases[] = {
-        {"", "", "", false},          {"", "", "C.UTF-8", false},    {"POSIX", "", "", false},
-        {"C", "", "tr_TR.UTF-8", false},  // LC_ALL wins
-        {"", "", "tr_TR.UTF-8", true}, {"", "en_GB.UTF-8", "C", true}, {"de_DE.UTF-8", "", "", true},
+        {"", "", "", false},           {"", "", "C.UTF-8", false},
+        {"POSIX", "", "", false},      {"C", "", "tr_TR.UTF-8", false},  // LC_ALL wins
+        {"", "", "tr_TR.UTF-8", true}, {"", "en_GB.UTF-8", "C", true},
+        {"de_DE.UTF-8", "", "", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(names_a_language(c.lc_all, c.lc_messages, c.lang), c.names) << c.lc_all.data() << c.lang.data();

@@ -24,17 +24,17 @@
 #include <memory>
 
 #include "controller/background_search.h"
-#include "core/atomic_write.h"
 #include "controller/page_cache.h"
+#include "core/atomic_write.h"
 #include "core/file_size.h"
 #include "main_window.h"
 #include "overflow_strip.h"
 #include "support/modal.h"
-#include "window_fixture.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
 #include "thumbnail_list.h"
 #include "viewer/viewer.h"
+#include "window_fixture.h"
 #include "window_size.h"
 
 namespace velumo::app {
@@ -66,10 +66,8 @@ TEST(WindowSize, FitsTheScreenWithItsFrame) {
         bool maximized;
     };
     const Case cases[] = {
-        {{1920, 1050}, {1280, 820}, {960, 640}, false},
-        {{1440, 870}, {1280, 820}, {960, 640}, false},
-        {{1280, 800}, {1264, 752}, {960, 640}, true},
-        {{1366, 728}, {1280, 680}, {960, 640}, true},
+        {{1920, 1050}, {1280, 820}, {960, 640}, false}, {{1440, 870}, {1280, 820}, {960, 640}, false},
+        {{1280, 800}, {1264, 752}, {960, 640}, true},   {{1366, 728}, {1280, 680}, {960, 640}, true},
         {{1024, 600}, {1008, 552}, {960, 552}, true},
     };
     for (const Case& c : cases) {
@@ -246,7 +244,8 @@ TEST_F(Window, ThumbnailsFarFromViewAreReleased) {
 
 TEST_F(Window, RunOpReportsOverflowAndFailure) {
     open(pdf_file(test::scratch_dir(), "x.pdf", 1));
-    EXPECT_TRUE(window->controller().run_op("Metin güncellendi", [](mu::Document&) { return std::string("overflow"); }));
+    EXPECT_TRUE(
+        window->controller().run_op("Metin güncellendi", [](mu::Document&) { return std::string("overflow"); }));
     EXPECT_EQ(status(), "Metin güncellendi Paragraf sonraki bloğun üstüne taştı.");
     EXPECT_EQ(window->windowTitle(), "x.pdf • — Velumo Pro 2.2.0");
 

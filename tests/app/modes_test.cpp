@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -115,7 +115,8 @@ TEST_F(Modes, UnchangedTextOrEmptySpaceChangesNothing) {
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(window->controller().session().undo_count(), 0u);
     click_at(30, 30);  // the page margin
-    EXPECT_EQ(status(), "Bu noktada düzenlenebilir yazı yok. Sayfa taranmışsa Araçlar menüsünden Metin tanıma kullanın.");
+    EXPECT_EQ(status(),
+              "Bu noktada düzenlenebilir yazı yok. Sayfa taranmışsa Araçlar menüsünden Metin tanıma kullanın.");
 }
 
 TEST_F(Modes, EveryModeAddsItsObject) {

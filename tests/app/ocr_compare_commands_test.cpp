@@ -277,8 +277,9 @@ TEST_F(CompareWindow, TheOpenFileComparesWithItsUnsavedStateAndCountsDiffer) {
     EXPECT_FALSE(shown.picture);
 
     shown = compare_with(document_of(dir / "short.pdf", {"Bir", "İki"}));
-    EXPECT_EQ(shown.summary, "Açık belge 4 sayfa, diğer belge 2 sayfa. Görünür fark: 0 sayfa. Sayfa sayıları farklı. "
-                             "Ortak sayfalarda belirgin fark yok.");
+    EXPECT_EQ(shown.summary,
+              "Açık belge 4 sayfa, diğer belge 2 sayfa. Görünür fark: 0 sayfa. Sayfa sayıları farklı. "
+              "Ortak sayfalarda belirgin fark yok.");
 }
 
 TEST_F(CompareWindow, AProtectedFileAsksItsPassword) {

@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 
 #include "core/atomic_write.h"
@@ -109,8 +109,8 @@ TEST_F(PageCommands, MergedFilesFollowOneAnotherInOneUndoStep) {
     auto dir = test::scratch_dir();
     open(labelled(dir, "Ana", 4));
     window->pages()._merge_paths({QString::fromStdString(labelled(dir, "B", 3).string()),
-                          QString::fromStdString(labelled(dir, "C", 2).string())},
-                         1);
+                                  QString::fromStdString(labelled(dir, "C", 2).string())},
+                                 1);
     EXPECT_EQ(page_labels(),
               (std::vector<std::string>{"Ana 1", "B 1", "B 2", "B 3", "C 1", "C 2", "Ana 2", "Ana 3", "Ana 4"}));
     EXPECT_EQ(window->controller().session().undo_count(), 1u);

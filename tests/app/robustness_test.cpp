@@ -11,10 +11,10 @@
 #include <filesystem>
 
 #include "common/barrier.h"
-#include "controller/saving.h"
-#include "core/atomic_write.h"
 #include "controller/operations/page_operations.h"
 #include "controller/operations/protection_operations.h"
+#include "controller/saving.h"
+#include "core/atomic_write.h"
 #include "held_jobs.h"
 #include "support/hostile_files.h"
 #include "support/modal.h"
@@ -163,7 +163,10 @@ TEST_F(Robustness, AChangeQueuedBehindAFinishingSaveIsRefused) {
         {"edit", [](DocumentController& c) { c.run_op("Sayfa eklendi", insert_blank_after(0), true); }},
         {"undo", [](DocumentController& c) { c.undo(); }},
         {"redo", [](DocumentController& c) { c.redo(); }},
-        {"password", [](DocumentController& c) { set_protection(c, {"gizli", "gizli", true, true, false}); }},
+        {"password",
+         [](DocumentController& c) {
+             set_protection(c, {"gizli", "gizli", true, true, false});
+         }},
     };
     const auto dir = test::scratch_dir();
     for (const Case& c : cases) {

@@ -110,9 +110,9 @@ protected:
         const auto script = bin_ / name;
         QFile file(QString::fromStdString(script.string()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (bin_ / (name + ".args")).string() + "'\necho '" +
-                    output + "'\n")
-                       .c_str());
+        file.write(
+            ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (bin_ / (name + ".args")).string() + "'\necho '" + output + "'\n")
+                .c_str());
         file.close();
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     }
@@ -152,9 +152,9 @@ TEST_F(EmailWindow, AttachesTheUnsavedDocumentAsSavingWouldWriteIt) {
     ModalWatcher agree("&Yes", press_ok);
     window->sharing().email_document();
     const auto staged = staging() / "Teklif_ Mart.pdf";
-    EXPECT_EQ(mail_arguments(), (QStringList{"--subject", "Teklif: Mart.pdf", "--body",
-                                             "Velumo Pro ile düzenlenen belge ekte.", "--attach",
-                                             QString::fromStdString(staged.string())}));
+    EXPECT_EQ(mail_arguments(),
+              (QStringList{"--subject", "Teklif: Mart.pdf", "--body", "Velumo Pro ile düzenlenen belge ekte.",
+                           "--attach", QString::fromStdString(staged.string())}));
     EXPECT_EQ(status(), "E-posta taslağı açıldı");
     auto attachment = mu::Document::open_file(staged.string());
     ASSERT_TRUE(attachment.needs_password());
@@ -172,9 +172,10 @@ TEST_F(EmailWindow, WithoutAMailProgramTheCopyIsShownInItsFolder) {
     {
         ModalWatcher watcher("Klasörde göster", [](QWidget*) { FAIL() << "the e-mail dialog was shown"; });
         window->sharing().email_document();
-        EXPECT_EQ(watcher.texts,
-                  QStringList{"Bu bilgisayarda e-posta programı bulunamadı. Belgenin gönderilecek kopyası hazırlandı:\n" +
-                              staged + "\n\nKopyayı e-postanıza kendiniz ekleyebilirsiniz."});
+        EXPECT_EQ(
+            watcher.texts,
+            QStringList{"Bu bilgisayarda e-posta programı bulunamadı. Belgenin gönderilecek kopyası hazırlandı:\n" +
+                        staged + "\n\nKopyayı e-postanıza kendiniz ekleyebilirsiniz."});
     }
     EXPECT_TRUE(std::filesystem::exists(staged.toStdString()));
     const QString shown = "array:string:" + QUrl::fromLocalFile(staged).toString(QUrl::FullyEncoded);

@@ -142,7 +142,8 @@ TEST(StartArguments, EveryFileInOrderAndEverythingAfterTheEndOfOptions) {
         {{"velumo"}, {}},
         {{"velumo", "a.pdf", "-x", "b.pdf", "velumo:?path=%2Fc.pdf"}, {"a.pdf", "b.pdf", "velumo:?path=%2Fc.pdf"}},
         {{"velumo", "--", "-odd-name.pdf", "--"}, {"-odd-name.pdf", "--"}},
-        {{"velumo", "file:///home/ay%C5%9Fe/a%20b.pdf", "file://localhost/tmp/c.pdf"}, {"/home/ayşe/a b.pdf", "/tmp/c.pdf"}},
+        {{"velumo", "file:///home/ay%C5%9Fe/a%20b.pdf", "file://localhost/tmp/c.pdf"},
+         {"/home/ayşe/a b.pdf", "/tmp/c.pdf"}},
         {{"velumo", "file://sunucu/paylasim/a.pdf", "https://ornek.com/a.pdf"},
          {"file://sunucu/paylasim/a.pdf", "https://ornek.com/a.pdf"}},
     };

@@ -17,7 +17,8 @@ using test::when_modal;
 TEST(ShrinkDialog, OffersThreeLevelsWithTheMiddleOneChosen) {
     when_modal([](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "PDF küçült");
-        EXPECT_EQ(dialog->findChild<QLabel*>()->text(), "Yazılar korunur. Resimler seçilen düzeye göre yeniden sıkıştırılır.");
+        EXPECT_EQ(dialog->findChild<QLabel*>()->text(),
+                  "Yazılar korunur. Resimler seçilen düzeye göre yeniden sıkıştırılır.");
         auto* levels = dialog->findChild<QComboBox*>();
         ASSERT_EQ(levels->count(), 3);
         EXPECT_EQ(levels->itemText(0), "Hafif — kalite yüksek");

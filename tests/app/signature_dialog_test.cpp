@@ -17,10 +17,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "../viewer/pointer_events.h"
 #include "dialogs/signature_dialog.h"
 #include "support/modal.h"
 #include "support/test_paths.h"
-#include "../viewer/pointer_events.h"
 
 namespace velumo::app {
 namespace {
@@ -44,14 +44,32 @@ TEST(SignCanvas, OnlyAStrokeOfTwoPointsCountsAsDrawn) {
     };
     const Case cases[] = {
         {"nothing", [](SignCanvas*) {}, false},
-        {"a click", [](SignCanvas* c) { test::press(c, {50, 50}); test::release(c, {50, 50}); }, false},
-        {"a right-button drag", [](SignCanvas* c) {
+        {"a click",
+         [](SignCanvas* c) {
+             test::press(c, {50, 50});
+             test::release(c, {50, 50});
+         },
+         false},
+        {"a right-button drag",
+         [](SignCanvas* c) {
              test::press(c, {50, 50}, Qt::RightButton);
              test::move_to(c, {90, 90});
              test::release(c, {90, 90}, Qt::RightButton);
-         }, false},
-        {"a moved stroke after a click", [](SignCanvas* c) { test::press(c, {5, 5}); test::release(c, {5, 5}); draw_a_stroke(c); }, true},
-        {"a stroke, then Temizle", [](SignCanvas* c) { draw_a_stroke(c); c->clear(); }, false},
+         },
+         false},
+        {"a moved stroke after a click",
+         [](SignCanvas* c) {
+             test::press(c, {5, 5});
+             test::release(c, {5, 5});
+             draw_a_stroke(c);
+         },
+         true},
+        {"a stroke, then Temizle",
+         [](SignCanvas* c) {
+             draw_a_stroke(c);
+             c->clear();
+         },
+         false},
     };
     for (const Case& c : cases) {
         SignCanvas canvas;
@@ -98,8 +116,8 @@ TEST(TypedSignature, TheChosenFamilyHasTheTurkishLetters) {
     const QFont font(signature_font_family(QFontDatabase::families()));
     const QFontMetrics metrics(font);
     for (char32_t letter : U"ğĞşŞıİçÇöÖüÜ")
-        EXPECT_TRUE(metrics.inFontUcs4(letter)) << font.family().toStdString() << " lacks U+" << std::hex
-                                                << static_cast<unsigned>(letter);
+        EXPECT_TRUE(metrics.inFontUcs4(letter))
+            << font.family().toStdString() << " lacks U+" << std::hex << static_cast<unsigned>(letter);
 }
 
 TEST(TypedSignature, RendersTheNameInInkOnTransparencyAtLeast80Wide) {

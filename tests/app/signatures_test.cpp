@@ -36,7 +36,7 @@ struct Signing {
     QString password;
     QString target;  // the name typed for the copy
     bool cancel_password = false;
-    bool refused = false;  // the certificate does not open with the password
+    bool refused = false;         // the certificate does not open with the password
     std::optional<Rect> drawn{};  // the box dragged on the page (page space); none: a click
     // seen: the last message box's text, the status bar then, each file dialog's title and filter
     QString message{};
@@ -194,7 +194,8 @@ TEST_F(CertificateSigning, AWrongPasswordOrACancelledPromptWritesNothing) {
     EXPECT_EQ(window->modes().mode, "select");
     EXPECT_FALSE(std::filesystem::exists(target));
 
-    Signing cancelled{.certificate = wrong.certificate, .password = {}, .target = wrong.target, .cancel_password = true};
+    Signing cancelled{
+        .certificate = wrong.certificate, .password = {}, .target = wrong.target, .cancel_password = true};
     sign(cancelled);
     EXPECT_TRUE(cancelled.message.startsWith("PFX sertifikasıyla ayrı bir kopya imzalanır."));  // the question, last
     EXPECT_EQ(cancelled.file_dialog_titles.size(), 1);  // the copy's name was not asked for

@@ -54,9 +54,7 @@ TEST_F(Terms, RefusingOrAnOlderVersionAsksAgain) {
     EXPECT_EQ(QSettings().value("terms_accepted_version").toString(), "2");
 }
 
-TEST_F(Terms, TheTextComesFromTheShippedFile) {
-    EXPECT_TRUE(services::terms_text().contains("Kullanım Koşulları"));
-}
+TEST_F(Terms, TheTextComesFromTheShippedFile) { EXPECT_TRUE(services::terms_text().contains("Kullanım Koşulları")); }
 
 }  // namespace
 }  // namespace velumo::app

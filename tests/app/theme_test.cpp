@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QFrame>
@@ -15,7 +16,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -126,22 +126,41 @@ struct Look {
 
 TEST_F(Theme, WidgetsShowTheColoursOfTheirTheme) {
     const Look looks[] = {
-        {"checked mode button", [] { return tool_button("modeButton", true, true); },
-         {"#f3d8dc", "#e2a8b0", "#8b1528"}, {"#3a2028", "#8b1528", "#ffb3c0"}},
-        {"disabled Kaydet", [] { return tool_button("primaryButton", false, false); },
-         {"#e2c5cb", "#f7f8fa"}, {"#4a3038", "#9ca3af"}},
-        {"Kaydet", [] { return tool_button("primaryButton", false, true); }, {"#c41e3a", "#ffffff"}, {"#c41e3a", "#ffffff"}},
+        {"checked mode button",
+         [] { return tool_button("modeButton", true, true); },
+         {"#f3d8dc", "#e2a8b0", "#8b1528"},
+         {"#3a2028", "#8b1528", "#ffb3c0"}},
+        {"disabled Kaydet",
+         [] { return tool_button("primaryButton", false, false); },
+         {"#e2c5cb", "#f7f8fa"},
+         {"#4a3038", "#9ca3af"}},
+        {"Kaydet",
+         [] { return tool_button("primaryButton", false, true); },
+         {"#c41e3a", "#ffffff"},
+         {"#c41e3a", "#ffffff"}},
         {"disabled button", [] { return tool_button("modeButton", false, false); }, {"#8b95a3"}, {"#6b7280"}},
-        {"disabled Kabul et", [] { return push_button("primaryButton", false); }, {"#e2c5cb", "#f7f8fa"}, {"#4a3038", "#9ca3af"}},
+        {"disabled Kabul et",
+         [] { return push_button("primaryButton", false); },
+         {"#e2c5cb", "#f7f8fa"},
+         {"#4a3038", "#9ca3af"}},
         {"Kabul et", [] { return push_button("primaryButton", true); }, {"#c41e3a", "#ffffff"}, {"#c41e3a", "#ffffff"}},
         {"disabled push button", [] { return push_button("", false); }, {"#8b95a3"}, {"#6b7280"}},
         {"main window", [] { return std::make_unique<QMainWindow>(); }, {"#e7e9ee"}, {"#1a1d23"}},
-        {"document tabs", doc_tabs, {"#ffffff", "#eef1f5", "#c41e3a", "#3d4754"}, {"#1e2229", "#12151a", "#c41e3a", "#9ca3af"}},
+        {"document tabs",
+         doc_tabs,
+         {"#ffffff", "#eef1f5", "#c41e3a", "#3d4754"},
+         {"#1e2229", "#12151a", "#c41e3a", "#9ca3af"}},
         {"sunken bar rule", [] { return bar_rule(QFrame::Sunken); }, {"#c5cad3"}, {"#3a414c"}},
         {"plain bar rule", [] { return bar_rule(QFrame::Plain); }, {"#c5cad3"}, {"#3a414c"}},
-        {"group box", group_box, {"#f7f8fa", "#d5d8de", "#ffffff", "#cfd4dc"}, {"#1a1d23", "#2c313a", "#12151a", "#3a414c"}},
+        {"group box",
+         group_box,
+         {"#f7f8fa", "#d5d8de", "#ffffff", "#cfd4dc"},
+         {"#1a1d23", "#2c313a", "#12151a", "#3a414c"}},
         {"side panel", [] { return scroll_area("sideScroll", "sideInner"); }, {"#eef1f5"}, {"#161a20"}},
-        {"quick bar", [] { return scroll_area("quickScroll", "quickBar"); }, {"#f7f8fa", "#d5d8de"}, {"#12151a", "#2c313a"}},
+        {"quick bar",
+         [] { return scroll_area("quickScroll", "quickBar"); },
+         {"#f7f8fa", "#d5d8de"},
+         {"#12151a", "#2c313a"}},
         {"muted label", muted_label, {"#5c6775"}, {"#9ca3af"}},
     };
     for (bool dark : {false, true}) {
@@ -150,7 +169,8 @@ TEST_F(Theme, WidgetsShowTheColoursOfTheirTheme) {
             const auto widget = look.make();
             const std::set<QRgb> seen = colours_in(shot(*widget));
             for (const char* colour : dark ? look.dark : look.light)
-                EXPECT_TRUE(seen.count(QColor(colour).rgb())) << look.what << (dark ? " (dark) " : " (light) ") << colour;
+                EXPECT_TRUE(seen.count(QColor(colour).rgb()))
+                    << look.what << (dark ? " (dark) " : " (light) ") << colour;
         }
     }
 }
@@ -228,7 +248,8 @@ TEST_F(Theme, ScrollBarsAreDarkInTheDarkTheme) {
     const QRect horizontal = placed(area.horizontalScrollBar());
     ASSERT_TRUE(area.verticalScrollBar()->isVisible() && area.horizontalScrollBar()->isVisible());
     int light = 0;
-    for (const QRect& bar : {vertical, horizontal, QRect(vertical.left(), horizontal.top(), vertical.width(), horizontal.height())})
+    for (const QRect& bar :
+         {vertical, horizontal, QRect(vertical.left(), horizontal.top(), vertical.width(), horizontal.height())})
         for (int y = bar.top(); y <= bar.bottom(); ++y)
             for (int x = bar.left(); x <= bar.right(); ++x)
                 light += image.pixelColor(x, y).lightness() > 128 ? 1 : 0;
@@ -237,10 +258,11 @@ TEST_F(Theme, ScrollBarsAreDarkInTheDarkTheme) {
 
 TEST_F(Theme, StyleSheetsParseCleanly) {
     static QStringList complaints;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        if (text.contains("stylesheet", Qt::CaseInsensitive))
-            complaints.append(text);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains("stylesheet", Qt::CaseInsensitive))
+                complaints.append(text);
+        });
     const auto complaints_about = [](const QString& sheet) {
         complaints.clear();
         qApp->setStyleSheet(sheet);

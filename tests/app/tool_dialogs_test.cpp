@@ -198,7 +198,7 @@ TEST(PasswordDialog, AnEmptyOpeningPasswordIsRefusedWithANotice) {
 
 TEST(MetadataDialog, PrefilledAndReturnedAsTyped) {
     const std::vector<std::pair<std::string, std::string>> current = {
-        {"format", "PDF 1.6"}, {"title", "Çamlıköy Raporu"}, {"author", "Ayşe Işıkoğlu"},
+        {"format", "PDF 1.6"}, {"title", "Çamlıköy Raporu"},     {"author", "Ayşe Işıkoğlu"},
         {"subject", ""},       {"keywords", "kütüphane, Iğdır"}, {"creator", "Writer"}};
     when_modal([](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Belge bilgisi");

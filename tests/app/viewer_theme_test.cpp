@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <iostream>
 
@@ -48,7 +48,8 @@ TEST(ViewerInTheme, ScreenshotsShowPagesOverlaysAndChrome) {
         viewer.set_chrome_colors(theme.viewport, theme.page, theme.empty);
         const double zoom = 0.6;
         viewer.set_document(
-            viewer::build_page_layout(std::vector<QSizeF>(3, QSizeF(300, 400)), zoom, true, true, false, false, 0), zoom);
+            viewer::build_page_layout(std::vector<QSizeF>(3, QSizeF(300, 400)), zoom, true, true, false, false, 0),
+            zoom);
         viewer.set_page_pixmap(0, page_image({180, 240}));
         viewer.set_page_pixmap(2, page_image({180, 240}),
                                QList<viewer::OverlayRecord>{{20, 60, 150, 75, true}, {20, 120, 200, 135, false}});

@@ -1,6 +1,7 @@
 #pragma once
 // A shown main window for tests, with helpers to open files and act on pages as a user does.
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,9 +12,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QToolButton>
 
 #include <filesystem>
 #include <memory>

@@ -25,7 +25,6 @@ const Rect BOX{60, 752, 340, 790};
 
 std::string rect_arg(const Rect& r) { return number_list({r.x0, r.y0, r.x1, r.y1}); }
 
-
 // Binary PPM or PGM as pdfimages writes it: width, height, channels and samples.
 struct Raster {
     int width = 0, height = 0, channels = 0;
@@ -69,11 +68,13 @@ TEST(TextBoxCommand, TurkishLettersShowInEveryReader) {
 
     // New text keeps the stored size and colour; a move prints the box's number in the new file.
     const std::string updated = files("yeni.pdf");
-    ASSERT_EQ(cli({"update-text-box", out, "--page", "1", "--xref", xref, "--text", "Çığ düştü", "-o", updated}).exit_code, 0);
+    ASSERT_EQ(
+        cli({"update-text-box", out, "--page", "1", "--xref", xref, "--text", "Çığ düştü", "-o", updated}).exit_code,
+        0);
     EXPECT_EQ(test::poppler_text(updated, 1, FOOT), "Çığ düştü");
     const std::string moved = files("tasindi.pdf");
-    const std::string moved_xref =
-        test::printed_xref(cli({"move-annot", updated, "--page", "1", "--xref", xref, "--dx", "200", "--dy", "0", "-o", moved}));
+    const std::string moved_xref = test::printed_xref(
+        cli({"move-annot", updated, "--page", "1", "--xref", xref, "--dx", "200", "--dy", "0", "-o", moved}));
     EXPECT_EQ(test::poppler_text(moved, 1, {60, 752, 255, 790}), "");
     EXPECT_EQ(test::poppler_text(moved, 1, FOOT), "Çığ düştü");
     for (const test::ShownLine& line : test::shown_lines(mu::Document::open_file(moved), 0)) {
@@ -126,7 +127,9 @@ TEST(RedactCommand, RemovesCoveredTextPixelsAndDrawingsOfARealReport) {
     // The header cell wholly inside is gone; the rules crossing the area stay.
     mu::Document before_doc = mu::Document::open_file(in);
     mu::Document after_doc = mu::Document::open_file(out);
-    auto count = [](const std::vector<Rect>& boxes, auto test) { return std::count_if(boxes.begin(), boxes.end(), test); };
+    auto count = [](const std::vector<Rect>& boxes, auto test) {
+        return std::count_if(boxes.begin(), boxes.end(), test);
+    };
     // Wholly inside, and not the black box painted over the area.
     auto inside = [&](const Rect& r) {
         return r.x0 >= area.x0 && r.x1 <= area.x1 && r.y0 >= area.y0 && r.y1 <= area.y1 && r.area() < 0.9 * area.area();
@@ -144,8 +147,8 @@ TEST(ImageCommand, AThinImageKeepsItsShapeAndThePagesTheirNumber) {
     const test::Scratch files;
     const std::string out = files("damga.pdf");
     const std::string image = (test::shared_dir() / "fixtures-tr/images/serit-1000x10.png").string();
-    const std::string xref =
-        test::printed_xref(cli({"image", fixture("lo-rapor.pdf"), "--page", "1", "--rect", "100,600,200,700", "--image", image, "-o", out}));
+    const std::string xref = test::printed_xref(cli(
+        {"image", fixture("lo-rapor.pdf"), "--page", "1", "--rect", "100,600,200,700", "--image", image, "-o", out}));
     test::expect_qpdf_clean(out);
     mu::Document doc = mu::Document::open_file(out);
     EXPECT_EQ(doc.page_count(), 2);

@@ -90,17 +90,19 @@ TEST(CompressCommand, ATransparentLogoStillShowsTheColourUnderIt) {
     vips::VImage distance = (xy[0] * xy[0] + xy[1] * xy[1]).pow(0.5);
     vips::VImage ring = ((distance > 200) & (distance < 300)).ifthenelse(255, 0);
     vips::VImage grain = vips::VImage::gaussnoise(1800, 660, vips::VImage::option()->set("mean", 60)->set("sigma", 20));
-    vips::VImage logo = grain.bandjoin(grain + 20).bandjoin(grain + 80)
+    vips::VImage logo = grain.bandjoin(grain + 20)
+                            .bandjoin(grain + 80)
                             .bandjoin(ring)
                             .cast(VIPS_FORMAT_UCHAR)
                             .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     logo.write_to_file(files("logo.png").c_str());
     mu::Document coloured = test::make_document({{595, 842, "0.9 0.5 0.1 rg 0 0 595 842 re f"}});
     const mu::Bytes bytes = test::bytes_of(coloured);
-    std::ofstream(files("renkli.pdf"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(files("renkli.pdf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
-    ASSERT_EQ(cli({"image", files("renkli.pdf"), "--page", "1", "--rect", "40,100,555,289", "--image", files("logo.png"),
-                   "-o", files("logolu.pdf")})
+    ASSERT_EQ(cli({"image", files("renkli.pdf"), "--page", "1", "--rect", "40,100,555,289", "--image",
+                   files("logo.png"), "-o", files("logolu.pdf")})
                   .exit_code,
               0);
     const auto r = cli({"compress", files("logolu.pdf"), "-o", files("kucuk.pdf")});
@@ -138,16 +140,17 @@ TEST(EditedReport, StaysSmallAndDrawsTurkishLettersInEveryReader) {
                   .exit_code,
               0);
     EXPECT_LE(std::filesystem::file_size(files("1.pdf")), 150'000u);
-    ASSERT_EQ(cli({"text-box", files("1.pdf"), "--page", "2", "--rect", test::number_list({box.x0, box.y0, box.x1, box.y1}),
-                   "--text", turkish, "-o", files("2.pdf")})
+    ASSERT_EQ(cli({"text-box", files("1.pdf"), "--page", "2", "--rect",
+                   test::number_list({box.x0, box.y0, box.x1, box.y1}), "--text", turkish, "-o", files("2.pdf")})
                   .exit_code,
               0);
-    const std::string xref = test::printed_xref(cli({"add-field", files("2.pdf"), "--page", "2", "--rect",
-                                                      test::number_list({field.x0, field.y0, field.x1, field.y1}), "-o",
-                                                      files("3.pdf")}));
-    ASSERT_EQ(cli({"set-field", files("3.pdf"), "--page", "2", "--xref", xref, "--value", turkish, "-o", files("4.pdf")})
-                  .exit_code,
-              0);
+    const std::string xref =
+        test::printed_xref(cli({"add-field", files("2.pdf"), "--page", "2", "--rect",
+                                test::number_list({field.x0, field.y0, field.x1, field.y1}), "-o", files("3.pdf")}));
+    ASSERT_EQ(
+        cli({"set-field", files("3.pdf"), "--page", "2", "--xref", xref, "--value", turkish, "-o", files("4.pdf")})
+            .exit_code,
+        0);
     const std::string out = files("4.pdf");
     test::expect_qpdf_clean(out);
 

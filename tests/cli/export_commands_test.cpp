@@ -107,13 +107,13 @@ TEST(ExportCommands, WordFilesGetTheirExtensionAndFailuresLeaveNone) {
 
 // The box of the pixels darker than light grey on a page rendered by poppler at 72 dpi.
 struct Ink {
-    int width = 0, height = 0;  // of the page
+    int width = 0, height = 0;                     // of the page
     int left = 0, top = 0, right = 0, bottom = 0;  // margins around the dark box
 };
 
 Ink ink_on(const std::string& file, int page) {
-    const auto r = test::run_process("pdftoppm", {"-gray", "-r", "72", "-f", std::to_string(page), "-l",
-                                                  std::to_string(page), file});
+    const auto r = test::run_process(
+        "pdftoppm", {"-gray", "-r", "72", "-f", std::to_string(page), "-l", std::to_string(page), file});
     std::istringstream in(r.out);
     std::string magic;
     Ink ink;
@@ -139,8 +139,8 @@ TEST(PrintCommand, EveryPageIsFittedAndCentredOnAPrinterPage) {
     const std::string input = scratch("gri.pdf");
     {
         const mu::Bytes bytes = test::bytes_of(test::make_document(pages));
-        std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(input, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     const auto r = test::cli({"print-pdf", input, "-o", scratch("baski.pdf")});
     ASSERT_EQ(r.exit_code, 0) << r.err;

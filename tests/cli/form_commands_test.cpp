@@ -20,7 +20,6 @@ const std::string CITY = "Iğdır Şehir Merkezi";
 const Rect FIELD{60, 752, 260, 774};
 const Rect CHECK_MARK{292, 758, 302, 768};  // inside the check box's border
 
-
 std::string object_of(const std::string& file, const std::string& field) {
     return std::to_string(test::qpdf_fields(file)[field].object);
 }
@@ -51,8 +50,14 @@ TEST(FormCommands, OtherReadersListFillAndShowTheFields) {
 
         const std::string typed = files(source + "-3.pdf");
         const std::string checked = files(source + "-4.pdf");
-        ASSERT_EQ(cli({"set-field", added, "--page", "1", "--xref", object_of(added, "alan1"), "--value", CITY, "-o", typed}).exit_code, 0);
-        ASSERT_EQ(cli({"set-field", typed, "--page", "1", "--xref", object_of(typed, "onay1"), "--value", "On", "-o", checked}).exit_code, 0);
+        ASSERT_EQ(
+            cli({"set-field", added, "--page", "1", "--xref", object_of(added, "alan1"), "--value", CITY, "-o", typed})
+                .exit_code,
+            0);
+        ASSERT_EQ(cli({"set-field", typed, "--page", "1", "--xref", object_of(typed, "onay1"), "--value", "On", "-o",
+                       checked})
+                      .exit_code,
+                  0);
         test::expect_qpdf_clean(checked);
 
         qpdf = test::qpdf_fields(checked);
@@ -85,14 +90,16 @@ TEST(FormCommands, AFieldFilledByPopplerReadsBackInMuPdfAndQpdf) {
     auto page = doc.load_page(0);
     auto widget = engine::widget_at(page.get(), {100, 760});
     ASSERT_TRUE(widget);
-    EXPECT_EQ(std::string(mu::call([&](fz_context* ctx) noexcept {
-                  return pdf_field_value(ctx, pdf_annot_obj(ctx, widget.get()));
-              })),
+    EXPECT_EQ(std::string(mu::call(
+                  [&](fz_context* ctx) noexcept { return pdf_field_value(ctx, pdf_annot_obj(ctx, widget.get())); })),
               "Çanakkale Şırnak");
 
     // And filled by us again, on top of poppler's appearance.
     const std::string again = files("yeniden.pdf");
-    ASSERT_EQ(cli({"set-field", filled, "--page", "1", "--xref", object_of(filled, "alan1"), "--value", CITY, "-o", again}).exit_code, 0);
+    ASSERT_EQ(
+        cli({"set-field", filled, "--page", "1", "--xref", object_of(filled, "alan1"), "--value", CITY, "-o", again})
+            .exit_code,
+        0);
     EXPECT_EQ(test::poppler_text(again, 1, FIELD), CITY);
 }
 
@@ -111,7 +118,8 @@ TEST(FormCommands, FieldsMoveAndGo) {
     test::expect_near(engine::annot_rect(field.get()), {60, 819.89, 260, 841.89}, 0.05);  // stopped at the bottom edge
 
     const std::string deleted = files("silindi.pdf");
-    ASSERT_EQ(cli({"delete-field", moved, "--page", "1", "--xref", object_of(moved, "onay1"), "-o", deleted}).exit_code, 0);
+    ASSERT_EQ(cli({"delete-field", moved, "--page", "1", "--xref", object_of(moved, "onay1"), "-o", deleted}).exit_code,
+              0);
     test::expect_qpdf_clean(deleted);
     EXPECT_EQ(test::qpdf_fields(deleted).count("onay1"), 0u);
     EXPECT_EQ(test::poppler_fields(deleted).count("onay1"), 0u);
@@ -190,10 +198,22 @@ TEST(FormCommands, RadioGroupsComboBoxesAndTextOfRealForms) {
         std::string text;
     };
     const Case cases[] = {
-        {fixture("lo-form.pdf"), "uyelik", "ogretmen", {"/Off", "/ogretmen", "/Off"}, "il", "Şanlıurfa", "Şanlıurfa",
+        {fixture("lo-form.pdf"),
+         "uyelik",
+         "ogretmen",
+         {"/Off", "/ogretmen", "/Off"},
+         "il",
+         "Şanlıurfa",
+         "Şanlıurfa",
          "adSoyad"},
-        {(test::shared_dir() / "corpus/forms/acrobat-all-field-types.pdf").string(), "RadioButtonGroup", "RadioButton02",
-         {"/Off", "/RadioButton02"}, "ComboBox-DefaultValue", "Opt03", "Opt03", "TextField"},
+        {(test::shared_dir() / "corpus/forms/acrobat-all-field-types.pdf").string(),
+         "RadioButtonGroup",
+         "RadioButton02",
+         {"/Off", "/RadioButton02"},
+         "ComboBox-DefaultValue",
+         "Opt03",
+         "Opt03",
+         "TextField"},
     };
     const test::Scratch files;
     for (const Case& c : cases) {
@@ -216,7 +236,8 @@ TEST(FormCommands, RadioGroupsComboBoxesAndTextOfRealForms) {
             EXPECT_GT(dark[static_cast<std::size_t>(chosen)], dark[i] + 8) << c.file << " button " << i;
         }
         EXPECT_EQ(test::poppler_text(filled, 1, rect_of(listed[c.combo]["widgets"][0]["rect"])), c.shown) << c.file;
-        EXPECT_EQ(test::poppler_text(filled, 1, rect_of(listed[c.text]["widgets"][0]["rect"])), "İğdır Şubesi") << c.file;
+        EXPECT_EQ(test::poppler_text(filled, 1, rect_of(listed[c.text]["widgets"][0]["rect"])), "İğdır Şubesi")
+            << c.file;
         mu::Document doc = mu::Document::open_file(filled);
         EXPECT_NE(test::shown_text(doc, 0).find("İğdır Şubesi"), std::string::npos) << c.file;
     }
@@ -243,8 +264,7 @@ TEST(FormCommands, FieldsListsEveryFieldWithWhatSetFieldTakes) {
     EXPECT_EQ(city["options"].toArray().size(), 10);
 
     const auto text = cli({"fields", form});
-    EXPECT_NE(text.out.find("uyelik\tradio\togrenci\t1\t" + xref + "\togrenci | ogretmen | diger\n"),
-              std::string::npos)
+    EXPECT_NE(text.out.find("uyelik\tradio\togrenci\t1\t" + xref + "\togrenci | ogretmen | diger\n"), std::string::npos)
         << text.out;
 
     // The same field by its object number.
@@ -256,17 +276,20 @@ TEST(FormCommands, FieldsListsEveryFieldWithWhatSetFieldTakes) {
 
 TEST(FormCommands, NewRadioGroupsAndComboBoxes) {
     const test::Scratch files;
-    const std::string blank = files("bos.pdf"), radio = files("secim.pdf"), both = files("liste.pdf"), filled = files("dolu.pdf");
+    const std::string blank = files("bos.pdf"), radio = files("secim.pdf"), both = files("liste.pdf"),
+                      filled = files("dolu.pdf");
     ASSERT_EQ(cli({"new-blank", "-o", blank}).exit_code, 0);
-    test::printed_xref(cli({"add-radio", blank, "--page", "1", "--at", "60,740", "--options",
-                            "Evet\nHayır\n\n  Belki  ", "-o", radio}));
-    test::printed_xref(cli({"add-combo", radio, "--page", "1", "--rect", "300,740,440,762", "--options", "İzmir\nMuğla", "-o", both}));
+    test::printed_xref(cli(
+        {"add-radio", blank, "--page", "1", "--at", "60,740", "--options", "Evet\nHayır\n\n  Belki  ", "-o", radio}));
+    test::printed_xref(
+        cli({"add-combo", radio, "--page", "1", "--rect", "300,740,440,762", "--options", "İzmir\nMuğla", "-o", both}));
     ASSERT_EQ(cli({"set-field", both, "--name", "secim1", "--value", "Hayır", "-o", files("a.pdf")}).exit_code, 0);
     ASSERT_EQ(cli({"set-field", files("a.pdf"), "--name", "liste1", "--value", "Muğla", "-o", filled}).exit_code, 0);
     test::expect_qpdf_clean(filled);
     const QJsonObject group = listed_field(filled, "secim1");
     EXPECT_EQ(group["options"].toArray(), (QJsonArray{"Evet", "Hayır", "Belki"}));
-    EXPECT_EQ(qpdf_group(filled, "secim1"), std::make_pair(std::string("/Hayır"), std::vector<std::string>{"/Off", "/Hayır", "/Off"}));
+    EXPECT_EQ(qpdf_group(filled, "secim1"),
+              std::make_pair(std::string("/Hayır"), std::vector<std::string>{"/Off", "/Hayır", "/Off"}));
     const std::vector<int> dark = button_darkness(filled, group);
     EXPECT_GT(dark[1], dark[0] + 8);
     EXPECT_GT(dark[1], dark[2] + 8);
@@ -287,14 +310,18 @@ TEST(FormCommands, ValuesAFieldDoesNotTakeAreRefused) {
         int status;
     };
     const Refused refused[] = {
-        {{"set-field", livecycle, "--name", "formulier1[0].#subform[0].Selectievakje2[0]", "--value", "1"}, "Bu alan salt okunur.\n", 1},
+        {{"set-field", livecycle, "--name", "formulier1[0].#subform[0].Selectievakje2[0]", "--value", "1"},
+         "Bu alan salt okunur.\n",
+         1},
         {{"set-field", fixture("lo-form.pdf"), "--name", "uyelik", "--value", "emekli"},
-         "Bu seçenek yok: emekli. Seçenekler: ogrenci, ogretmen, diger.\n", 1},
+         "Bu seçenek yok: emekli. Seçenekler: ogrenci, ogretmen, diger.\n",
+         1},
         {{"set-field", fixture("lo-form.pdf"), "--name", "il", "--value", "Van"}, "Bu seçenek listede yok: Van.\n", 1},
         {{"set-field", latex, "--name", "Submit", "--value", "x"}, "Bu alan bir düğme; değer almaz.\n", 1},
         {{"set-field", latex, "--name", "Adres", "--value", "x"}, "Bu adda form alanı yok: Adres\n", 1},
         {{"add-radio", fixture("lo-rapor.pdf"), "--page", "1", "--at", "60,740", "--options", "Tek"},
-         "Seçenek grubu için en az iki seçenek yazın.\n", 1},
+         "Seçenek grubu için en az iki seçenek yazın.\n",
+         1},
     };
     for (const Refused& r : refused) {
         std::vector<std::string> args = r.args;
@@ -304,7 +331,8 @@ TEST(FormCommands, ValuesAFieldDoesNotTakeAreRefused) {
         EXPECT_EQ(result.err, r.message);
         EXPECT_FALSE(std::filesystem::exists(out)) << r.message;
     }
-    const auto both = cli({"set-field", latex, "--name", "Name", "--page", "1", "--xref", "15", "--value", "x", "-o", out});
+    const auto both =
+        cli({"set-field", latex, "--name", "Name", "--page", "1", "--xref", "15", "--value", "x", "-o", out});
     EXPECT_EQ(both.exit_code, 2);
 }
 

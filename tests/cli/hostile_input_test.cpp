@@ -128,14 +128,19 @@ TEST(HostileInput, FailuresAreToldInTurkishWithTheLibrarysWordsBelow) {
         {{"from-images", damaged, "-o", out}, "Resim okunamadı: " + damaged, true},  // libvips' warning below
         // Its pixels under the area would be decoded whole: 400 million.
         {{"redact", huge_page, "--page", "1", "--rect", "100,100,200,200", "-o", out},
-         "Resim çok büyük (20000 × 20000 piksel; en çok 100 milyon piksel).", false},
+         "Resim çok büyük (20000 × 20000 piksel; en çok 100 milyon piksel).",
+         false},
         {{"image", one_page, "--page", "1", "--rect", "10,10,200,200", "--image", huge, "-o", out},
-         "Resim çok büyük (40000 × 40000 piksel; en çok 100 milyon piksel).", false},
+         "Resim çok büyük (40000 × 40000 piksel; en çok 100 milyon piksel).",
+         false},
         {{"image", one_page, "--page", "1", "--rect", "10,10,200,200", "--image", missing, "-o", out},
-         "Resim dosyası bulunamadı: " + missing, false},
+         "Resim dosyası bulunamadı: " + missing,
+         false},
         {{"rotate", corpus("damaged/no-page-tree.pdf"), "--delta", "90", "-o", out}, "Belgede sayfa yok.", false},
         {{"duplicate", one_page, "--page", "2", "-o", out}, "Sayfa 2 bu belgede yok.", false},
-        {{"note", one_page, "--page", "0", "--at", "10,10", "--text", "x", "-o", out}, "Sayfa 0 bu belgede yok.", false},
+        {{"note", one_page, "--page", "0", "--at", "10,10", "--text", "x", "-o", out},
+         "Sayfa 0 bu belgede yok.",
+         false},
         {{"print-pdf", corpus("damaged/no-page-tree.pdf"), "-o", out}, "Belgede sayfa yok.", false},
         {{"info", pipe}, "Bu bir dosya değil: " + pipe, false},
         {{"rotate", pipe, "--delta", "90", "-o", out}, "Bu bir dosya değil: " + pipe, false},
@@ -199,10 +204,10 @@ TEST(HostileInput, RectanglesFarOffThePageAreRefusedAndOthersKeptOnIt) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     mu::Document doc = mu::Document::open_file(out);
     auto page = doc.load_page(0);
-    const fz_rect written = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_annot_rect(ctx, pdf_first_annot(ctx, page.get()));
-    });
-    const fz_rect bounds = mu::call([&](fz_context* ctx) noexcept { return pdf_bound_page(ctx, page.get(), FZ_CROP_BOX); });
+    const fz_rect written =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_annot_rect(ctx, pdf_first_annot(ctx, page.get())); });
+    const fz_rect bounds =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_bound_page(ctx, page.get(), FZ_CROP_BOX); });
     EXPECT_GE(written.x0, bounds.x0 - 2);  // the border's half width may stand out
     EXPECT_GE(written.y0, bounds.y0 - 2);
     EXPECT_LE(written.x1, 102);

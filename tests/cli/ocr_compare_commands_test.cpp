@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 
 TEST(OcrCommand, WithoutAnEngineSaysWhyAndWritesNothing) {
     Scratch files;
-    const ProcessResult r =
-        cli({"ocr", fixture("scan-1sayfa.pdf"), "-o", files("out.pdf")}, {{"PATH", ""}, {"VELUMO_ROOT", files.dir().string()}});
+    const ProcessResult r = cli({"ocr", fixture("scan-1sayfa.pdf"), "-o", files("out.pdf")},
+                                {{"PATH", ""}, {"VELUMO_ROOT", files.dir().string()}});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "OCR motoru bulunamadı. Türkçe dil paketi de gerekli.\n");
     EXPECT_FALSE(fs::exists(files("out.pdf")));
@@ -157,7 +157,8 @@ TEST(CompareCommand, SummarisesListsAndPaintsTheDifferences) {
               0);
 
     const ProcessResult same = cli({"compare", files("five.pdf"), files("five.pdf")});
-    EXPECT_EQ(same.out, "Açık belge 5 sayfa, diğer belge 5 sayfa. Görünür fark: 0 sayfa. Ortak sayfalarda belirgin fark yok.\n");
+    EXPECT_EQ(same.out,
+              "Açık belge 5 sayfa, diğer belge 5 sayfa. Görünür fark: 0 sayfa. Ortak sayfalarda belirgin fark yok.\n");
     const ProcessResult shorter = cli({"compare", files("five.pdf"), files("three.pdf")});
     EXPECT_EQ(shorter.out,
               "Açık belge 5 sayfa, diğer belge 3 sayfa. Görünür fark: 0 sayfa. Sayfa sayıları farklı. Ortak sayfalarda "

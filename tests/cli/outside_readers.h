@@ -100,10 +100,10 @@ inline std::string poppler_raw_text(const std::string& file, int page) {
 
 // A page area (page points) as poppler renders it at 72 dpi in grey, one byte a pixel.
 inline std::vector<unsigned char> poppler_grey(const std::string& file, int page, const Rect& area) {
-    const ProcessResult r = run_process(
-        "pdftoppm", {"-gray", "-r", "72", "-f", std::to_string(page), "-l", std::to_string(page), "-x",
-                     std::to_string(int(area.x0)), "-y", std::to_string(int(area.y0)), "-W",
-                     std::to_string(int(area.width())), "-H", std::to_string(int(area.height())), file});
+    const ProcessResult r =
+        run_process("pdftoppm", {"-gray", "-r", "72", "-f", std::to_string(page), "-l", std::to_string(page), "-x",
+                                 std::to_string(int(area.x0)), "-y", std::to_string(int(area.y0)), "-W",
+                                 std::to_string(int(area.width())), "-H", std::to_string(int(area.height())), file});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     // Binary PGM: "P5", width, height, maximum, one white space, then one byte a pixel.
     std::istringstream in(r.out);

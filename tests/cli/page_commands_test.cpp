@@ -29,13 +29,14 @@ test::ProcessResult run_cli(const std::vector<std::string>& args, const std::map
 std::string corpus(const std::string& file) { return (test::shared_dir() / "corpus" / file).string(); }
 
 void write_file(const fs::path& path, const mu::Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // poppler's text of one page in content-stream order, which a page's rotation does not change.
 std::string page_text(const std::string& file, int page) {
-    auto r = test::run_process("pdftotext", {"-raw", "-f", std::to_string(page), "-l", std::to_string(page), file, "-"});
+    auto r =
+        test::run_process("pdftotext", {"-raw", "-f", std::to_string(page), "-l", std::to_string(page), file, "-"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::string text = r.out;
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\f' || c == ' '; }),
@@ -86,7 +87,8 @@ TEST(PageCommands, ExtractKeepsTheTypedOrderAndDropsRepeats) {
     auto dir = test::scratch_dir();
     std::vector<test::PageSpec> pages;
     for (int i = 1; i <= 5; ++i)
-        pages.push_back({595, 842, std::string("BT /F1 24 Tf 72 300 Td (Sayfa").append(std::to_string(i)).append(") Tj ET")});
+        pages.push_back(
+            {595, 842, std::string("BT /F1 24 Tf 72 300 Td (Sayfa").append(std::to_string(i)).append(") Tj ET")});
     write_file(dir / "bes.pdf", test::bytes_of(test::make_document(pages)));
     auto out = (dir / "parca.pdf").string();
 
@@ -314,12 +316,12 @@ TEST(PageCommands, FailuresAndMalformedCommandLines) {
     }
 
     const std::vector<std::string> malformed[] = {
-        {"rotate", one_page, "--delta", "90"},                // no -o
-        {"duplicate", one_page, "-o", out},                   // no --page
+        {"rotate", one_page, "--delta", "90"},  // no -o
+        {"duplicate", one_page, "-o", out},     // no --page
         {"reorder", one_page, "--order", "bir", "-o", out},
         {"crop", one_page, "--page", "1", "--rect", "1,2,3", "-o", out},
-        {"from-images", "-o", out},                           // no image
-        {"new-blank", one_page, "-o", out},                   // reads nothing
+        {"from-images", "-o", out},          // no image
+        {"new-blank", one_page, "-o", out},  // reads nothing
     };
     for (const auto& args : malformed) {
         auto r = run_cli(args);

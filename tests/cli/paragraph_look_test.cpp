@@ -211,8 +211,9 @@ TEST(ParagraphLook, ATypoFixWithTheParagraphsOwnLettersAddsNoFont) {
 
 TEST(ParagraphLook, ATurkishSentenceInALiberationSerifParagraphIsLiberationSerifThroughout) {
     const test::Scratch scratch;
-    const std::string sentence = "İSTANBUL'da ılık bir sabah: Iğdır, Şırnak ve Çanakkale'den gelen öğrenciler "
-                                 "ağaçların gölgesinde buluştu; ışık, IŞIK, ğüşiöç, ĞÜŞİÖÇ.";
+    const std::string sentence =
+        "İSTANBUL'da ılık bir sabah: Iğdır, Şırnak ve Çanakkale'den gelen öğrenciler "
+        "ağaçların gölgesinde buluştu; ışık, IŞIK, ğüşiöç, ĞÜŞİÖÇ.";
     const auto r = rewrite(shared(LIBREOFFICE.file), LIBREOFFICE, sentence, scratch("tr.pdf"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(fonts_line(r.out), "yazı tipleri: LiberationSerif (sistemdeki aynı aile)\n");

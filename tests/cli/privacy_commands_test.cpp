@@ -61,9 +61,9 @@ TEST(RedactSearchCommand, AProtectedFileStaysProtectedAndABadCommandLineWritesNo
     EXPECT_FALSE(contains(opened.out, "gecerli"));
     EXPECT_TRUE(contains(opened.out, "gecersiz"));
 
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"redact-search", plain, "-o", out + "2"},
-                                                std::vector<std::string>{"redact-search", plain, "--pattern", "adres", "-o",
-                                                                         out + "2"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"redact-search", plain, "-o", out + "2"},
+          std::vector<std::string>{"redact-search", plain, "--pattern", "adres", "-o", out + "2"}}) {
         EXPECT_EQ(cli(args).exit_code, 2);
         EXPECT_FALSE(std::filesystem::exists(out + "2"));
     }

@@ -92,8 +92,9 @@ TEST(ProtectCommand, PasswordsOpenInOtherReadersAndUnprotectRemovesThem) {
     // The opening password does not take the password off: the owner's does.
     const test::ProcessResult user = cli({"unprotect", locked, "-o", open}, {{"VELUMO_PASSWORD", USER}});
     EXPECT_EQ(user.exit_code, 1);
-    EXPECT_EQ(user.err, "Parolayı değiştirmek için belgenin sahip parolası gerekir: sahip parolasını "
-                        "VELUMO_OWNER_PASSWORD ortam değişkeniyle verin.\n");
+    EXPECT_EQ(user.err,
+              "Parolayı değiştirmek için belgenin sahip parolası gerekir: sahip parolasını "
+              "VELUMO_OWNER_PASSWORD ortam değişkeniyle verin.\n");
     const test::ProcessResult r =
         cli({"unprotect", locked, "-o", open}, {{"VELUMO_PASSWORD", USER}, {"VELUMO_OWNER_PASSWORD", OWNER}});
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -120,7 +121,8 @@ TEST(ProtectCommand, OwnerDefaultsToTheOpeningPasswordWhichIsRequired) {
 }
 
 const char* const CHANGES_RESTRICTED =
-    "Belge sahibinin izinleri değişikliği kısıtlıyor: sahip parolasını VELUMO_OWNER_PASSWORD ortam değişkeniyle verin.\n";
+    "Belge sahibinin izinleri değişikliği kısıtlıyor: sahip parolasını VELUMO_OWNER_PASSWORD ortam değişkeniyle "
+    "verin.\n";
 
 // Files whose owner forbids changes, opened with the user password (or none): they are read and
 // extracted, never changed, until the owner password is given.
@@ -132,7 +134,7 @@ TEST(OwnerRestrictions, ChangesWaitForTheOwnerPassword) {
     const std::string corpus = (test::shared_dir() / "corpus/encrypted/").string();
     const Case cases[] = {
         {fixture("enc-aes256-sadece-sahip.pdf"), "", "sahip"},
-        {corpus + "aes256-r6-qpdf.pdf", "view", "master"},  // everything but assembling
+        {corpus + "aes256-r6-qpdf.pdf", "view", "master"},    // everything but assembling
         {corpus + "rc4-40-user-owner.pdf", "user", "owner"},  // revision 2
     };
     test::Scratch scratch;
@@ -167,8 +169,9 @@ TEST(OwnerRestrictions, PrintingCopyingAndFillingAsTheOwnerAllows) {
     const std::string no_print = fixture("enc-aes256-sadece-sahip.pdf");
     const test::ProcessResult refused = cli({"print-pdf", no_print, "-o", printed});
     EXPECT_EQ(refused.exit_code, 1);
-    EXPECT_EQ(refused.err, "Belge sahibinin izinleri yazdırmayı kısıtlıyor: sahip parolasını VELUMO_OWNER_PASSWORD ortam "
-                           "değişkeniyle verin.\n");
+    EXPECT_EQ(refused.err,
+              "Belge sahibinin izinleri yazdırmayı kısıtlıyor: sahip parolasını VELUMO_OWNER_PASSWORD ortam "
+              "değişkeniyle verin.\n");
     EXPECT_FALSE(std::filesystem::exists(printed));
     ASSERT_EQ(cli({"print-pdf", no_print, "-o", printed}, {{"VELUMO_OWNER_PASSWORD", "sahip"}}).exit_code, 0);
     // Printing allowed, copying not: the printed pages carry no text to copy.
@@ -177,18 +180,21 @@ TEST(OwnerRestrictions, PrintingCopyingAndFillingAsTheOwnerAllows) {
     EXPECT_EQ(test::poppler_text(printed, 1), "");
     const test::ProcessResult text = cli({"export-text", no_copy, "-o", scratch("metin.txt")});
     EXPECT_EQ(text.exit_code, 1);
-    EXPECT_EQ(text.err, "Belge sahibinin izinleri metin kopyalamayı kısıtlıyor: sahip parolasını VELUMO_OWNER_PASSWORD "
-                        "ortam değişkeniyle verin.\n");
+    EXPECT_EQ(text.err,
+              "Belge sahibinin izinleri metin kopyalamayı kısıtlıyor: sahip parolasını VELUMO_OWNER_PASSWORD "
+              "ortam değişkeniyle verin.\n");
 
     // A form whose owner allows filling it and nothing else.
     const std::string form = scratch("form.pdf"), filled = scratch("dolu.pdf");
-    ASSERT_EQ(test::run_process("qpdf", {"--encrypt", "", "sahip", "256", "--modify=form", "--", fixture("lo-form.pdf"), form})
+    ASSERT_EQ(test::run_process("qpdf",
+                                {"--encrypt", "", "sahip", "256", "--modify=form", "--", fixture("lo-form.pdf"), form})
                   .exit_code,
               0);
     ASSERT_EQ(cli({"set-field", form, "--name", "dogumYeri", "--value", "Van", "-o", filled}).exit_code, 0);
     EXPECT_EQ(test::qpdf_fields(filled)["dogumYeri"].value, "u:Van");
     EXPECT_EQ(encryption_report(filled, ""), encryption_report(form, ""));
-    EXPECT_EQ(cli({"add-field", form, "--page", "1", "--rect", "60,752,260,774", "-o", filled}).err, CHANGES_RESTRICTED);
+    EXPECT_EQ(cli({"add-field", form, "--page", "1", "--rect", "60,752,260,774", "-o", filled}).err,
+              CHANGES_RESTRICTED);
 }
 
 TEST(SetMetadataCommand, TurkishTitleAuthorRemovedDatesKept) {
@@ -196,8 +202,8 @@ TEST(SetMetadataCommand, TurkishTitleAuthorRemovedDatesKept) {
     const std::string in = fixture("lo-rapor.pdf"), out = scratch("info.pdf");
     auto before = pdfinfo(in);
     ASSERT_FALSE(before["CreationDate"].empty());
-    const test::ProcessResult r = cli({"set-metadata", in, "--title", "Çalışma Raporu — İzmir", "--author", "",
-                                       "--subject", "Kütüphane", "-o", out});
+    const test::ProcessResult r = cli(
+        {"set-metadata", in, "--title", "Çalışma Raporu — İzmir", "--author", "", "--subject", "Kütüphane", "-o", out});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto after = pdfinfo(out);
     EXPECT_EQ(after["Title"], "Çalışma Raporu — İzmir");

@@ -25,8 +25,8 @@ std::string qpdf_encryption(const std::string& file, const std::string& password
 }
 
 void write_bytes(const fs::path& path, const mu::Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(Saving, AProtectedFileKeepsItsOwnEncryption) {
@@ -72,9 +72,12 @@ TEST(Saving, AProtectedFileKeepsItsOwnEncryption) {
 // new one (also new-blank, from-images), each export, printing and signing.
 std::vector<std::vector<std::string>> writing_commands(const std::string& input) {
     const std::string cert = (test::shared_dir() / "fixtures-tr/certs/imza-selfsigned-bos-sifre.p12").string();
-    return {{"rotate", input, "--delta", "90"},       {"extract", input, "--ranges", "1"},
-            {"export-png", input, "--page", "1"},      {"export-docx", input},
-            {"export-text", input},                    {"print-pdf", input},
+    return {{"rotate", input, "--delta", "90"},
+            {"extract", input, "--ranges", "1"},
+            {"export-png", input, "--page", "1"},
+            {"export-docx", input},
+            {"export-text", input},
+            {"print-pdf", input},
             {"sign", input, "--cert", cert}};
 }
 
@@ -88,8 +91,8 @@ TEST(Saving, TargetsThatAreNotFilesAreRefusedUntouched) {
     for (const char* name : {"/dev/null.png", "/dev/null.docx"})
         beside_devices[name] = fs::exists(name);
     // A device, a folder, a link to one, a pipe and no name at all (the others: tests/core).
-    for (const std::string& target : {std::string("/dev/null"), scratch("klasor"), scratch("klasore-bag"),
-                                      scratch("kanal"), std::string("")}) {
+    for (const std::string& target :
+         {std::string("/dev/null"), scratch("klasor"), scratch("klasore-bag"), scratch("kanal"), std::string("")}) {
         struct stat before {};
         const bool exists = ::stat(target.c_str(), &before) == 0;
         for (std::vector<std::string> command : writing_commands(input)) {

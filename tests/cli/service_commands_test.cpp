@@ -42,8 +42,7 @@ TEST(CheckUpdateCommand, PrintsTheFirstNewerVersionOrGuncel) {
     EXPECT_EQ(found.exit_code, 0) << found.err;
     EXPECT_EQ(found.out, "2.3.0 https://ornek.com/indir\n");
 
-    test::LocalHttpServer refusing(
-        {{"/v1/update", QJsonObject{{"body", R"({"ok": false, "version": "2.3.0"})"}}}});
+    test::LocalHttpServer refusing({{"/v1/update", QJsonObject{{"body", R"({"ok": false, "version": "2.3.0"})"}}}});
     EXPECT_EQ(run_cli({"check-update", "--base", refusing.url().toStdString()}).out, "güncel\n");
 
     // Nobody answering is no "up to date".
@@ -63,8 +62,8 @@ TEST(CheckUpdateCommand, WithoutABaseAsksTheConfiguredService) {
         {{"/v1/update", QJsonObject{{"body", R"({"version": "2.4.0", "url": "https://ornek.com/yeni"})"}}}});
     const auto home = test::scratch_dir();
     std::filesystem::create_directories(home / "VelumoPro");
-    std::ofstream(home / "VelumoPro/Velumo Pro.conf") << "[General]\nupdate_base_url=" << server.url().toStdString()
-                                                      << "\n";
+    std::ofstream(home / "VelumoPro/Velumo Pro.conf")
+        << "[General]\nupdate_base_url=" << server.url().toStdString() << "\n";
     const std::map<std::string, std::string> env = {
         {"no_proxy", "127.0.0.1"}, {"http_proxy", ""}, {"XDG_CONFIG_HOME", home.string()}};
     const auto r = test::run_process(VELUMO_CLI, {"check-update"}, {}, env);

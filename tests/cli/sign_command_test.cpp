@@ -43,10 +43,16 @@ TEST(SignCommand, SignsRealDocumentsWithEachCertificateAndPasswordRoute) {
     const Case cases[] = {
         {"lo-rapor.pdf", "imza-selfsigned-sifre123.p12", "", {{"VELUMO_CERT_PASSWORD", "sifre123"}}, false},
         {"latex-makale.pdf", "imza-selfsigned-3des-sifre123.p12", "sifre123\n", {}, false},
-        {"enc-aes256-kullanici-sahip.pdf", "imza-selfsigned-bos-sifre.p12", "",
-         {{"VELUMO_CERT_PASSWORD", ""}, {"VELUMO_PASSWORD", "kullanici"}}, true},
-        {"enc-aes256-kullanici-sahip.pdf", "imza-selfsigned-sifre123.p12", "sifre123\n",
-         {{"VELUMO_PASSWORD", "kullanici"}}, true},
+        {"enc-aes256-kullanici-sahip.pdf",
+         "imza-selfsigned-bos-sifre.p12",
+         "",
+         {{"VELUMO_CERT_PASSWORD", ""}, {"VELUMO_PASSWORD", "kullanici"}},
+         true},
+        {"enc-aes256-kullanici-sahip.pdf",
+         "imza-selfsigned-sifre123.p12",
+         "sifre123\n",
+         {{"VELUMO_PASSWORD", "kullanici"}},
+         true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -98,13 +104,21 @@ TEST(SignCommand, RefusalsLeaveNoOutput) {
         std::string message;
     };
     const Case cases[] = {
-        {"wrong password", "lo-rapor.pdf", certificate("imza-selfsigned-sifre123.p12"),
-         {{"VELUMO_CERT_PASSWORD", "sifre12"}}, CERTIFICATE_UNREADABLE},
+        {"wrong password",
+         "lo-rapor.pdf",
+         certificate("imza-selfsigned-sifre123.p12"),
+         {{"VELUMO_CERT_PASSWORD", "sifre12"}},
+         CERTIFICATE_UNREADABLE},
         {"damaged file", "lo-rapor.pdf", damaged, {{"VELUMO_CERT_PASSWORD", "sifre123"}}, CERTIFICATE_UNREADABLE},
-        {"no password given", "lo-rapor.pdf", certificate("imza-selfsigned-sifre123.p12"), {},
+        {"no password given",
+         "lo-rapor.pdf",
+         certificate("imza-selfsigned-sifre123.p12"),
+         {},
          "Sertifikanın parolasını VELUMO_CERT_PASSWORD ortam değişkeniyle ya da --password-stdin ile verin.\n"},
-        {"protected document without its password", "enc-aes256-kullanici-sahip.pdf",
-         certificate("imza-selfsigned-sifre123.p12"), {{"VELUMO_CERT_PASSWORD", "sifre123"}},
+        {"protected document without its password",
+         "enc-aes256-kullanici-sahip.pdf",
+         certificate("imza-selfsigned-sifre123.p12"),
+         {{"VELUMO_CERT_PASSWORD", "sifre123"}},
          "Belge parola korumalı: belgenin parolasını VELUMO_PASSWORD ortam değişkeniyle verin.\n"},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,8 @@ std::string corpus(const std::string& name) { return (test::shared_dir() / "corp
 void sign(const std::string& document, const std::string& out, const std::map<std::string, std::string>& env = {}) {
     std::map<std::string, std::string> with_password = env;
     with_password["VELUMO_CERT_PASSWORD"] = "sifre123";
-    const auto r = cli({"sign", document, "--cert", fixture("certs/imza-selfsigned-sifre123.p12"), "-o", out}, with_password);
+    const auto r =
+        cli({"sign", document, "--cert", fixture("certs/imza-selfsigned-sifre123.p12"), "-o", out}, with_password);
     ASSERT_EQ(r.exit_code, 0) << r.err;
 }
 
@@ -64,10 +65,12 @@ TEST(SignedFiles, ANoteAndATextBoxKeepTheSignature) {
         SCOPED_TRACE(input);
         const std::string noted = files("notlu.pdf");
         const std::string boxed = files("kutulu.pdf");
-        ASSERT_EQ(cli({"note", input, "--page", "1", "--at", "100,100", "--text", "Bir not", "-o", noted}).exit_code, 0);
-        ASSERT_EQ(cli({"text-box", noted, "--page", "1", "--rect", "100,200,300,260", "--text", "Kutu ğüşıöç", "-o", boxed})
-                      .exit_code,
+        ASSERT_EQ(cli({"note", input, "--page", "1", "--at", "100,100", "--text", "Bir not", "-o", noted}).exit_code,
                   0);
+        ASSERT_EQ(
+            cli({"text-box", noted, "--page", "1", "--rect", "100,200,300,260", "--text", "Kutu ğüşıöç", "-o", boxed})
+                .exit_code,
+            0);
         EXPECT_TRUE(starts_with(read_file(boxed), read_file(input)));
         const Poppler poppler = pdfsig(boxed);
         EXPECT_EQ(poppler.valid, std::vector<bool>{true}) << poppler.out;
@@ -127,8 +130,8 @@ TEST(SignaturesCommand, AgreesWithPdfsigOnEachSignature) {
     sign(fixture("lo-rapor.pdf"), files("imzali.pdf"));
     mu::Bytes changed = read_file(files("imzali.pdf"));
     changed[40] ^= 1;  // a byte inside the signed range
-    std::ofstream(files("degismis.pdf"), std::ios::binary).write(reinterpret_cast<const char*>(changed.data()),
-                                                                  std::streamsize(changed.size()));
+    std::ofstream(files("degismis.pdf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(changed.data()), std::streamsize(changed.size()));
     struct Case {
         std::string file, summary;
     };
@@ -195,7 +198,8 @@ TEST(SignCommand, NewSignaturesArePadesUnlessTheSettingsAskForPkcs7) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sub_filter);
         std::filesystem::create_directories(config + "/VelumoPro");
-        std::ofstream(config + "/VelumoPro/Velumo Pro.conf") << (c.setting ? std::string("[General]\nsignature_format=") + c.setting + "\n" : "");
+        std::ofstream(config + "/VelumoPro/Velumo Pro.conf")
+            << (c.setting ? std::string("[General]\nsignature_format=") + c.setting + "\n" : "");
         const std::string out = files("imzali.pdf");
         sign(fixture("lo-rapor.pdf"), out, {{"XDG_CONFIG_HOME", config}});
         EXPECT_NE(pdfsig(out).out.find(std::string("Signature Type: ") + c.sub_filter), std::string::npos);
@@ -203,7 +207,8 @@ TEST(SignCommand, NewSignaturesArePadesUnlessTheSettingsAskForPkcs7) {
         const auto verified = run_process("openssl", {"cms", "-verify", "-binary", "-inform", "DER", "-in", cms.der,
                                                       "-content", cms.covered, "-noverify", "-out", files("bos")});
         EXPECT_EQ(verified.exit_code, 0) << verified.err;
-        const std::string printed = run_process("openssl", {"cms", "-cmsout", "-print", "-inform", "DER", "-in", cms.der}).out;
+        const std::string printed =
+            run_process("openssl", {"cms", "-cmsout", "-print", "-inform", "DER", "-in", cms.der}).out;
         EXPECT_EQ(printed.find("signingCertificateV2") != std::string::npos, c.signing_certificate);
         EXPECT_EQ(printed.find("signingTime") != std::string::npos, c.signing_time);
     }

@@ -52,9 +52,8 @@ int watermark_grey(const std::vector<unsigned char>& pixels) {
 TEST(HeaderFooterCommand, NumbersTheFootersOfARealDocument) {
     test::Scratch scratch;
     const std::string out = scratch("numbered.pdf");
-    const test::ProcessResult r =
-        cli({"header-footer", fixture("latex-makale.pdf"), "--header", "{N} { n } {toplam}", "--footer",
-             "{n} / {toplam}", "--start", "5", "-o", out});
+    const test::ProcessResult r = cli({"header-footer", fixture("latex-makale.pdf"), "--header", "{N} { n } {toplam}",
+                                       "--footer", "{n} / {toplam}", "--start", "5", "-o", out});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     test::expect_qpdf_clean(out);
     for (int page = 1; page <= 3; ++page) {

@@ -98,10 +98,12 @@ struct Place {
 // next paragraph without a blank line, the heading above, the other column.
 const Place PLACES[] = {
     {"lo-rapor.pdf", 1, 200, 240, "Şubat ayında başlatılan", "Nisan ayı sonunda tamamlandı.", "Okuma salonunun"},
-    {"lo-rapor.pdf", 1, 300, 735, "Dijital arşiv çalışmaları ise", "kutulara yerleştirildi.", "Dijital Arşiv Çalışmaları"},
+    {"lo-rapor.pdf", 1, 300, 735, "Dijital arşiv çalışmaları ise", "kutulara yerleştirildi.",
+     "Dijital Arşiv Çalışmaları"},
     {"lo-rapor.pdf", 2, 100, 160, "Gezici kütüphane aracı", "klasörde toplandı.", "sisteminin"},
     {"latex-makale.pdf", 1, 200, 430, "Son yıllarda yapılan araştırmalar", "doğrudan etkilemektedir.", "Bu yazıda"},
-    {"latex-makale.pdf", 2, 400, 135, "Çalışanların neredeyse tamamı", "tarafından eleştirilmiştir.", "Dört kütüphanenin"},
+    {"latex-makale.pdf", 2, 400, 135, "Çalışanların neredeyse tamamı", "tarafından eleştirilmiştir.",
+     "Dört kütüphanenin"},
     {"chromium-mektup.pdf", 1, 200, 300, "Yerinde yaptığımız incelemede", "(bakınız Ek-1).", "Teklif kapsamındaki"},
     {"groff-not.pdf", 1, 200, 315, "Okuma salonundaki", "lenecektir.", "Bilgilerinizi"},
 };
@@ -111,7 +113,8 @@ TEST(ParagraphCommand, FindsExactlyTheBodyParagraphUnderThePoint) {
         auto json = paragraph(fixture(p.file), p.page, point(p.x, p.y));
         const std::string text = text_of(json);
         EXPECT_EQ(text.rfind(p.starts, 0), 0u) << p.file << ": " << text;
-        EXPECT_TRUE(text.size() >= std::strlen(p.ends) && text.compare(text.size() - std::strlen(p.ends), std::string::npos, p.ends) == 0)
+        EXPECT_TRUE(text.size() >= std::strlen(p.ends) &&
+                    text.compare(text.size() - std::strlen(p.ends), std::string::npos, p.ends) == 0)
             << p.file << ": " << text;
         EXPECT_FALSE(contains(text, p.outside)) << p.file << ": " << text;
         for (const char* field : {"bbox", "box", "origin", "size", "color", "width", "leading", "limit", "cursor"})
@@ -166,15 +169,16 @@ TEST(ReplaceParagraphCommand, OnTurnedPagesTheNewTextTakesTheOldPlaceAndDirectio
     for (Turn t : {Turn{90, h - 240, 200}, Turn{180, w - 200, h - 240}, Turn{270, 240, w - 200}}) {
         const std::string turned = (dir / ("rot" + std::to_string(t.degrees) + ".pdf")).string();
         const std::string out = (dir / ("out" + std::to_string(t.degrees) + ".pdf")).string();
-        ASSERT_EQ(test::run_process("qpdf", {fixture("lo-rapor.pdf"), "--rotate=+" + std::to_string(t.degrees) + ":1",
-                                             turned})
+        ASSERT_EQ(test::run_process("qpdf",
+                                    {fixture("lo-rapor.pdf"), "--rotate=+" + std::to_string(t.degrees) + ":1", turned})
                       .exit_code,
                   0);
         const QJsonObject before = paragraph(turned, 1, point(t.x, t.y));
         ASSERT_EQ(text_of(before).rfind("Şubat ayında", 0), 0u) << t.degrees;
         EXPECT_EQ(before["direction"].toInt(), t.degrees);
 
-        auto r = cli({"replace-paragraph", turned, "--page", "1", "--at", point(t.x, t.y), "--text", NEW_TEXT, "-o", out});
+        auto r =
+            cli({"replace-paragraph", turned, "--page", "1", "--at", point(t.x, t.y), "--text", NEW_TEXT, "-o", out});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         const QJsonObject after = paragraph(out, 1, point(t.x, t.y));
         EXPECT_EQ(text_of(after), NEW_TEXT) << t.degrees;
@@ -192,8 +196,8 @@ TEST(ReplaceParagraphCommand, OtherPendingRedactionsAndWhatTheyCoverStay) {
     const auto dir = test::scratch_dir();
     const std::string input = (dir / "bekleyen.pdf").string();
     const mu::Bytes bytes = test::page_with_a_pending_redaction();
-    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::vector<std::string> commands[] = {
         {"replace-paragraph", input, "--page", "1", "--at", "30,45", "--text", "Yeni satir"},
         {"redact", input, "--page", "1", "--rect", "10,35,200,56"},

@@ -11,7 +11,8 @@ int xref_of(const mu::AnnotHolder& annot) {
 }
 
 mu::AnnotHolder add(pdf_page* page, enum pdf_annot_type type, Rect r) {
-    auto annot = mu::AnnotHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, type); }));
+    auto annot =
+        mu::AnnotHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, type); }));
     const fz_rect rect{float(r.x0), float(r.y0), float(r.x1), float(r.y1)};
     mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_rect(ctx, annot.get(), rect); });
     return annot;

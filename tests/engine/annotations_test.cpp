@@ -47,14 +47,17 @@ mu::Bytes file_bytes(const std::filesystem::path& path) {
 std::filesystem::path image_fixture(const char* name) { return test::shared_dir() / "fixtures-tr/images" / name; }
 
 std::string text_of(pdf_annot* annot, const char* key) {
-    return mu::call([&](fz_context* ctx) noexcept { return pdf_to_text_string(ctx, pdf_dict_gets(ctx, pdf_annot_obj(ctx, annot), key)); });
+    return mu::call([&](fz_context* ctx) noexcept {
+        return pdf_to_text_string(ctx, pdf_dict_gets(ctx, pdf_annot_obj(ctx, annot), key));
+    });
 }
 
 std::vector<Point> ink_points(pdf_annot* annot) {
     std::vector<Point> points;
     const int n = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_ink_list_stroke_count(ctx, annot, 0); });
     for (int k = 0; k < n; ++k) {
-        const fz_point p = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_ink_list_stroke_vertex(ctx, annot, 0, k); });
+        const fz_point p =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_annot_ink_list_stroke_vertex(ctx, annot, 0, k); });
         points.push_back({p.x, p.y});
     }
     return points;
@@ -109,7 +112,7 @@ TEST(FittedRect, KeepsTheAspectCentredWithAnEightPointMinimum) {
     };
     const Rect r{100, 100, 200, 200};
     const Case cases[] = {
-        {1000, 10, {100, 146, 200, 154}},   // 100 x 1 -> 8 high, centred
+        {1000, 10, {100, 146, 200, 154}},  // 100 x 1 -> 8 high, centred
         {1000, 100, {100, 145, 200, 155}},
         {200, 100, {100, 125, 200, 175}},
         {10, 1000, {146, 100, 154, 200}},
@@ -128,10 +131,8 @@ TEST(ShiftRect, PushesBackInsideWithoutResizing) {
         Rect moved;
     };
     const Case cases[] = {
-        {{20, 100, 120, 150}, -50, 0, {0, 100, 100, 150}},
-        {{100, 30, 200, 60}, 0, -100, {100, 0, 200, 30}},
-        {{500, 800, 580, 830}, 50, 50, {515, 812, 595, 842}},
-        {{100, 100, 200, 200}, 10, -20, {110, 80, 210, 180}},
+        {{20, 100, 120, 150}, -50, 0, {0, 100, 100, 150}},    {{100, 30, 200, 60}, 0, -100, {100, 0, 200, 30}},
+        {{500, 800, 580, 830}, 50, 50, {515, 812, 595, 842}}, {{100, 100, 200, 200}, 10, -20, {110, 80, 210, 180}},
         {{-10, -10, 700, 900}, 0, 0, {-115, -68, 595, 842}},  // larger than the page: right and bottom edges hold
     };
     for (const Case& c : cases)
@@ -289,13 +290,15 @@ TEST(ImageStamp, ShowsTheImageUndistortedWithoutAddingPages) {
         int xref = 0;
         {
             auto page = doc.load_page(0);
-            auto stamp = add_image_stamp(page.get(), {100, 200, 200, 300}, file_bytes(image_fixture("serit-1000x10.png")));
+            auto stamp =
+                add_image_stamp(page.get(), {100, 200, 200, 300}, file_bytes(image_fixture("serit-1000x10.png")));
             xref = xref_of(stamp.get());
             test::expect_near(annot_rect(stamp.get()), {100, 246, 200, 254}, 0.01);
             EXPECT_EQ(text_of(stamp.get(), "Contents"), "Velumo Pro");
             pdf_obj* form = test::normal_appearance(stamp.get());
             EXPECT_EQ(test::stream_text(form), "q\n100.00 0 0 8.00 0 0 cm\n/Im0 Do\nQ\n");
-            const fz_rect bbox = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_rect(ctx, form, PDF_NAME(BBox)); });
+            const fz_rect bbox =
+                mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_rect(ctx, form, PDF_NAME(BBox)); });
             EXPECT_EQ(rect_of(bbox), (Rect{0, 0, 100, 8}));
             // MuPDF redrawing its annotations later must not replace the image with its own stamp.
             mu::call([&](fz_context* ctx) noexcept {
@@ -332,12 +335,15 @@ TEST(ImageStamp, TakesFilesAndBytesOfEveryKindTheEditorReads) {
         auto from_file = place_image(page.get(), {100, 100, 400, 400}, {"file", image_fixture(c.name).string()});
         test::expect_near(annot_rect(from_file.get()), c.fitted, 0.01, c.name);
         const mu::Bytes bytes = file_bytes(image_fixture(c.name));
-        auto from_bytes = place_image(page.get(), {100, 100, 400, 400}, {"bytes", std::string(bytes.begin(), bytes.end())});
+        auto from_bytes =
+            place_image(page.get(), {100, 100, 400, 400}, {"bytes", std::string(bytes.begin(), bytes.end())});
         test::expect_near(annot_rect(from_bytes.get()), c.fitted, 0.01, c.name);
     }
     EXPECT_EQ(doc.page_count(), 1);
     const std::string missing = (test::scratch_dir() / "yok.png").string();
-    EXPECT_NE(failure_of([&] { place_image(page.get(), {100, 100, 400, 400}, {"file", missing}); }).find("yok.png"),
+    EXPECT_NE(failure_of([&] {
+                  place_image(page.get(), {100, 100, 400, 400}, {"file", missing});
+              }).find("yok.png"),
               std::string::npos);
 }
 
@@ -348,9 +354,9 @@ TEST(ImageStamp, DataThatIsNoImageLeavesTheDocumentAsItWas) {
         // The session restores the document from its snapshot.
         const mu::Bytes before = test::bytes_of(mu::Document::open_bytes(session.snapshot()));
         EXPECT_THROW(session.mutate([&](mu::Document& doc) {
-                         auto page = doc.load_page(0);
-                         add_image_stamp(page.get(), {100, 100, 200, 200}, mu::Bytes(data, data + std::strlen(data)));
-                     }),
+            auto page = doc.load_page(0);
+            add_image_stamp(page.get(), {100, 100, 200, 200}, mu::Bytes(data, data + std::strlen(data)));
+        }),
                      Failure)
             << data;
         EXPECT_EQ(test::bytes_of(session.doc()), before);
@@ -364,7 +370,8 @@ TEST(Shapes, RectanglesAndInkCarryTheirColoursAndWidths) {
     test::expect_near(annot_rect(square.get()), {200, 250, 300, 300}, 0.01);
     expect_color(color_of(square.get()), RECT_COLOR);
     EXPECT_FLOAT_EQ(stored_border_width(square.get(), 0), float(RECT_WIDTH));
-    EXPECT_FALSE(mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, pdf_annot_obj(ctx, square.get()), PDF_NAME(IC)); }));
+    EXPECT_FALSE(mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, pdf_annot_obj(ctx, square.get()), PDF_NAME(IC)); }));
 
     const std::vector<Point> stroke{{100, 100}, {150, 120}, {200, 90}};
     auto ink = add_ink(page.get(), stroke);
@@ -409,7 +416,9 @@ TEST(MoveAnnot, EachKindMovesItsOwnWay) {
 
     // Markup takes its words' quadrilaterals along.
     auto mark = mark_words(p, {80, 136, 120, 144}, "highlight");
-    auto first_quad = [&] { return mu::call([&](fz_context* ctx) noexcept { return pdf_annot_quad_point(ctx, mark.get(), 0); }); };
+    auto first_quad = [&] {
+        return mu::call([&](fz_context* ctx) noexcept { return pdf_annot_quad_point(ctx, mark.get(), 0); });
+    };
     const fz_quad before = first_quad();
     const Rect bounds = annot_rect(mark.get());
     move_annot(p, xref_of(mark.get()), 0, 300);
@@ -501,7 +510,9 @@ TEST(Redaction, AnImageAboveThePixelLimitIsRefusedWhereTheAreaTouchesIt) {
     const test::HostileFile file = test::huge_image_page();
     mu::Document doc = mu::Document::open_bytes(mu::Bytes(file.bytes.begin(), file.bytes.end()));
     auto page = doc.load_page(0);
-    EXPECT_EQ(failure_of([&] { redact_rect(page.get(), {100, 100, 200, 200}); }),
+    EXPECT_EQ(failure_of([&] {
+                  redact_rect(page.get(), {100, 100, 200, 200});
+              }),
               "Resim çok büyük (20000 × 20000 piksel; en çok 100 milyon piksel).");
     EXPECT_TRUE(test::annotation_subtypes(page.get()).empty());  // no mark left behind
 
@@ -517,17 +528,45 @@ TEST(Redaction, AnImageAboveThePixelLimitIsRefusedWhereTheAreaTouchesIt) {
 TEST(AnnotationOperations, DamagedFilesChangeWhollyOrNotAtAll) {
     const mu::Bytes png = file_bytes(image_fixture("serit-1000x10.png"));
     test::expect_page_ops_wholly_or_not({
-        {"highlight", [](pdf_page* p) { mark_words(p, {0, 0, 300, 300}, "highlight"); }},
-        {"bad mark", [](pdf_page* p) { mark_words(p, {0, 0, 300, 300}, "x"); }},
-        {"note", [](pdf_page* p) { add_note(p, {50, 50}, "not"); }},
-        {"text box", [](pdf_page* p) { add_movable_text(p, {50, 50, 300, 100}, TURKISH, 14, {0, 0, 0}); }},
-        {"stamp", [&](pdf_page* p) { add_image_stamp(p, {50, 50, 150, 150}, png); }},
-        {"bad stamp", [](pdf_page* p) { add_image_stamp(p, {50, 50, 150, 150}, {1, 2, 3}); }},
-        {"rect", [](pdf_page* p) { add_rect_annot(p, {50, 50, 100, 100}); }},
-        {"short ink", [](pdf_page* p) { add_ink(p, {{1, 1}}); }},
-        {"redact", [](pdf_page* p) { redact_rect(p, {0, 0, 200, 200}); }},
+        {"highlight",
+         [](pdf_page* p) {
+             mark_words(p, {0, 0, 300, 300}, "highlight");
+         }},
+        {"bad mark",
+         [](pdf_page* p) {
+             mark_words(p, {0, 0, 300, 300}, "x");
+         }},
+        {"note",
+         [](pdf_page* p) {
+             add_note(p, {50, 50}, "not");
+         }},
+        {"text box",
+         [](pdf_page* p) {
+             add_movable_text(p, {50, 50, 300, 100}, TURKISH, 14, {0, 0, 0});
+         }},
+        {"stamp",
+         [&](pdf_page* p) {
+             add_image_stamp(p, {50, 50, 150, 150}, png);
+         }},
+        {"bad stamp",
+         [](pdf_page* p) {
+             add_image_stamp(p, {50, 50, 150, 150}, {1, 2, 3});
+         }},
+        {"rect",
+         [](pdf_page* p) {
+             add_rect_annot(p, {50, 50, 100, 100});
+         }},
+        {"short ink",
+         [](pdf_page* p) {
+             add_ink(p, {{1, 1}});
+         }},
+        {"redact",
+         [](pdf_page* p) {
+             redact_rect(p, {0, 0, 200, 200});
+         }},
         {"move gone", [](pdf_page* p) { move_annot(p, 999999, 5, 5); }},
-        {"move text box", [](pdf_page* p) {
+        {"move text box",
+         [](pdf_page* p) {
              move_annot(p, xref_of(add_movable_text(p, {50, 50, 300, 100}, "kutu", 14, {0, 0, 0}).get()), 30, 30);
          }},
         {"delete gone", [](pdf_page* p) { delete_annot(p, 999999); }},

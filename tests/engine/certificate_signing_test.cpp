@@ -4,9 +4,9 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <array>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -16,10 +16,10 @@
 #include "engine/document/page_render.h"
 #include "engine/signing/certificate_signing.h"
 #include "engine/signing/cms_verification.h"
-#include "engine/text/text_extraction.h"
 #include "engine/signing/openssl_holders.h"
 #include "engine/signing/pkcs12_signer.h"
 #include "engine/signing/signature_placement.h"
+#include "engine/text/text_extraction.h"
 #include "session/saving.h"
 #include "session/session.h"
 #include "support/failure_of.h"
@@ -42,7 +42,9 @@ mu::Bytes certificate_file(const char* name) {
     return read_file((test::shared_dir() / "fixtures-tr/certs" / name).string());
 }
 // Certificates under RC2, as older tools protect them: readable through OpenSSL's legacy provider.
-mu::Bytes rc2_certificate_file() { return read_file((test::source_dir() / "tests/fixtures/imza-rc2-sifre123.p12").string()); }
+mu::Bytes rc2_certificate_file() {
+    return read_file((test::source_dir() / "tests/fixtures/imza-rc2-sifre123.p12").string());
+}
 mu::Bytes fixture_pdf(const char* name) { return read_file((test::shared_dir() / "fixtures-tr" / name).string()); }
 
 Bio memory(const mu::Bytes& bytes) { return Bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()))); }
@@ -68,8 +70,8 @@ Cert fixture_certificate() {
 // What a signature field holds and what it covers, read back from the signed file.
 struct SignedParts {
     std::array<long long, 4> range{};
-    mu::Bytes covered;  // the bytes of both ranges
-    mu::Bytes cms;      // /Contents, zero padding included
+    mu::Bytes covered;             // the bytes of both ranges
+    mu::Bytes cms;                 // /Contents, zero padding included
     bool gap_is_contents = false;  // the bytes between the ranges are exactly <hex>
 };
 
@@ -95,8 +97,8 @@ SignedParts signed_parts(const mu::Bytes& pdf, const std::string& field_name) {
         return pdf_to_str_len(ctx, contents);
     });
     parts.cms.assign(data, data + size);
-    parts.gap_is_contents = pdf[start + first] == '<' && pdf[second - 1] == '>' &&
-                            std::size_t(second - start - first) == 2 * size + 2;
+    parts.gap_is_contents =
+        pdf[start + first] == '<' && pdf[second - 1] == '>' && std::size_t(second - start - first) == 2 * size + 2;
     return parts;
 }
 
@@ -225,8 +227,7 @@ Chain make_chain(const char* password) {
     Certs others(sk_X509_new_null());
     sk_X509_push(others.get(), X509_dup(chain.root.get()));
     sk_X509_push(others.get(), X509_dup(leaf.get()));
-    ossl::Pkcs12 p12(
-        PKCS12_create(password, "Deneme", leaf_key.get(), leaf.get(), others.get(), 0, 0, 0, 0, 0));
+    ossl::Pkcs12 p12(PKCS12_create(password, "Deneme", leaf_key.get(), leaf.get(), others.get(), 0, 0, 0, 0, 0));
     const int size = i2d_PKCS12(p12.get(), nullptr);
     chain.p12.resize(static_cast<std::size_t>(size));
     unsigned char* out = chain.p12.data();
@@ -277,10 +278,12 @@ TEST(CertificateSigning, TheFieldSitsInItsBoxOnTheChosenPageAndShowsTheSigner) {
             continue;
         }
         ASSERT_TRUE(held);
-        const fz_rect rect = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_rect(ctx, widget, PDF_NAME(Rect)); });
+        const fz_rect rect =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_rect(ctx, widget, PDF_NAME(Rect)); });
         EXPECT_EQ((Rect{rect.x0, rect.y0, rect.x1, rect.y1}), (Rect{72, 42, 292, 118}));  // the usual place, free here
-        EXPECT_STREQ(mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_text_string(ctx, widget, PDF_NAME(T)); }),
-                     "VelumoProImza3");
+        EXPECT_STREQ(
+            mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_text_string(ctx, widget, PDF_NAME(T)); }),
+            "VelumoProImza3");
     }
 
     // Drawn in the ink colour inside the box (page space: y from the top of the 842 pt page).
@@ -314,7 +317,8 @@ bool overlaps(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 
 TEST(SignaturePlacement, TheBoxKeepsClearOfThePageContentAsLowAsItCan) {
     std::string body;  // full lines from the top down to 560 points above the bottom
     for (int y = 800; y >= 560; y -= 16)
-        body += "BT /F1 11 Tf 40 " + std::to_string(y) + " Td (Govde metni govde metni govde metni govde metni govde "
+        body += "BT /F1 11 Tf 40 " + std::to_string(y) +
+                " Td (Govde metni govde metni govde metni govde metni govde "
                 "metni govde metni govde metni) Tj ET\n";
     struct Case {
         const char* what;
@@ -323,9 +327,11 @@ TEST(SignaturePlacement, TheBoxKeepsClearOfThePageContentAsLowAsItCan) {
     };
     const Case cases[] = {
         {"an empty page", {595, 842, "", 0}, {72, 724, 292, 800}},
-        {"a note where the box usually goes", {595, 842, "BT /F1 12 Tf 72 80 Td (Sayfa sonu notu) Tj ET", 0},
+        {"a note where the box usually goes",
+         {595, 842, "BT /F1 12 Tf 72 80 Td (Sayfa sonu notu) Tj ET", 0},
          {303, 724, 523, 800}},
-        {"a full page of text", {595, 842, body + "BT /F1 11 Tf 40 60 Td (" + std::string(90, 'x') + ") Tj ET", 0},
+        {"a full page of text",
+         {595, 842, body + "BT /F1 11 Tf 40 60 Td (" + std::string(90, 'x') + ") Tj ET", 0},
          {72, 688, 292, 764}},  // above the last line, in steps of 12 points
     };
     for (const Case& c : cases) {

@@ -45,7 +45,8 @@ Stored stored(const mu::Document& doc, const FormField& f) {
     pdf_obj* field = mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, d, f.xref, 0); });
     const Value v = mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* value = pdf_dict_get(ctx, field, PDF_NAME(V));
-        return Value{pdf_is_name(ctx, value), pdf_is_name(ctx, value) ? pdf_to_name(ctx, value) : pdf_to_text_string(ctx, value)};
+        return Value{pdf_is_name(ctx, value),
+                     pdf_is_name(ctx, value) ? pdf_to_name(ctx, value) : pdf_to_text_string(ctx, value)};
     });
     s.value = v.is_name ? "/" : "";
     s.value += v.text;
@@ -68,8 +69,9 @@ TEST(FormFields, EveryFieldOfARealFormWithItsKindValueAndOptions) {
     std::vector<std::string> names;
     for (const FormField& f : fields)
         names.push_back(f.name + ":" + kind_name(f.kind) + ":" + f.value);
-    EXPECT_EQ(names, (std::vector<std::string>{"adSoyad:text:", "dogumYeri:text:Iğdır", "eposta:text:", "uyelik:radio:ogrenci",
-                                               "il:combo:İzmir", "bulten:checkbox:Yes", "kvkk:checkbox:Off"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"adSoyad:text:", "dogumYeri:text:Iğdır", "eposta:text:", "uyelik:radio:ogrenci",
+                                        "il:combo:İzmir", "bulten:checkbox:Yes", "kvkk:checkbox:Off"}));
     const FormField& group = field(fields, "uyelik");
     EXPECT_EQ(group.options, (std::vector<std::string>{"ogrenci", "ogretmen", "diger"}));
     ASSERT_EQ(group.widgets.size(), 3u);
@@ -91,9 +93,17 @@ TEST(RadioGroup, ExactlyTheChosenButtonIsOnAndTheValueIsItsName) {
     };
     const Case cases[] = {
         {"fixtures-tr/lo-form.pdf", "uyelik", "ogretmen", "/ogretmen", {"Off", "ogretmen", "Off"}},
-        {"corpus/forms/acrobat-all-field-types.pdf", "RadioButtonGroup", "RadioButton02", "/RadioButton02", {"Off", "RadioButton02"}},
+        {"corpus/forms/acrobat-all-field-types.pdf",
+         "RadioButtonGroup",
+         "RadioButton02",
+         "/RadioButton02",
+         {"Off", "RadioButton02"}},
         // States /0 and /1; /Opt shows them as "1" and "2".
-        {"corpus/forms/livecycle-radio-checkbox.pdf", "formulier1[0].#subform[0].LijstKeuzerondje[1]", "2", "/1", {"Off", "1"}},
+        {"corpus/forms/livecycle-radio-checkbox.pdf",
+         "formulier1[0].#subform[0].LijstKeuzerondje[1]",
+         "2",
+         "/1",
+         {"Off", "1"}},
         {"fixtures-tr/lo-form.pdf", "uyelik", "Off", "/Off", {"Off", "Off", "Off"}},
     };
     for (const Case& c : cases) {
@@ -131,7 +141,9 @@ TEST(ChoiceFields, TakeTheirOptionsByValueOrByTheTextTheyShow) {
     pdf_document* d = saved.pdf();
     const int index = mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* f = pdf_new_indirect(ctx, d, field(form_fields(saved), "ListBox-DefaultValue").xref, 0);
-        const int i = pdf_array_len(ctx, pdf_dict_get(ctx, f, PDF_NAME(I))) == 1 ? pdf_array_get_int(ctx, pdf_dict_get(ctx, f, PDF_NAME(I)), 0) : -1;
+        const int i = pdf_array_len(ctx, pdf_dict_get(ctx, f, PDF_NAME(I))) == 1
+                          ? pdf_array_get_int(ctx, pdf_dict_get(ctx, f, PDF_NAME(I)), 0)
+                          : -1;
         pdf_drop_obj(ctx, f);
         return i;
     });
@@ -149,7 +161,8 @@ mu::Bytes form_with_every_rule() {
         page_start + "4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] >>",
         "<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [10 200 110 260] /FT /Ch /Ff 2097152 /T (diller)"
         " /Opt [(tr) (en) [(de) (Almanca)]] >>",
-        "<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [120 240 220 260] /FT /Ch /Ff 393216 /T (sehir) /Opt [(Van)] >>",
+        "<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [120 240 220 260] /FT /Ch /Ff 393216 /T (sehir) /Opt [(Van)] "
+        ">>",
         "<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [10 150 110 170] /FT /Tx /Ff 1 /T (sabit) /V (Eski) >>",
         "<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [10 120 110 140] /FT /Tx /Ff 2 /T (zorunlu) /V (Dolu) >>",
         "<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [10 90 110 110] /FT /Tx /MaxLen 3 /T (kisa) >>",
@@ -220,7 +233,9 @@ TEST(NewChoiceFields, ARadioGroupAndAComboBoxOfTheirOwn) {
     };
     for (const auto& [options, message] : refused)
         EXPECT_EQ(failure_of([&] { add_radio_group(blank.get(), {10, 10}, "secim2", options); }), message);
-    EXPECT_EQ(failure_of([&] { add_combo_box(blank.get(), {10, 10, 150, 32}, "liste2", {}); }),
+    EXPECT_EQ(failure_of([&] {
+                  add_combo_box(blank.get(), {10, 10, 150, 32}, "liste2", {});
+              }),
               "Liste için en az bir seçenek yazın.");
 }
 

@@ -75,7 +75,8 @@ TEST(DiffImage, StretchesASecondPageOfAnotherSize) {
 
 TEST(CompareSummary, AddsWhatTheCountsSay) {
     const std::tuple<int, int, int, std::string> cases[] = {
-        {3, 3, 0, "Açık belge 3 sayfa, diğer belge 3 sayfa. Görünür fark: 0 sayfa. Ortak sayfalarda belirgin fark yok."},
+        {3, 3, 0,
+         "Açık belge 3 sayfa, diğer belge 3 sayfa. Görünür fark: 0 sayfa. Ortak sayfalarda belirgin fark yok."},
         {5, 3, 0,
          "Açık belge 5 sayfa, diğer belge 3 sayfa. Görünür fark: 0 sayfa. Sayfa sayıları farklı. Ortak sayfalarda "
          "belirgin fark yok."},

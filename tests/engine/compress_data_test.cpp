@@ -20,18 +20,16 @@
 namespace velumo::engine {
 namespace {
 
-using test::raw_pdf;
 using test::deflated;
-using test::stream_object;
+using test::raw_pdf;
 using test::stream;
-
+using test::stream_object;
 
 std::string grey_image(int w, int h, const std::string& extra = "") {
     return stream("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
                       " /ColorSpace /DeviceGray /BitsPerComponent 8" + extra,
                   std::string(std::size_t(w) * std::size_t(h), '\x80'));
 }
-
 
 pdf_obj* object(const mu::Document& doc, int num) {
     pdf_document* d = doc.pdf();
@@ -56,7 +54,8 @@ std::string filter_of(const mu::Document& doc, int num) {
 
 std::string decoded(const mu::Document& doc, int num) {
     pdf_document* d = doc.pdf();
-    auto ref = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, d, num, 0); }));
+    auto ref =
+        mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, d, num, 0); }));
     return test::stream_text(ref.get());
 }
 
@@ -164,14 +163,16 @@ TEST(ShrinkDocument, DropsWhatNoReaderShowsAndKeepsThePage) {
     for (bool pdfa : {false, true}) {
         std::string packet = kPacket;
         if (pdfa)
-            packet.replace(packet.find(" xmlns:dc="), 0, R"( xmlns:pdfaid="http://www.aiim.org/pdfa/ns/id/" pdfaid:part="2")");
+            packet.replace(packet.find(" xmlns:dc="), 0,
+                           R"( xmlns:pdfaid="http://www.aiim.org/pdfa/ns/id/" pdfaid:part="2")");
         mu::Document doc = mu::Document::open_bytes(raw_pdf(illustrated_page(packet)));
         const PagePixels before = render_page(doc, 0, 1.0);
         mu::WriteOptions saving;
         saving.garbage = 4;
         saving.compress = true;
         saving.object_streams = true;
-        const std::size_t size_before = mu::Document::open_bytes(raw_pdf(illustrated_page(packet))).write(saving).size();
+        const std::size_t size_before =
+            mu::Document::open_bytes(raw_pdf(illustrated_page(packet))).write(saving).size();
 
         shrink_document(doc);
         EXPECT_FALSE(has_key(doc, 3, "PieceInfo"));
@@ -182,7 +183,8 @@ TEST(ShrinkDocument, DropsWhatNoReaderShowsAndKeepsThePage) {
         EXPECT_EQ(metadata.find("Thumbnails"), std::string::npos);
         EXPECT_EQ(filter_of(doc, 6), pdfa ? "" : "FlateDecode") << "PDF/A forbids a filter on metadata";
         EXPECT_EQ(filter_of(doc, 4), "FlateDecode");
-        EXPECT_EQ(decoded(doc, 4), "q 1 0 0 1 0 0 cm /Fm Do Q\n% the same line again and again\n% the same line again and again\n");
+        EXPECT_EQ(decoded(doc, 4),
+                  "q 1 0 0 1 0 0 cm /Fm Do Q\n% the same line again and again\n% the same line again and again\n");
         EXPECT_EQ(render_page(doc, 0, 1.0).samples, before.samples);
 
         const std::size_t size_after = doc.write(saving).size();

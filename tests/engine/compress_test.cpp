@@ -28,7 +28,6 @@ int first_free(int pages) { return 3 + 2 * pages; }
 using test::deflated;
 using test::stream;
 
-
 // How large a page draws its image, in points; {0, 0} draws nothing one could size it by.
 struct Drawn {
     double width = 180;
@@ -93,7 +92,9 @@ std::string rgb_image(int w, int h, const std::string& extra = "") {
 std::string jpeg2000_image(int w, int h) {
     vips::VImage red = vips::VImage::xyz(w, h)[0] * (255.0 / w);
     vips::VImage green = vips::VImage::xyz(w, h)[1] * (255.0 / h);
-    vips::VImage picture = red.bandjoin(green).bandjoin(green * 0.5 + 60).cast(VIPS_FORMAT_UCHAR)
+    vips::VImage picture = red.bandjoin(green)
+                               .bandjoin(green * 0.5 + 60)
+                               .cast(VIPS_FORMAT_UCHAR)
                                .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     VipsBlob* blob = picture.jp2ksave_buffer(vips::VImage::option()->set("lossless", true));
     std::size_t size = 0;
@@ -112,7 +113,8 @@ double mean_difference(const PagePixels& a, const PagePixels& b) {
     long long count = 0;
     for (int y = 0; y < std::min(a.height, b.height); ++y)
         for (int x = 0; x < std::min(a.width, b.width) * 3; ++x) {
-            total += std::abs(int(a.samples[std::size_t(y * a.stride + x)]) - int(b.samples[std::size_t(y * b.stride + x)]));
+            total +=
+                std::abs(int(a.samples[std::size_t(y * a.stride + x)]) - int(b.samples[std::size_t(y * b.stride + x)]));
             ++count;
         }
     return count ? total / double(count) : 0;
@@ -160,34 +162,51 @@ TEST(CompressImages, ReencodedImagesLookAsBefore) {
     const std::string gray = samples(w, h, [&](int x, int) { return bytes({40 + x * 180 / w}); });
     const std::vector<LookCase> cases = {
         {"RGB", {rgb_image(w, h)}},
-        {"grey inverted by /Decode", {stream(image + "/ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [1 0]", gray)}},
-        {"indexed", {stream(image + "/ColorSpace [/Indexed /DeviceRGB 3 <d02020 20a040 2040c0 f0d020>] /BitsPerComponent 8",
-                            samples(w, h, [&](int x, int y) { return bytes({(x < w / 2 ? 0 : 1) + (y < h / 2 ? 0 : 2)}); }))}},
-        {"Lab", {stream(image + "/ColorSpace [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>] "
-                                "/BitsPerComponent 8",
-                        samples(w, h, [&](int x, int y) { return bytes({60 + x * 150 / w, 90 + y * 80 / h, 160}); }))}},
-        {"ICC based", {stream(image + "/ColorSpace [/ICCBased 6 0 R] /BitsPerComponent 8",
-                              samples(w, h, [&](int x, int y) { return rgb_pixel(x, y, w, h); })),
-                       stream("/N 3 /Alternate /DeviceRGB", "not a profile")}},
+        {"grey inverted by /Decode",
+         {stream(image + "/ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [1 0]", gray)}},
+        {"indexed",
+         {stream(image + "/ColorSpace [/Indexed /DeviceRGB 3 <d02020 20a040 2040c0 f0d020>] /BitsPerComponent 8",
+                 samples(w, h, [&](int x, int y) { return bytes({(x < w / 2 ? 0 : 1) + (y < h / 2 ? 0 : 2)}); }))}},
+        {"Lab",
+         {stream(image + "/ColorSpace [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>] "
+                         "/BitsPerComponent 8",
+                 samples(w, h,
+                         [&](int x, int y) {
+                             return bytes({60 + x * 150 / w, 90 + y * 80 / h, 160});
+                         }))}},
+        {"ICC based",
+         {stream(image + "/ColorSpace [/ICCBased 6 0 R] /BitsPerComponent 8",
+                 samples(w, h, [&](int x, int y) { return rgb_pixel(x, y, w, h); })),
+          stream("/N 3 /Alternate /DeviceRGB", "not a profile")}},
         {"CMYK inverted by /Decode",
          {stream(image + "/ColorSpace /DeviceCMYK /BitsPerComponent 8 /Decode [1 0 1 0 1 0 1 0]",
-                 samples(w, h, [&](int x, int y) { return bytes({255 - x * 200 / w, 255 - y * 150 / h, 200, 230}); }))}},
-        {"16-bit", {stream(image + "/ColorSpace /DeviceRGB /BitsPerComponent 16", samples(w, h, [&](int x, int y) {
-                               const std::string p = rgb_pixel(x, y, w, h);
-                               return bytes({p[0] & 0xff, 0x80, p[1] & 0xff, 0x10, p[2] & 0xff, 0xff});
-                           }))}},
+                 samples(w, h,
+                         [&](int x, int y) {
+                             return bytes({255 - x * 200 / w, 255 - y * 150 / h, 200, 230});
+                         }))}},
+        {"16-bit",
+         {stream(image + "/ColorSpace /DeviceRGB /BitsPerComponent 16",
+                 samples(w, h,
+                         [&](int x, int y) {
+                             const std::string p = rgb_pixel(x, y, w, h);
+                             return bytes({p[0] & 0xff, 0x80, p[1] & 0xff, 0x10, p[2] & 0xff, 0xff});
+                         }))}},
         {"JPEG 2000", {jpeg2000_image(w, h)}},
-        {"soft mask over colour", {rgb_image(w, h, " /SMask 6 0 R"),
-                                   stream("/Type /XObject /Subtype /Image /Width 200 /Height 150 /ColorSpace /DeviceGray "
-                                          "/BitsPerComponent 8",
-                                          samples(w, h, [&](int x, int y) {
-                                              const int dx = x - w / 2, dy = y - h / 2;
-                                              return bytes({dx * dx + dy * dy < 60 * 60 ? 255 : 0});
-                                          }))}},
-        {"colour key", {stream(image + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask [0 10 0 10 0 10]",
-                               samples(w, h, [&](int x, int y) {
-                                   return x > w / 3 && x < 2 * w / 3 ? bytes({0, 0, 0}) : rgb_pixel(x, y, w, h);
-                               }))}},
+        {"soft mask over colour",
+         {rgb_image(w, h, " /SMask 6 0 R"),
+          stream("/Type /XObject /Subtype /Image /Width 200 /Height 150 /ColorSpace /DeviceGray "
+                 "/BitsPerComponent 8",
+                 samples(w, h,
+                         [&](int x, int y) {
+                             const int dx = x - w / 2, dy = y - h / 2;
+                             return bytes({dx * dx + dy * dy < 60 * 60 ? 255 : 0});
+                         }))}},
+        {"colour key",
+         {stream(image + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask [0 10 0 10 0 10]",
+                 samples(w, h,
+                         [&](int x, int y) {
+                             return x > w / 3 && x < 2 * w / 3 ? bytes({0, 0, 0}) : rgb_pixel(x, y, w, h);
+                         }))}},
     };
     for (const LookCase& c : cases) {
         mu::Document doc = page_with(c.objects);
@@ -201,7 +220,6 @@ TEST(CompressImages, ReencodedImagesLookAsBefore) {
         EXPECT_LT(mean_difference(before, render_page(doc, 0, 1.0)), 6) << c.kind;
     }
 }
-
 
 const ShrinkTarget kLevels[] = {{2200, 82, 300}, {1600, 65, 150}, {1100, 45, 96}};
 
@@ -266,9 +284,10 @@ TEST(CompressImages, ScalesLargeImagesAndReencodesHeavyOnesAtTheirSize) {
 // inch) and half that on another: the largest draw decides, and the mask follows its image. A
 // known resolution is kept whatever the longest edge (a page at 150 ppi is more than 1600 high).
 TEST(CompressImages, ScalesImagesToTheResolutionTheyAreShownAt) {
-    const std::string mask = stream("/Type /XObject /Subtype /Image /Width 600 /Height 400 /ColorSpace /DeviceGray "
-                                    "/BitsPerComponent 8",
-                                    samples(600, 400, [](int x, int) { return bytes({x < 300 ? 255 : 40}); }));
+    const std::string mask = stream(
+        "/Type /XObject /Subtype /Image /Width 600 /Height 400 /ColorSpace /DeviceGray "
+        "/BitsPerComponent 8",
+        samples(600, 400, [](int x, int) { return bytes({x < 300 ? 255 : 40}); }));
     struct Case {
         ShrinkTarget level;
         int out_w, out_h;
@@ -293,14 +312,21 @@ TEST(CompressImages, ScalesImagesToTheResolutionTheyAreShownAt) {
 // looks the same, and keeps its data where the JPEG would show its loss.
 TEST(CompressImages, JpegTwoThousandAndCmykBecomeJpegWhereThatLooksTheSame) {
     const int w = 200, h = 150;
-    const std::string cmyk = "/Type /XObject /Subtype /Image /Width 200 /Height 150 /ColorSpace /DeviceCMYK "
-                             "/BitsPerComponent 8";
+    const std::string cmyk =
+        "/Type /XObject /Subtype /Image /Width 200 /Height 150 /ColorSpace /DeviceCMYK "
+        "/BitsPerComponent 8";
     std::mt19937 random(7);
     const std::vector<std::pair<std::string, const char*>> cases = {
         {jpeg2000_image(w, h), "DCTDecode"},
-        {stream(cmyk, samples(w, h, [&](int x, int y) { return bytes({x * 200 / w, y * 150 / h, 60, 20}); })),
+        {stream(cmyk, samples(w, h,
+                              [&](int x, int y) {
+                                  return bytes({x * 200 / w, y * 150 / h, 60, 20});
+                              })),
          "DCTDecode"},
-        {stream(cmyk, samples(w, h, [&](int, int) { return bytes({int(random() % 256), int(random() % 256), 0, 0}); })),
+        {stream(cmyk, samples(w, h,
+                              [&](int, int) {
+                                  return bytes({int(random() % 256), int(random() % 256), 0, 0});
+                              })),
          ""},
     };
     for (const auto& [image, filter] : cases) {
@@ -325,9 +351,10 @@ TEST(CompressImages, AnImageOnEveryPageIsHandledOnceAndAFailingOneIsSkipped) {
 
     // A JPEG whose data is not a JPEG: skipped, and the good image after it is still done.
     const int broken = first_free(1);
-    const std::string not_a_jpeg = stream("/Type /XObject /Subtype /Image /Width 3000 /Height 2000 "
-                                          "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
-                                          "no jpeg here");
+    const std::string not_a_jpeg = stream(
+        "/Type /XObject /Subtype /Image /Width 3000 /Height 2000 "
+        "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+        "no jpeg here");
     mu::Document doc = document_with({{}}, broken, {not_a_jpeg, rgb_image(1800, 600)});
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* resources = pdf_dict_getp(ctx, pdf_lookup_page_obj(ctx, doc.pdf(), 0), "Resources/XObject");
@@ -340,9 +367,10 @@ TEST(CompressImages, AnImageOnEveryPageIsHandledOnceAndAFailingOneIsSkipped) {
 }
 
 TEST(CompressImages, ALargeSoftMaskIsScaledWithItsImage) {
-    const std::string mask = stream("/Type /XObject /Subtype /Image /Width 2400 /Height 1800 /ColorSpace /DeviceGray "
-                                    "/BitsPerComponent 8",
-                                    samples(2400, 1800, [](int x, int) { return bytes({x < 1200 ? 255 : 0}); }));
+    const std::string mask = stream(
+        "/Type /XObject /Subtype /Image /Width 2400 /Height 1800 /ColorSpace /DeviceGray "
+        "/BitsPerComponent 8",
+        samples(2400, 1800, [](int x, int) { return bytes({x < 1200 ? 255 : 0}); }));
     mu::Document doc = page_with({rgb_image(2400, 1800, " /SMask 6 0 R"), mask}, {0, 0});
     EXPECT_EQ(compress_images(doc).images, 1);
     const ImageFacts after = facts_of(doc, 5);

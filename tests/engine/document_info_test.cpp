@@ -8,7 +8,8 @@ namespace velumo::engine {
 namespace {
 
 TEST(DocumentInfo, PagesReportTheirDisplayedSizeAndRotation) {
-    mu::Document doc = test::make_document({{595, 842, "", 0}, {595, 842, "", 90}, {300, 200, "", -90}, {100, 100, "", 45}});
+    mu::Document doc =
+        test::make_document({{595, 842, "", 0}, {595, 842, "", 90}, {300, 200, "", -90}, {100, 100, "", 45}});
     auto pages = page_geometry(doc);
     ASSERT_EQ(pages.size(), 4u);
     EXPECT_DOUBLE_EQ(pages[0].width, 595);

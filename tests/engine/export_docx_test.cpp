@@ -48,9 +48,12 @@ TEST(DocxWriter, StylesRunsListsTablesAndMarginsReadBackInWord) {
                          {docx::Style::normal, docx::Alignment::justified, 14, {}});
     const int bullets = writer.add_list(docx::ListFormat::bullet, "\u2022", 0);
     const int numbers = writer.add_list(docx::ListFormat::lower_letter, "%1)", 3);
-    writer.add_paragraph({run("bir")}, {docx::Style::list_paragraph, docx::Alignment::left, 0, docx::ListItem{bullets, 0}});
-    writer.add_paragraph({run("iç")}, {docx::Style::list_paragraph, docx::Alignment::left, 0, docx::ListItem{bullets, 1}});
-    writer.add_paragraph({run("c şıkkı")}, {docx::Style::list_paragraph, docx::Alignment::left, 0, docx::ListItem{numbers, 0}});
+    writer.add_paragraph({run("bir")},
+                         {docx::Style::list_paragraph, docx::Alignment::left, 0, docx::ListItem{bullets, 0}});
+    writer.add_paragraph({run("iç")},
+                         {docx::Style::list_paragraph, docx::Alignment::left, 0, docx::ListItem{bullets, 1}});
+    writer.add_paragraph({run("c şıkkı")},
+                         {docx::Style::list_paragraph, docx::Alignment::left, 0, docx::ListItem{numbers, 0}});
     writer.add_paragraph({code}, {docx::Style::caption, docx::Alignment::left, 0, {}});
     docx::Table table;
     table.column_widths_pt = {300, 300};  // wider than the page: scaled down
@@ -89,11 +92,13 @@ TEST(DocxWriter, StylesRunsListsTablesAndMarginsReadBackInWord) {
     EXPECT_EQ(docx.footer, "Sayfa {PAGE} / {NUMPAGES}");
 
     // The numbering part starts the letter list at c and gives deeper bullets their own marks.
-    const std::string numbering = test::run_process("unzip", {"-p", write(writer, "yazici.docx"), "word/numbering.xml"}).out;
+    const std::string numbering =
+        test::run_process("unzip", {"-p", write(writer, "yazici.docx"), "word/numbering.xml"}).out;
     EXPECT_NE(numbering.find("<w:start w:val=\"3\"/><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%1)\"/>"),
               std::string::npos);
     EXPECT_NE(numbering.find("<w:lvlText w:val=\"\u25E6\"/>"), std::string::npos);
-    const std::string document = test::run_process("unzip", {"-p", write(writer, "yazici.docx"), "word/document.xml"}).out;
+    const std::string document =
+        test::run_process("unzip", {"-p", write(writer, "yazici.docx"), "word/document.xml"}).out;
     EXPECT_NE(document.find("<w:gridCol w:w=\"4536\"/>"), std::string::npos);  // 300 pt scaled to half of 6.3 in
     EXPECT_NE(document.find("w:ascii=\"Courier New\""), std::string::npos);
     EXPECT_THROW(writer.add_table(docx::Table{}), std::invalid_argument);
@@ -107,8 +112,7 @@ mu::Document three_pages() {
         {595, 842,
          "BT /F1 6 Tf 72 760 Td (Dipnot) Tj ET BT /F1 96 Tf 72 600 Td (Dev) Tj ET "
          "BT /F1 12 Tf 72 400 Td (A & B < C > D \"tam\" 'evet') Tj ET"},
-        {595, 842,
-         "q 500 0 0 100 50 600 cm /Im1 Do Q q 20 0 0 20 50 400 cm /Im2 Do Q q 10 0 0 10 50 200 cm /Im1 Do Q"},
+        {595, 842, "q 500 0 0 100 50 600 cm /Im1 Do Q q 20 0 0 20 50 400 cm /Im2 Do Q q 10 0 0 10 50 200 cm /Im1 Do Q"},
     });
     test::add_test_images(doc, 2);
     return doc;
@@ -123,7 +127,8 @@ TEST(ExportDocx, PagesFlowIntoOneDocumentOfParagraphsAndInlinePictures) {
     for (const auto& p : docx.paragraphs)
         sequence.push_back(p.page_break ? "<sayfa sonu>" : p.picture_width ? "<resim>" : p.text);
     // A blank page gives nothing; the pages' text runs on without page breaks or page headings.
-    EXPECT_EQ(sequence, (std::vector<std::string>{"Dipnot", "Dev", "A & B < C > D \"tam\" 'evet'", "<resim>", "<resim>"}));
+    EXPECT_EQ(sequence,
+              (std::vector<std::string>{"Dipnot", "Dev", "A & B < C > D \"tam\" 'evet'", "<resim>", "<resim>"}));
     // Text sizes limited to 8-72 pt; the 96 pt word is a heading, the rest body text.
     EXPECT_EQ(docx.paragraphs[0].runs.at(0).size, 8);
     EXPECT_EQ(docx.paragraphs[1].runs.at(0).size, 72);
@@ -210,7 +215,8 @@ TEST(ExportDocx, AReportReadsLikeTheDocument) {
         }
         const auto& paragraph = docx.paragraphs[p++];
         if (paragraph.picture_width || paragraph.style == "Caption")
-            around.push_back(paragraph.picture_width ? "<resim>" : paragraph.text.substr(0, paragraph.text.find(". ") + 1));
+            around.push_back(paragraph.picture_width ? "<resim>"
+                                                     : paragraph.text.substr(0, paragraph.text.find(". ") + 1));
     }
     EXPECT_EQ(around, (std::vector<std::string>{"Tablo 1.", "<tablo>", "<resim>", "Şekil 1."}));
     EXPECT_EQ(docx.header, "KİM-2025/014 · Çamlıköy Belediyesi Kültür İşleri Müdürlüğü");
@@ -225,7 +231,8 @@ std::vector<std::string> broken_paragraphs(const test::DocxContents& docx) {
     for (const auto& p : docx.paragraphs) {
         if (p.text.empty() || p.style != "Normal")
             continue;
-        const bool code = std::any_of(p.runs.begin(), p.runs.end(), [](const test::DocxRun& r) { return r.text.find('\n') != std::string::npos; });
+        const bool code = std::any_of(p.runs.begin(), p.runs.end(),
+                                      [](const test::DocxRun& r) { return r.text.find('\n') != std::string::npos; });
         const std::u32string start = code_points(p.text.substr(0, 8));
         if (before && !code && start.size() >= 2 && is_lower_letter(start[0]) && is_lower_letter(start[1])) {
             const char last = before->text.back();
@@ -263,7 +270,8 @@ TEST(ExportDocx, ColumnsAreReadDownAndParagraphsGoOnAcrossThem) {
          mu::Document::open_file((test::shared_dir() / "corpus" / "multicolumn" / "latex-multicolumn.pdf").string()),
          nullptr},
         {"an article with one page of two columns",
-         mu::Document::open_file((test::shared_dir() / "fixtures-tr" / "latex-makale.pdf").string()), article_paragraph},
+         mu::Document::open_file((test::shared_dir() / "fixtures-tr" / "latex-makale.pdf").string()),
+         article_paragraph},
         {"the first pages of a paper", pages_of(paper, {0, 1}), nullptr},
         {"a paper's evaluation pages", pages_of(paper, {9, 10, 11}), nullptr},
     };

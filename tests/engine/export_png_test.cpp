@@ -24,7 +24,9 @@ std::pair<int, int> png_size(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     unsigned char header[24] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);
-    auto big_endian = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    auto big_endian = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
     return {big_endian(16), big_endian(20)};
 }
 
@@ -41,11 +43,14 @@ TEST(ExportPng, AllPagesAreWrittenByTheWorkersWithProgress) {
     std::vector<test::PageSpec> pages(12);
     pages[2] = {842, 595, "0 0 1 rg 0 0 842 595 re f"};  // landscape: its own size shows it was replaced
     std::vector<int> reported;
-    export_png_all(test::make_document(pages), dir, [&](int done, int total) {
-        EXPECT_EQ(total, 12);
-        reported.push_back(done);
-        return true;
-    }, 2);
+    export_png_all(
+        test::make_document(pages), dir,
+        [&](int done, int total) {
+            EXPECT_EQ(total, 12);
+            reported.push_back(done);
+            return true;
+        },
+        2);
 
     std::set<std::string> expected;
     for (int n = 1; n <= 12; ++n)
@@ -65,7 +70,9 @@ TEST(ExportPng, AWorkersFailureOrAStopReachesTheCaller) {
 
     const auto stopped = test::scratch_dir() / "durdu";
     std::filesystem::create_directory(stopped);
-    EXPECT_THROW(export_png_all(test::blank_document(200), stopped, [](int, int) { return false; }, 2), Cancelled);
+    EXPECT_THROW(export_png_all(
+                     test::blank_document(200), stopped, [](int, int) { return false; }, 2),
+                 Cancelled);
     EXPECT_LT(names_in(stopped).size(), 200u);
 }
 

@@ -16,12 +16,12 @@ namespace {
 mu::Document page_with_pictures() {
     mu::Document doc = test::make_document({{595, 842,
                                              "BT /F1 12 Tf 72 800 Td (Baslik) Tj ET "
-                                             "q 500 0 0 100 50 600 cm /Im1 Do Q "   // top 142
-                                             "q 20 0 0 20 300 400 cm /Im2 Do Q "    // top 422, left 300
-                                             "q 10 0 0 10 100 300 cm /Im1 Do Q "    // too small
-                                             "q 20 0 0 20 40 400 cm /Im2 Do Q "     // top 422, left 40
+                                             "q 500 0 0 100 50 600 cm /Im1 Do Q "  // top 142
+                                             "q 20 0 0 20 300 400 cm /Im2 Do Q "   // top 422, left 300
+                                             "q 10 0 0 10 100 300 cm /Im1 Do Q "   // too small
+                                             "q 20 0 0 20 40 400 cm /Im2 Do Q "    // top 422, left 40
                                              "BT /F1 10 Tf 50 334 Td (Sekil 2. Kucuk resim) Tj ET "  // above the next
-                                             "q 30 0 0 30 50 300 cm /Im3 Do Q "     // top 512
+                                             "q 30 0 0 30 50 300 cm /Im3 Do Q "                      // top 512
                                              "BT /F1 12 Tf 72 200 Td (Son satir) Tj ET"}});
     test::add_test_images(doc, 0);
     return doc;
@@ -90,7 +90,8 @@ TEST(ExportStory, PicturesComeInReadingOrderEachWithItsCaptionAfterIt) {
     EXPECT_TRUE(all_of_value(std::get<StoryImage>(story.events[3].content).picture, 0));
 
     // Read for text only, the pictures are left out.
-    EXPECT_EQ(texts_of(_page_story(page.get(), false).events), (std::vector<std::string>{"Sekil 2. Kucuk resim", "Son satir"}));
+    EXPECT_EQ(texts_of(_page_story(page.get(), false).events),
+              (std::vector<std::string>{"Sekil 2. Kucuk resim", "Son satir"}));
 }
 
 TEST(ExportStory, AReportPageReadsItsColumnsAndSetsItsRunningLinesApart) {
@@ -139,8 +140,8 @@ LineRecord cell(const std::string& text, double x0, double baseline, double widt
 
 TEST(ExportTables, AlignedShortCellsAreATableColumnsOfProseAreNot) {
     std::vector<LineRecord> table;
-    const char* rows[][3] = {{"İl", "Nüfus", "Alan"}, {"İzmir", "4.462", "11.891"}, {"Iğdır", "203", "3.664"},
-                             {"Muğla", "1.048", "12.654"}};
+    const char* rows[][3] = {
+        {"İl", "Nüfus", "Alan"}, {"İzmir", "4.462", "11.891"}, {"Iğdır", "203", "3.664"}, {"Muğla", "1.048", "12.654"}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
             table.push_back(cell(rows[r][c], 72 + 150 * c, 100 + 14 * r, 40));
@@ -167,9 +168,8 @@ TEST(ExportTables, ARuledGridKeepsItsCells) {
     auto doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr" / "lo-rapor.pdf").string());
     auto page = doc.load_page(0);
     const PageStory story = _page_story(page.get(), false);
-    const auto table = std::find_if(story.events.begin(), story.events.end(), [](const StoryEvent& e) {
-        return std::holds_alternative<ExportTable>(e.content);
-    });
+    const auto table = std::find_if(story.events.begin(), story.events.end(),
+                                    [](const StoryEvent& e) { return std::holds_alternative<ExportTable>(e.content); });
     ASSERT_NE(table, story.events.end());
     const auto& t = std::get<ExportTable>(table->content);
     EXPECT_TRUE(t.ruled);
@@ -180,8 +180,8 @@ TEST(ExportTables, ARuledGridKeepsItsCells) {
     EXPECT_EQ(last, (std::vector<std::string>{"Toplam", "3.640", "%100"}));
     EXPECT_TRUE(t.rows.front().front().bold);
     // Figures line up at their right edges.
-    EXPECT_EQ(t.alignments, (std::vector<docx::Alignment>{docx::Alignment::left, docx::Alignment::right,
-                                                           docx::Alignment::right}));
+    EXPECT_EQ(t.alignments,
+              (std::vector<docx::Alignment>{docx::Alignment::left, docx::Alignment::right, docx::Alignment::right}));
 }
 
 ExportParagraph paragraph(const std::string& text, double size = 10, bool bold = false) {
@@ -214,7 +214,8 @@ TEST(ExportDocument, AParagraphGoesOnOnlyWhereItsSentenceDoes) {
          "okurların isteği üzerine açıldı."},
         {"a full last line without a full stop", full(paragraph("ilk kez il sınırlarının dışına")),
          paragraph("Ağrı'ya gitti."), true, "ilk kez il sınırlarının dışına Ağrı'ya gitti."},
-        {"a finished sentence", full(paragraph("kutulara yerleştirildi.")), paragraph("Arşivdeki en eski belge"), false, ""},
+        {"a finished sentence", full(paragraph("kutulara yerleştirildi.")), paragraph("Arşivdeki en eski belge"), false,
+         ""},
         {"an indented first line", paragraph("okurların isteği"), indented(paragraph("yeni paragraf")), false, ""},
         {"another size", paragraph("okurların isteği"), paragraph("üzerine", 8), false, ""},
         {"bold after regular", paragraph("okurların isteği"), paragraph("üzerine", 10, true), false, ""},
@@ -230,7 +231,8 @@ TEST(ExportDocument, AParagraphGoesOnOnlyWhereItsSentenceDoes) {
     }
 }
 
-PageStory page_of(std::vector<ExportParagraph> top, std::vector<std::string> body, std::vector<ExportParagraph> bottom) {
+PageStory page_of(std::vector<ExportParagraph> top, std::vector<std::string> body,
+                  std::vector<ExportParagraph> bottom) {
     PageStory page;
     page.page = {0, 0, 595, 842};
     page.top = std::move(top);
@@ -259,9 +261,13 @@ TEST(ExportDocument, RowsThatRepeatWithTheirPageNumberAreRunningHeadersAndFooter
     EXPECT_TRUE(pages[2].top.empty() && pages[2].bottom.empty());
 
     // A lone page number runs even on a document of one page; other text there does not.
-    for (const auto& [row, runs] : std::vector<std::pair<std::string, bool>>{
-             {"- 1 -", true}, {"xii", true}, {"Sayfa 2", true}, {"Page 3 of 9", true}, {"– 4 –", true},
-             {"Rapor 2024", false}, {"1. Giriş", false}}) {
+    for (const auto& [row, runs] : std::vector<std::pair<std::string, bool>>{{"- 1 -", true},
+                                                                             {"xii", true},
+                                                                             {"Sayfa 2", true},
+                                                                             {"Page 3 of 9", true},
+                                                                             {"– 4 –", true},
+                                                                             {"Rapor 2024", false},
+                                                                             {"1. Giriş", false}}) {
         std::vector<PageStory> one = {page_of({}, {"Metin"}, {paragraph(row)})};
         EXPECT_EQ(_take_running_margins(one).footer.has_value(), runs) << row;
     }
@@ -287,12 +293,12 @@ TEST(ExportDocument, HeadingLevelsFollowTheSizesAboveTheBodyText) {
                 else if (role == Role::caption)
                     captions.push_back(p->text);
             }
-    EXPECT_EQ(headings, (std::vector<std::pair<std::string, int>>{
-                            {"Çamlıköy Halk Kütüphanesi 2024 Yılı Faaliyet Raporu", 1},
-                            {"1. Genel Değerlendirme", 2},
-                            {"2. Dijital Arşiv Çalışmaları", 2},
-                            {"3. Gezici Kütüphane", 2},
-                            {"4. 2025 Yılı İçin Öneriler", 2}}));
+    EXPECT_EQ(headings,
+              (std::vector<std::pair<std::string, int>>{{"Çamlıköy Halk Kütüphanesi 2024 Yılı Faaliyet Raporu", 1},
+                                                        {"1. Genel Değerlendirme", 2},
+                                                        {"2. Dijital Arşiv Çalışmaları", 2},
+                                                        {"3. Gezici Kütüphane", 2},
+                                                        {"4. 2025 Yılı İçin Öneriler", 2}}));
     EXPECT_EQ(captions, (std::vector<std::string>{"Tablo 1. Bağışlanan kitapların türlere göre dağılımı",
                                                   "Şekil 1. Aylara göre ziyaretçi sayısı (2024)"}));
     EXPECT_FALSE(_is_caption("Figure 7 shows basic trace tree compilation"));

@@ -14,12 +14,12 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"RAPOR.PDF", true, false},         {"rapor.pdf.bak", false, false},   {"/belgeler/Sözleşme.Pdf", true, false},
-    {".pdf", false, false},             {"klasör/.pdf", false, false},     {"klasör.pdf/notlar", false, false},
-    {"rapor.", false, false},           {"rapor", false, false},           {"FOTO.JPEG", false, true},
-    {"foto.jpg", false, true},          {"TARAMA.TIF", false, true},       {"tarama.tiff", false, true},
-    {"imza.webp", false, true},         {"logo.GIF", false, true},         {"eski.bmp", false, true},
-    {"şekil.PNG", false, true},         {"resim.svg", false, false},       {"TARAMA.TİF", false, false},
+    {"RAPOR.PDF", true, false}, {"rapor.pdf.bak", false, false}, {"/belgeler/Sözleşme.Pdf", true, false},
+    {".pdf", false, false},     {"klasör/.pdf", false, false},   {"klasör.pdf/notlar", false, false},
+    {"rapor.", false, false},   {"rapor", false, false},         {"FOTO.JPEG", false, true},
+    {"foto.jpg", false, true},  {"TARAMA.TIF", false, true},     {"tarama.tiff", false, true},
+    {"imza.webp", false, true}, {"logo.GIF", false, true},       {"eski.bmp", false, true},
+    {"şekil.PNG", false, true}, {"resim.svg", false, false},     {"TARAMA.TİF", false, false},
 };
 
 TEST(FileKinds, FinalExtensionDecidesCaseInsensitively) {
@@ -46,9 +46,12 @@ TEST(FileKinds, ExportNamesGetTheirExtensionOnlyWhenMissing) {
         const char* extension;
         const char* result;
     } cases[] = {
-        {"kapak", ".png", "kapak.png"},           {"kapak.PNG", ".png", "kapak.PNG"},
-        {"sayfa.png.txt", ".png", "sayfa.png.txt.png"}, {"belge", ".docx", "belge.docx"},
-        {"RAPOR.DocX", ".docx", "RAPOR.DocX"},    {"klasör.docx/belge", ".docx", "klasör.docx/belge.docx"},
+        {"kapak", ".png", "kapak.png"},
+        {"kapak.PNG", ".png", "kapak.PNG"},
+        {"sayfa.png.txt", ".png", "sayfa.png.txt.png"},
+        {"belge", ".docx", "belge.docx"},
+        {"RAPOR.DocX", ".docx", "RAPOR.DocX"},
+        {"klasör.docx/belge", ".docx", "klasör.docx/belge.docx"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(with_extension(c.name, c.extension), c.result) << c.name;

@@ -43,8 +43,10 @@ std::map<int, EmbeddedFont> embedded_fonts(const mu::Document& doc) {
             if (!file)
                 continue;
             EmbeddedFont f;
-            f.base_font = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_name(ctx, font, PDF_NAME(BaseFont)); });
-            f.length1 = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_int64(ctx, file, PDF_NAME(Length1)); });
+            f.base_font =
+                mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_name(ctx, font, PDF_NAME(BaseFont)); });
+            f.length1 =
+                mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_int64(ctx, file, PDF_NAME(Length1)); });
             f.program = test::stream_text(file);
             fonts[mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, font); })] = f;
         }
@@ -53,7 +55,9 @@ std::map<int, EmbeddedFont> embedded_fonts(const mu::Document& doc) {
         add(mu::call([&](fz_context* ctx) noexcept {
             return pdf_dict_getp(ctx, pdf_lookup_page_obj(ctx, doc.pdf(), p), "Resources/Font");
         }));
-    add(mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc.pdf()), "Root/AcroForm/DR/Font"); }));
+    add(mu::call([&](fz_context* ctx) noexcept {
+        return pdf_dict_getp(ctx, pdf_trailer(ctx, doc.pdf()), "Root/AcroForm/DR/Font");
+    }));
     return fonts;
 }
 

@@ -31,7 +31,9 @@ std::string value_of(pdf_annot* widget) {
 }
 
 std::string name_entry(pdf_annot* widget, const char* key) {
-    return mu::call([&](fz_context* ctx) noexcept { return pdf_to_name(ctx, pdf_dict_gets(ctx, pdf_annot_obj(ctx, widget), key)); });
+    return mu::call([&](fz_context* ctx) noexcept {
+        return pdf_to_name(ctx, pdf_dict_gets(ctx, pdf_annot_obj(ctx, widget), key));
+    });
 }
 
 // The object numbers the form lists, its fields and their kids.
@@ -46,7 +48,8 @@ std::vector<int> form_tree(const mu::Document& doc) {
             walk(mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, item, PDF_NAME(Kids)); }));
         }
     };
-    walk(mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/AcroForm/Fields"); }));
+    walk(mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/AcroForm/Fields"); }));
     return numbers;
 }
 
@@ -74,12 +77,14 @@ TEST(TextField, ShowsItsValueInTheProgramFontEvenAfterFontSubsetting) {
     {
         auto page = doc.load_page(0);
         auto field = add_text_field(page.get(), {100, 300, 300, 322}, "alan1");
-        EXPECT_EQ(mu::call([&](fz_context* ctx) noexcept { return pdf_widget_type(ctx, field.get()); }), PDF_WIDGET_TYPE_TEXT);
+        EXPECT_EQ(mu::call([&](fz_context* ctx) noexcept { return pdf_widget_type(ctx, field.get()); }),
+                  PDF_WIDGET_TYPE_TEXT);
         EXPECT_EQ(value_of(field.get()), "");
-        EXPECT_EQ(mu::call([&](fz_context* ctx) noexcept {
-                      return std::string_view(pdf_dict_get_text_string(ctx, pdf_annot_obj(ctx, field.get()), PDF_NAME(DA)));
-                  }),
-                  "/notosans 11 Tf 0 g");
+        EXPECT_EQ(
+            mu::call([&](fz_context* ctx) noexcept {
+                return std::string_view(pdf_dict_get_text_string(ctx, pdf_annot_obj(ctx, field.get()), PDF_NAME(DA)));
+            }),
+            "/notosans 11 Tf 0 g");
         set_widget_value(field.get(), CITY);
         EXPECT_EQ(value_of(field.get()), CITY);
         // Page text and a text box use the page's copy of the program font.
@@ -109,11 +114,13 @@ TEST(TextField, ShowsItsValueInTheProgramFontEvenAfterFontSubsetting) {
         return pdf_dict_getp(ctx, pdf_trailer(ctx, subset.pdf()), "Root/AcroForm/DR/Font/notosans");
     });
     pdf_obj* ap_font = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_dict_getp(ctx, pdf_dict_getp(ctx, pdf_annot_obj(ctx, field.get()), "AP/N"), "Resources/Font/notosans");
+        return pdf_dict_getp(ctx, pdf_dict_getp(ctx, pdf_annot_obj(ctx, field.get()), "AP/N"),
+                             "Resources/Font/notosans");
     });
     EXPECT_EQ(mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, dr_font); }),
               mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, ap_font); }));
-    const std::string name = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_name(ctx, dr_font, PDF_NAME(BaseFont)); });
+    const std::string name =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_name(ctx, dr_font, PDF_NAME(BaseFont)); });
     EXPECT_EQ(name.substr(6), "+NotoSans-Regular");
 }
 
@@ -172,7 +179,8 @@ TEST(Checkbox, IsPlacedOnThePageAndChecksWithItsOwnOnState) {
     auto page = doc.load_page(0);
     auto box = add_checkbox(page.get(), {590, 100}, "onay1");
     test::expect_near(annot_rect(box.get()), {581, 100, 595, 114}, 0.01);
-    EXPECT_EQ(mu::call([&](fz_context* ctx) noexcept { return pdf_widget_type(ctx, box.get()); }), PDF_WIDGET_TYPE_CHECKBOX);
+    EXPECT_EQ(mu::call([&](fz_context* ctx) noexcept { return pdf_widget_type(ctx, box.get()); }),
+              PDF_WIDGET_TYPE_CHECKBOX);
     EXPECT_EQ(value_of(box.get()), "Off");
 
     set_widget_value(box.get(), true);
@@ -265,9 +273,18 @@ TEST(DeleteWidget, LeavesNeitherPageNorFormListingIt) {
 
 TEST(FormOperations, DamagedFilesChangeWhollyOrNotAtAll) {
     test::expect_page_ops_wholly_or_not({
-        {"text field", [](pdf_page* p) { set_widget_value(add_text_field(p, {50, 50, 190, 72}, "alan1").get(), CITY); }},
-        {"checkbox", [](pdf_page* p) { set_widget_value(add_checkbox(p, {300, 50}, "onay1").get(), true); }},
-        {"move", [](pdf_page* p) { move_widget(p, xref_of(add_checkbox(p, {300, 50}, "onay1").get()), 20, 20); }},
+        {"text field",
+         [](pdf_page* p) {
+             set_widget_value(add_text_field(p, {50, 50, 190, 72}, "alan1").get(), CITY);
+         }},
+        {"checkbox",
+         [](pdf_page* p) {
+             set_widget_value(add_checkbox(p, {300, 50}, "onay1").get(), true);
+         }},
+        {"move",
+         [](pdf_page* p) {
+             move_widget(p, xref_of(add_checkbox(p, {300, 50}, "onay1").get()), 20, 20);
+         }},
         {"move gone", [](pdf_page* p) { move_widget(p, 999999, 5, 5); }},
         {"delete gone", [](pdf_page* p) { delete_widget(p, 999999); }},
     });

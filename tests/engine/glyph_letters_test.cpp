@@ -16,9 +16,8 @@ TEST(GlyphLetters, GlyphNamesGiveTheLettersPopplerReadsInThem) {
         const char* name;
         char32_t letter;
     } cases[] = {
-        {"gbreve", U'ğ'},    {"Idotaccent", U'İ'}, {"a.sc", U'a'},   {"uni015F", U'ş'},
-        {"u1F600", U'😀'},   {"0", U'0'},          {"f_f_i", U'ﬃ'},  {"space", U' '},
-        {"C0", 0},           {"g12", 0},           {"cid123", 0},    {"", 0},
+        {"gbreve", U'ğ'}, {"Idotaccent", U'İ'}, {"a.sc", U'a'}, {"uni015F", U'ş'}, {"u1F600", U'😀'}, {"0", U'0'},
+        {"f_f_i", U'ﬃ'},  {"space", U' '},      {"C0", 0},      {"g12", 0},        {"cid123", 0},    {"", 0},
         {"uniD800", 0},  // half of a surrogate pair is no letter
     };
     for (const auto& c : cases)
@@ -48,7 +47,8 @@ mu::Document text_without_to_unicode(const std::string& text) {
     fz_font* f = font.raw();
     std::string glyphs;
     for (char32_t c : code_points(text)) {
-        const int gid = mu::call([&](fz_context* ctx) noexcept { return fz_encode_character(ctx, f, static_cast<int>(c)); });
+        const int gid =
+            mu::call([&](fz_context* ctx) noexcept { return fz_encode_character(ctx, f, static_cast<int>(c)); });
         char hex[8];
         std::snprintf(hex, sizeof hex, "%04X", gid);
         glyphs += hex;
@@ -61,8 +61,8 @@ mu::Document text_without_to_unicode(const std::string& text) {
         pdf_obj* fonts = pdf_dict_getp(ctx, page, "Resources/Font");
         pdf_dict_puts_drop(ctx, fonts, "F9", cid);
         pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
-        fz_buffer* buffer = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(content.data()),
-                                                           content.size());
+        fz_buffer* buffer =
+            fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(content.data()), content.size());
         pdf_update_stream(ctx, d, contents, buffer, 0);
         fz_drop_buffer(ctx, buffer);
     });
@@ -85,7 +85,8 @@ TEST(GlyphLetters, RealFilesLoseNoLetterPopplerFinds) {
 
     // A ToUnicode map that gives some glyphs no text (the pieces of a word another glyph spells)
     // keeps them silent: the font's cmap would name them as Arabic presentation forms.
-    auto arabic = mu::Document::open_file((test::shared_dir() / "corpus" / "rotated" / "arabic-rot-pypdf.pdf").string());
+    auto arabic =
+        mu::Document::open_file((test::shared_dir() / "corpus" / "rotated" / "arabic-rot-pypdf.pdf").string());
     auto first = arabic.load_page(0);
     const std::string letters = letters_of(first.get());
     EXPECT_NE(letters.find("habibi"), std::string::npos);

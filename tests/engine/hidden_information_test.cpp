@@ -6,8 +6,8 @@
 
 #include "engine/privacy/hidden_information.h"
 #include "engine/privacy/marked_content.h"
-#include "support/privacy_pdfs.h"
 #include "mupdf/guard.h"
+#include "support/privacy_pdfs.h"
 #include "support/test_pdf.h"
 
 namespace velumo::engine {
@@ -23,7 +23,8 @@ std::vector<unsigned char> content_pixels(const mu::Document& doc) {
     }));
     fz_pixmap* pix = pixmap.get();
     const std::size_t size = mu::call([&](fz_context* ctx) noexcept {
-        return static_cast<std::size_t>(fz_pixmap_stride(ctx, pix)) * static_cast<std::size_t>(fz_pixmap_height(ctx, pix));
+        return static_cast<std::size_t>(fz_pixmap_stride(ctx, pix)) *
+               static_cast<std::size_t>(fz_pixmap_height(ctx, pix));
     });
     unsigned char* samples = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_samples(ctx, pix); });
     return {samples, samples + size};
@@ -55,9 +56,9 @@ TEST(MarkedContent, CutsHiddenSectionsAndDrawingsAndCopiesEverythingElse) {
 TEST(HiddenInformation, EveryKindIsFoundCountedAndRemovedWhileThePageLooksTheSame) {
     mu::Document doc = mu::Document::open_bytes(test::document_with_hidden_information());
     const std::map<HiddenKind, int> expected = {
-        {HiddenKind::metadata, 2},       {HiddenKind::scripts, 2},     {HiddenKind::attachments, 2},
-        {HiddenKind::hidden_layers, 1},  {HiddenKind::comments, 1},    {HiddenKind::hidden_text, 27},
-        {HiddenKind::thumbnails, 1},     {HiddenKind::private_data, 1}, {HiddenKind::external_links, 1},
+        {HiddenKind::metadata, 2},      {HiddenKind::scripts, 2},      {HiddenKind::attachments, 2},
+        {HiddenKind::hidden_layers, 1}, {HiddenKind::comments, 1},     {HiddenKind::hidden_text, 27},
+        {HiddenKind::thumbnails, 1},    {HiddenKind::private_data, 1}, {HiddenKind::external_links, 1},
     };
     EXPECT_EQ(counts(find_hidden(doc)), expected);
 

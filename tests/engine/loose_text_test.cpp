@@ -11,10 +11,17 @@ TEST(LooseText, TheFourIsCompareEqualAndCaseIsFoldedFully) {
         const char* folded;
     };
     const Case cases[] = {
-        {"IŞIK", "işik"},         {"ışık", "işik"},         {"işik", "işik"},
-        {"İSTANBUL", "istanbul"}, {"Iğdır", "iğdir"},       {"ÇANAKKALE", "çanakkale"},
-        {"MÜDÜRLÜĞÜ", "müdürlüğü"}, {"Straße", "strasse"},   {"ﬁyat", "fiyat"},
-        {"ΣΑΣ", "σασ"},           {"", ""},
+        {"IŞIK", "işik"},
+        {"ışık", "işik"},
+        {"işik", "işik"},
+        {"İSTANBUL", "istanbul"},
+        {"Iğdır", "iğdir"},
+        {"ÇANAKKALE", "çanakkale"},
+        {"MÜDÜRLÜĞÜ", "müdürlüğü"},
+        {"Straße", "strasse"},
+        {"ﬁyat", "fiyat"},
+        {"ΣΑΣ", "σασ"},
+        {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(loose(c.text), c.folded) << c.text;
@@ -27,9 +34,9 @@ TEST(LooseText, TokensLoseSurroundingPunctuationAndQuotes) {
         const char* token;
     };
     const Case cases[] = {
-        {"«İstanbul»,", "istanbul"}, {"(IĞDIR)", "iğdir"}, {"“Kış”.", "kiş"},   {"‘ılık’;", "ilik"},
-        {"[a]!?", "a"},             {"\"x'\":", "x"},     {"e-posta", "e-posta"}, {"...", ""},
-        {"3.640", "3.640"},
+        {"«İstanbul»,", "istanbul"}, {"(IĞDIR)", "iğdir"}, {"“Kış”.", "kiş"},
+        {"‘ılık’;", "ilik"},         {"[a]!?", "a"},       {"\"x'\":", "x"},
+        {"e-posta", "e-posta"},      {"...", ""},          {"3.640", "3.640"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(loose_token(c.text), c.token) << c.text;

@@ -34,7 +34,8 @@ std::string metadata(const mu::Document& doc, const std::string& key) {
 // A grey image of the given size saved by the image library; the format follows the name.
 std::string make_image(const std::filesystem::path& dir, const std::string& name, int width, int height) {
     std::string path = (dir / name).string();
-    auto grey = (vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)) + 128).cast(VIPS_FORMAT_UCHAR);
+    auto grey =
+        (vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)) + 128).cast(VIPS_FORMAT_UCHAR);
     grey.write_to_file(path.c_str());
     return path;
 }
@@ -43,9 +44,8 @@ std::vector<fz_rect> image_boxes(const mu::Document& doc, int index) {
     fz_document* d = doc.fz();
     fz_stext_options options{};
     options.flags = FZ_STEXT_PRESERVE_IMAGES;
-    auto text = mu::STextPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_stext_page_from_page_number(ctx, d, index, &options);
-    }));
+    auto text = mu::STextPageHolder::adopt(mu::call(
+        [&](fz_context* ctx) noexcept { return fz_new_stext_page_from_page_number(ctx, d, index, &options); }));
     std::vector<fz_rect> boxes;
     for (fz_stext_block* block = text.get()->first_block; block; block = block->next)
         if (block->type == FZ_STEXT_BLOCK_IMAGE)
@@ -60,7 +60,8 @@ std::array<int, 3> pixel(const mu::Document& doc, int index, int x, int y) {
     }));
     fz_pixmap* p = pix.get();
     unsigned char* samples = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_samples(ctx, p); });
-    auto stride = static_cast<std::size_t>(mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_stride(ctx, p); }));
+    auto stride =
+        static_cast<std::size_t>(mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_stride(ctx, p); }));
     const unsigned char* at = samples + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3;
     return {at[0], at[1], at[2]};
 }
@@ -252,7 +253,8 @@ TEST(PagesFromImages, AFileThatCannotBeReadFailsTheWhole) {
 mu::Document five_pages() {
     std::vector<test::PageSpec> pages;
     for (int i = 1; i <= 5; ++i)
-        pages.push_back({595, 842, std::string("BT /F1 24 Tf 72 300 Td (S").append(std::to_string(i)).append(") Tj ET")});
+        pages.push_back(
+            {595, 842, std::string("BT /F1 24 Tf 72 300 Td (S").append(std::to_string(i)).append(") Tj ET")});
     return test::make_document(pages);
 }
 
@@ -271,8 +273,8 @@ TEST(ExtractPages, ListedPagesInListedOrderWithoutChangingTheSource) {
     session.adopt(std::move(twice), std::nullopt, "");
     auto file = test::scratch_dir() / "iki.pdf";
     const mu::Bytes saved = saved_bytes(session);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(saved.data()),
-                                                static_cast<std::streamsize>(saved.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));
     auto check = test::run_process("qpdf", {"--check", file.string()});
     EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 
@@ -288,7 +290,8 @@ int annotation_count(const mu::Document& doc, int index) {
 }
 
 TEST(ExtractPages, AnnotationsFieldsAndOutlineComeAlongForKeptPages) {
-    auto annotated = mu::Document::open_file((test::shared_dir() / "corpus/annotations/pdftex-11-annot-types.pdf").string());
+    auto annotated =
+        mu::Document::open_file((test::shared_dir() / "corpus/annotations/pdftex-11-annot-types.pdf").string());
     mu::Document twice = extract_pages(annotated, {0, 0});
     ASSERT_GT(annotation_count(annotated, 0), 10);
     EXPECT_EQ(annotation_count(twice, 0), annotation_count(annotated, 0));

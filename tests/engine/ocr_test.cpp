@@ -63,8 +63,8 @@ std::vector<std::pair<std::string, std::string>> page_image_streams(const mu::Do
     std::vector<std::pair<std::string, std::string>> streams;
     for (const mu::ObjHolder& image : page_images(doc.pdf(), index)) {
         pdf_obj* ref = image.get();
-        auto raw = mu::BufferHolder::adopt(
-            mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream(ctx, ref); }));
+        auto raw =
+            mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream(ctx, ref); }));
         fz_buffer* r = raw.get();
         unsigned char* data = nullptr;
         const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, r, &data); });
@@ -252,7 +252,6 @@ void set_title(mu::Document& doc, const char* title) {
     });
 }
 
-
 int form_field_count(const mu::Document& doc) {
     pdf_document* d = doc.pdf();
     return mu::call([&](fz_context* ctx) noexcept {
@@ -267,14 +266,16 @@ std::vector<std::string> subtypes_of(const mu::Document& doc, int index) {
 
 // A page with text and a field and link, a page whose only text is a space, and a real scan.
 mu::Document mixed_document() {
-    mu::Document doc = test::make_document({{595, 842, "BT /F1 14 Tf 72 760 Td (Metin sayfasi) Tj ET"},
-                                            {595, 842, "BT /F1 14 Tf 72 760 Td ( ) Tj ET"}});
-    insert_document_pages(doc, mu::Document::open_file((test::shared_dir() / "fixtures-tr" / "scan-1sayfa.pdf").string()), 2, "");
+    mu::Document doc = test::make_document(
+        {{595, 842, "BT /F1 14 Tf 72 760 Td (Metin sayfasi) Tj ET"}, {595, 842, "BT /F1 14 Tf 72 760 Td ( ) Tj ET"}});
+    insert_document_pages(
+        doc, mu::Document::open_file((test::shared_dir() / "fixtures-tr" / "scan-1sayfa.pdf").string()), 2, "");
     {
         mu::PageHolder first = doc.load_page(0);
         add_text_field(first.get(), {72, 700, 260, 722}, "ad");
         mu::call([&](fz_context* ctx) noexcept {
-            fz_drop_link(ctx, pdf_create_link(ctx, first.get(), fz_make_rect(72, 740, 200, 765), "https://example.org"));
+            fz_drop_link(ctx,
+                         pdf_create_link(ctx, first.get(), fz_make_rect(72, 740, 200, 765), "https://example.org"));
         });
     }
     for (const auto& [title, page] : std::vector<std::pair<std::string, int>>{{"Metin", 1}, {"Boş", 2}, {"Dilekçe", 3}})

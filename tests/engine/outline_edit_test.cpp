@@ -28,7 +28,8 @@ std::string printed(pdf_obj* obj) {
     if (!obj)
         return "-";
     std::size_t length = 0;
-    char* text = mu::call([&](fz_context* ctx) noexcept { return pdf_sprint_obj(ctx, nullptr, 0, &length, obj, 1, 0); });
+    char* text =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_sprint_obj(ctx, nullptr, 0, &length, obj, 1, 0); });
     std::string result(text, length);
     mu::call([&](fz_context* ctx) noexcept { fz_free(ctx, text); });
     return result;
@@ -42,7 +43,8 @@ struct Node {
 // The outline's entries in reading order.
 std::vector<Node> nodes_of(const mu::Document& doc) {
     pdf_document* d = doc.pdf();
-    pdf_obj* root = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Outlines"); });
+    pdf_obj* root =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Outlines"); });
     std::vector<Node> nodes;
     std::vector<pdf_obj*> todo;
     if (pdf_obj* first = root ? get(root, PDF_NAME(First)) : nullptr)
@@ -50,7 +52,9 @@ std::vector<Node> nodes_of(const mu::Document& doc) {
     while (!todo.empty() && nodes.size() < 10000) {
         pdf_obj* node = todo.back();
         todo.pop_back();
-        nodes.push_back({mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_text_string(ctx, node, PDF_NAME(Title)); }), node});
+        nodes.push_back(
+            {mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_text_string(ctx, node, PDF_NAME(Title)); }),
+             node});
         if (pdf_obj* next = get(node, PDF_NAME(Next)))
             todo.push_back(next);
         if (pdf_obj* first = get(node, PDF_NAME(First)))
@@ -71,7 +75,8 @@ std::map<std::string, std::string> looks(const mu::Document& doc) {
 // Every /Count is the number of entries shown under an open entry (negative for a closed one).
 void expect_counts_agree(const mu::Document& doc) {
     pdf_document* d = doc.pdf();
-    pdf_obj* root = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Outlines"); });
+    pdf_obj* root =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Outlines"); });
     std::vector<pdf_obj*> parents = {root};
     for (const Node& n : nodes_of(doc))
         parents.push_back(n.obj);
@@ -116,7 +121,8 @@ TEST(OutlineEdit, AddingAnEntryLeavesEveryOtherAsItWas) {
     mu::Document plain = test::blank_document(2);
     add_outline_entry(plain, "Tek", 2);
     EXPECT_EQ(read_outline(plain), (std::vector<OutlineEntry>{{1, "Tek", 2}}));
-    EXPECT_EQ(test::failure_of([&] { add_outline_entry(plain, "Yok", 3); }), "Yer imi geçersiz bir sayfayı gösteriyor: 3");
+    EXPECT_EQ(test::failure_of([&] { add_outline_entry(plain, "Yok", 3); }),
+              "Yer imi geçersiz bir sayfayı gösteriyor: 3");
 }
 
 TEST(OutlineEdit, RemovingAnEntryKeepsWhatWasNestedUnderIt) {
@@ -127,14 +133,24 @@ TEST(OutlineEdit, RemovingAnEntryKeepsWhatWasNestedUnderIt) {
     };
     const Case cases[] = {
         // The first entry: its child takes its place, one level up.
-        {0, {{1, "Uri alt"}, {1, "Adli"}, {1, "Gorunum"}, {2, "Alt1"}, {2, "Alt2"}, {1, "Kapali"}, {2, "Gizli alt"}}, nullptr},
+        {0,
+         {{1, "Uri alt"}, {1, "Adli"}, {1, "Gorunum"}, {2, "Alt1"}, {2, "Alt2"}, {1, "Kapali"}, {2, "Gizli alt"}},
+         nullptr},
         // The children go under the entry before, as open as they were.
-        {3, {{1, "Uri"}, {2, "Uri alt"}, {1, "Adli"}, {2, "Alt1"}, {2, "Alt2"}, {1, "Kapali"}, {2, "Gizli alt"}}, "Adli"},
+        {3,
+         {{1, "Uri"}, {2, "Uri alt"}, {1, "Adli"}, {2, "Alt1"}, {2, "Alt2"}, {1, "Kapali"}, {2, "Gizli alt"}},
+         "Adli"},
         // ... after the children that entry already has.
-        {6, {{1, "Uri"}, {2, "Uri alt"}, {1, "Adli"}, {1, "Gorunum"}, {2, "Alt1"}, {2, "Alt2"}, {2, "Gizli alt"}}, "Gorunum"},
+        {6,
+         {{1, "Uri"}, {2, "Uri alt"}, {1, "Adli"}, {1, "Gorunum"}, {2, "Alt1"}, {2, "Alt2"}, {2, "Gizli alt"}},
+         "Gorunum"},
         // A first child and a last child without children.
-        {4, {{1, "Uri"}, {2, "Uri alt"}, {1, "Adli"}, {1, "Gorunum"}, {2, "Alt2"}, {1, "Kapali"}, {2, "Gizli alt"}}, nullptr},
-        {5, {{1, "Uri"}, {2, "Uri alt"}, {1, "Adli"}, {1, "Gorunum"}, {2, "Alt1"}, {1, "Kapali"}, {2, "Gizli alt"}}, nullptr},
+        {4,
+         {{1, "Uri"}, {2, "Uri alt"}, {1, "Adli"}, {1, "Gorunum"}, {2, "Alt2"}, {1, "Kapali"}, {2, "Gizli alt"}},
+         nullptr},
+        {5,
+         {{1, "Uri"}, {2, "Uri alt"}, {1, "Adli"}, {1, "Gorunum"}, {2, "Alt1"}, {1, "Kapali"}, {2, "Gizli alt"}},
+         nullptr},
     };
     for (const Case& c : cases) {
         mu::Document doc = mu::Document::open_bytes(test::document_with_an_outline_of_every_kind());

@@ -45,8 +45,9 @@ std::vector<std::string> shown_labels(const mu::Document& doc) {
 bool has_page_labels(const mu::Document& doc) {
     mu::Document saved = test::reopened(doc);
     pdf_document* d = saved.pdf();
-    return mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/PageLabels"); }) !=
-           nullptr;
+    return mu::call([&](fz_context* ctx) noexcept {
+               return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/PageLabels");
+           }) != nullptr;
 }
 
 TEST(PageLabels, EachPageKeepsItsLabelThroughEveryPageOperation) {
@@ -62,19 +63,39 @@ TEST(PageLabels, EachPageKeepsItsLabelThroughEveryPageOperation) {
         };
     };
     const Case cases[] = {
-        {"the front matter deleted", in_place([](mu::Document& d) { delete_pages(d, {0, 1, 2}); }), {"1", "2", "A-1"}},
-        {"a page in the middle deleted", in_place([](mu::Document& d) { delete_pages(d, {1, 4}); }), {"i", "iii", "1", "A-1"}},
+        {"the front matter deleted",
+         in_place([](mu::Document& d) {
+             delete_pages(d, {0, 1, 2});
+         }),
+         {"1", "2", "A-1"}},
+        {"a page in the middle deleted",
+         in_place([](mu::Document& d) {
+             delete_pages(d, {1, 4});
+         }),
+         {"i", "iii", "1", "A-1"}},
         // A new page goes on with its predecessor's range; the pages after it keep theirs.
-        {"a blank page added", in_place([](mu::Document& d) { insert_blank_after(d, 1); }),
+        {"a blank page added",
+         in_place([](mu::Document& d) { insert_blank_after(d, 1); }),
          {"i", "ii", "iii", "iii", "1", "2", "A-1"}},
-        {"a page duplicated", in_place([](mu::Document& d) { duplicate_page(d, 3); }), {"i", "ii", "iii", "1", "1", "2", "A-1"}},
-        {"the pages reordered", in_place([](mu::Document& d) { reorder_pages(d, {5, 0, 1, 2, 3, 4}); }),
+        {"a page duplicated",
+         in_place([](mu::Document& d) { duplicate_page(d, 3); }),
+         {"i", "ii", "iii", "1", "1", "2", "A-1"}},
+        {"the pages reordered",
+         in_place([](mu::Document& d) {
+             reorder_pages(d, {5, 0, 1, 2, 3, 4});
+         }),
          {"A-1", "i", "ii", "iii", "1", "2"}},
-        {"pages extracted, one twice", [](mu::Document& d) { return extract_pages(d, {4, 0, 0}); }, {"2", "i", "i"}},
-        {"a labelled file inserted", in_place([](mu::Document& d) { insert_document_pages(d, labelled("0 << /S /a >>", 3), 3, "ek"); }),
+        {"pages extracted, one twice",
+         [](mu::Document& d) {
+             return extract_pages(d, {4, 0, 0});
+         },
+         {"2", "i", "i"}},
+        {"a labelled file inserted",
+         in_place([](mu::Document& d) { insert_document_pages(d, labelled("0 << /S /a >>", 3), 3, "ek"); }),
          {"i", "ii", "iii", "a", "b", "c", "1", "2", "A-1"}},
         // Pages of a file without labels are numbered as that file showed them.
-        {"an unlabelled file appended", in_place([](mu::Document& d) { insert_document_pages(d, test::blank_document(2), 6, "ek"); }),
+        {"an unlabelled file appended",
+         in_place([](mu::Document& d) { insert_document_pages(d, test::blank_document(2), 6, "ek"); }),
          {"i", "ii", "iii", "1", "2", "A-1", "1", "2"}},
     };
     for (const Case& c : cases) {
@@ -106,8 +127,8 @@ TEST(MergedOutline, TheInsertedFilesOutlineHangsUnderOneEntryNamedAfterIt) {
     mu::Document saved = test::reopened(doc);
 
     const std::vector<OutlineEntry> expected = {
-        {1, "Kapak", 1},    {1, "rapor", 2},     {2, "Uri", -1},   {3, "Uri alt", 2}, {2, "Adli", 3},
-        {2, "Gorunum", 2},  {3, "Alt1", 4},      {3, "Alt2", 3},   {2, "Kapali", 4},  {3, "Gizli alt", 2},
+        {1, "Kapak", 1},   {1, "rapor", 2}, {2, "Uri", -1}, {3, "Uri alt", 2}, {2, "Adli", 3},
+        {2, "Gorunum", 2}, {3, "Alt1", 4},  {3, "Alt2", 3}, {2, "Kapali", 4},  {3, "Gizli alt", 2},
     };
     EXPECT_EQ(read_outline(saved), expected);
     const std::vector<OutlineLink> links = read_outline_links(saved);
@@ -119,7 +140,8 @@ TEST(MergedOutline, TheInsertedFilesOutlineHangsUnderOneEntryNamedAfterIt) {
     EXPECT_TRUE(links[5].open);
     EXPECT_FALSE(links[8].open);
     const auto view = [&](const mu::Document& d, const std::string& uri) {
-        return mu::call([&, f = d.fz(), u = uri.c_str()](fz_context* ctx) noexcept { return fz_resolve_link_dest(ctx, f, u); });
+        return mu::call(
+            [&, f = d.fz(), u = uri.c_str()](fz_context* ctx) noexcept { return fz_resolve_link_dest(ctx, f, u); });
     };
     const fz_link_dest before = view(source, read_outline_links(source)[3].uri);
     const fz_link_dest after = view(saved, links[5].uri);

@@ -45,7 +45,7 @@ TEST(PageRanges, FailuresCarryTheUsersMessage) {
         {"2-9", 5, "Sayfa 6 bu belgede yok."},
         {"9-2", 5, "Sayfa 6 bu belgede yok."},
         {"1-1000000000", 5, "Sayfa 6 bu belgede yok."},  // checked by its ends, never expanded
-        {"2, 7, 0", 5, "Sayfa 7 bu belgede yok."},      // the first failing number wins
+        {"2, 7, 0", 5, "Sayfa 7 bu belgede yok."},       // the first failing number wins
         {"123456789012345678901234567890", 5, "Sayfa 123456789012345678901234567890 bu belgede yok."},
         {"00012", 5, "Sayfa 12 bu belgede yok."},
         {"3--2", 5, "Sayfa -2 bu belgede yok."},

@@ -34,10 +34,10 @@ TEST(ListMarkers, BulletsAndItemNumbersStartItemsOtherTextDoesNot) {
         {"c) üçüncü harf", true, ListKind::lower_letter, 3, "%1)", false},
         {"b. ikinci harf", true, ListKind::lower_letter, 2, "%1.", false},
         {"B) büyük harf", true, ListKind::upper_letter, 2, "%1)", false},
-        {"A. Yılmaz geldi", false, ListKind::bullet, 0, "", false},      // a name
-        {"3.640 kitap", false, ListKind::bullet, 0, "", false},          // a count
+        {"A. Yılmaz geldi", false, ListKind::bullet, 0, "", false},  // a name
+        {"3.640 kitap", false, ListKind::bullet, 0, "", false},      // a count
         {"2024 yılında", false, ListKind::bullet, 0, "", false},
-        {"1.", false, ListKind::bullet, 0, "", false},                   // nothing after it
+        {"1.", false, ListKind::bullet, 0, "", false},  // nothing after it
         {"-tire bitişik", false, ListKind::bullet, 0, "", false},
         {"[a] köşeli harf", false, ListKind::bullet, 0, "", false},
         {"Düz metin", false, ListKind::bullet, 0, "", false},
@@ -84,12 +84,13 @@ TEST(ReadingOrder, ColumnsAreReadDownThenAcrossWithSpanningBlocksInPlace) {
          {left_1, left_2, right_1, right_2, {72, 300, 200, 315}, {90, 325, 430, 340}},
          {0, 1, 2, 3, 4, 5}},
         // The left column runs on well below the right one: its lower part is still before it.
-        {"a column that runs on below a shorter one", {left_1, left_2, right_1, {72, 290, 290, 400}},
-         {0, 1, 3, 2}},
+        {"a column that runs on below a shorter one", {left_1, left_2, right_1, {72, 290, 290, 400}}, {0, 1, 3, 2}},
         // A signature to the right above a note to the left, under a full-width paragraph.
-        {"a right-aligned line above a left one", {{72, 100, 530, 150}, {440, 160, 530, 172}, {72, 190, 350, 200}},
+        {"a right-aligned line above a left one",
+         {{72, 100, 530, 150}, {440, 160, 530, 172}, {72, 190, 350, 200}},
          {0, 1, 2}},
-        {"a row of side-by-side pictures", {{300, 100, 400, 200}, {72, 100, 180, 200}, {420, 100, 530, 200}},
+        {"a row of side-by-side pictures",
+         {{300, 100, 400, 200}, {72, 100, 180, 200}, {420, 100, 530, 200}},
          {1, 0, 2}},
     };
     for (const auto& c : cases)
@@ -137,14 +138,15 @@ TEST(PageParagraphs, LinesGroupAsTheDocumentSetsItsParagraphs) {
           line("Kitap ile 2024-", 72, 136, 458), line("2025 yıl\u00AD", 72, 148, 458), line("larında.", 72, 160, 40)},
          {"kütüphanede ve mekânlarda E- Kitap ile 2024- 2025 yıllarında."}},
         {"list items keep their hanging lines",
-         {line("• Birinci madde uzun", 85, 100, 440), line("sürüyor", 97, 112, 300), line("• İkinci madde", 85, 124, 200),
-          line("Sonra gövde metni.", 72, 140, 200)},
+         {line("• Birinci madde uzun", 85, 100, 440), line("sürüyor", 97, 112, 300),
+          line("• İkinci madde", 85, 124, 200), line("Sonra gövde metni.", 72, 140, 200)},
          {"• Birinci madde uzun sürüyor", "• İkinci madde", "Sonra gövde metni."}},
         {"the lines of a centred title go together",
          {line("Çamlıköy Halk Kütüphanesi 2024 Yılı", 120, 100, 300, 16), line("Raporu", 240, 118, 60, 16)},
          {"Çamlıköy Halk Kütüphanesi 2024 Yılı Raporu"}},
         {"a bold heading is a paragraph of its own",
-         {line("1. Giriş", 72, 100, 60, 10, SPAN_BOLD), line("Metin başlar", 72, 112, 458), line("ve sürer.", 72, 124, 60)},
+         {line("1. Giriş", 72, 100, 60, 10, SPAN_BOLD), line("Metin başlar", 72, 112, 458),
+          line("ve sürer.", 72, 124, 60)},
          {"1. Giriş", "Metin başlar ve sürer."}},
         {"two columns side by side",
          {line("sol bir", 72, 100, 218), line("sağ bir", 310, 100, 218), line("sol iki", 72, 112, 218),
@@ -219,8 +221,9 @@ TEST(PageLines, GuttersSplitLinesAndMarksJoinTheirs) {
         content += "BT /F1 10 Tf 152 " + y + " Td (sag sutun satiri " + std::to_string(row) + ") Tj ET ";
     }
     content += "BT /F1 10 Tf 72 600 Td (\\225) Tj ET BT /F1 10 Tf 90 600 Td (Madde metni) Tj ET ";
-    content += "BT /F1 10 Tf 72 580 Td (Alan 12 km) Tj ET BT /F1 6 Tf 122.2 584 Td (2) Tj ET "
-               "BT /F1 10 Tf 125.8 580 Td ( dir.) Tj ET";
+    content +=
+        "BT /F1 10 Tf 72 580 Td (Alan 12 km) Tj ET BT /F1 6 Tf 122.2 584 Td (2) Tj ET "
+        "BT /F1 10 Tf 125.8 580 Td ( dir.) Tj ET";
     // A left column line is 72.3 points wide at 10 points: it ends 8 points before the right one.
     const auto lines = line_texts(test::make_document({{595, 842, content}}));
     for (int row = 0; row < 5; ++row) {

@@ -92,7 +92,8 @@ TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
          [](pdf_document* d) {
              mu::call([&](fz_context* ctx) noexcept {
                  pdf_obj* catalog = pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root));
-                 pdf_array_push(ctx, pdf_dict_getp(ctx, catalog, "Pages/Kids"), pdf_dict_get(ctx, catalog, PDF_NAME(Pages)));
+                 pdf_array_push(ctx, pdf_dict_getp(ctx, catalog, "Pages/Kids"),
+                                pdf_dict_get(ctx, catalog, PDF_NAME(Pages)));
              });
          },
          all},
@@ -129,7 +130,8 @@ TEST(PageTree, ADocumentReadsAsThePagesItsTreeHolds) {
                  pdf_obj* node = pdf_add_new_dict(ctx, d, 4);
                  pdf_dict_put(ctx, node, PDF_NAME(Type), PDF_NAME(Pages));
                  pdf_dict_put_int(ctx, node, PDF_NAME(Count), 1000);
-                 pdf_array_push_drop(ctx, pdf_dict_put_array(ctx, node, PDF_NAME(Kids), 1), pdf_new_indirect(ctx, d, page, 0));
+                 pdf_array_push_drop(ctx, pdf_dict_put_array(ctx, node, PDF_NAME(Kids), 1),
+                                     pdf_new_indirect(ctx, d, page, 0));
                  pdf_array_put(ctx, pdf_dict_get(ctx, root, PDF_NAME(Kids)), 1, node);
                  pdf_drop_obj(ctx, node);
              });
@@ -162,7 +164,8 @@ TEST(PageTree, AKidThatCannotBeAPageStaysAsABlankPage) {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 8 0 R 10 0 R] /Count 5 >>",
         page("6 0 R"),
-        "<< /Type /Page /Parent 2\xB3" "0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>",
+        "<< /Type /Page /Parent 2\xB3"
+        "0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>",
         page("9 0 R"),
         test::stream_object("BT /F1 24 Tf 72 200 Td (Sayfa 1) Tj ET"),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
@@ -259,7 +262,9 @@ TEST(PageTree, AnObjectWithADamagedHeaderIsReadFromBehindIt) {
     third_blank[2] = "";
     const auto retouched = [&](const std::string& from, const std::string& to) {
         std::string bytes = damaged.bytes;
-        bytes.replace(bytes.find("13 0 \xa9" "bj"), 8, "13 0 obj");
+        bytes.replace(bytes.find("13 0 \xa9"
+                                 "bj"),
+                      8, "13 0 obj");
         bytes.replace(bytes.find(from), from.size(), to);
         return bytes;
     };
@@ -285,7 +290,8 @@ TEST(PageTree, AnObjectWithADamagedHeaderIsReadFromBehindIt) {
 
 TEST(PageTree, TreesBeyondTheLimitsAreRefused) {
     auto opened = [](int levels, bool shared) {
-        return mu::Document::open_bytes(edited_copy(three_pages(), [&](pdf_document* d) { grow_tree(d, levels, shared); }));
+        return mu::Document::open_bytes(
+            edited_copy(three_pages(), [&](pdf_document* d) { grow_tree(d, levels, shared); }));
     };
     EXPECT_EQ(opened(mu::kMaxPageTreeDepth, false).page_count(), 1);
     // 2^20 pages from 21 nodes, each listing the next twice.

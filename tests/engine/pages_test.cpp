@@ -50,7 +50,8 @@ fz_rect crop_box(const mu::Document& doc, int index) {
 // Three pages N1, N2, N3; N1 and N2 hang under an inner node of the page tree and inherit from it
 // a 300 × 500 media box, /Rotate 90 and their font resources.
 mu::Document nested_tree() {
-    mu::Document doc = test::make_document({{595, 842, marker("N1")}, {595, 842, marker("N2")}, {595, 842, marker("N3")}});
+    mu::Document doc =
+        test::make_document({{595, 842, marker("N1")}, {595, 842, marker("N2")}, {595, 842, marker("N3")}});
     pdf_document* d = doc.pdf();
     auto node = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_new_dict(ctx, d, 8); }));
     mu::call([&](fz_context* ctx) noexcept {
@@ -92,7 +93,8 @@ void expect_geometry(const mu::Document& doc, int index, double width, double he
 }
 
 TEST(RotatePages, AddsTheDeltaToTheShownRotation) {
-    mu::Document doc = test::make_document({{595, 842, "", 0}, {595, 842, "", 90}, {595, 842, "", 270}, {595, 842, "", 45}});
+    mu::Document doc =
+        test::make_document({{595, 842, "", 0}, {595, 842, "", 90}, {595, 842, "", 270}, {595, 842, "", 45}});
     rotate_pages(doc, {0, 1, 2, 3}, 90);
     auto pages = page_geometry(doc);
     EXPECT_EQ(pages[0].rotation, 90);
@@ -135,7 +137,9 @@ pdf_obj* catalog_value(const mu::Document& doc, const char* path) {
     return mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), path); });
 }
 
-int length_of(pdf_obj* array) { return mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, array); }); }
+int length_of(pdf_obj* array) {
+    return mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, array); });
+}
 
 // The page objects a saved file holds, in its page tree or not.
 int page_objects_in(const mu::Document& doc) {
@@ -176,12 +180,16 @@ TEST(DeletePages, NothingOfADeletedPageSurvivesASave) {
     }));
     EXPECT_EQ(length_of(catalog_value(reopened, "Root/StructTreeRoot/K")), 2);
     EXPECT_TRUE(catalog_value(reopened, "Root/MarkInfo/Marked"));
-    EXPECT_STREQ(mu::call([&](fz_context* ctx) noexcept { return pdf_to_text_string(ctx, catalog_value(reopened, "Root/Lang")); }),
+    EXPECT_STREQ(mu::call([&](fz_context* ctx) noexcept {
+                     return pdf_to_text_string(ctx, catalog_value(reopened, "Root/Lang"));
+                 }),
                  "tr-TR");
     EXPECT_TRUE(catalog_value(reopened, "Root/ViewerPreferences/DisplayDocTitle"));
     EXPECT_FALSE(catalog_value(reopened, "Root/OpenAction"));
     pdf_obj* first_page = page_object(reopened, 0);
-    EXPECT_EQ(length_of(mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, first_page, PDF_NAME(Annots)); })), 1);
+    EXPECT_EQ(
+        length_of(mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, first_page, PDF_NAME(Annots)); })),
+        1);
     EXPECT_EQ(page_objects_in(reopened), 2);
 }
 
@@ -199,7 +207,8 @@ TEST(DeletePages, LoopsInTheOutlineAndTheFieldTreeEndTheWalk) {
         page(""),
         "<< /Type /Outlines /First 7 0 R /Last 7 0 R /Count 1 >>",
         "<< /Title (Dongu) /Parent 6 0 R /First 7 0 R /Next 7 0 R /Dest [3 0 R /Fit] >>",
-        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (alan) /Rect [10 10 90 30] /P 4 0 R /Parent 8 0 R /Kids [8 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (alan) /Rect [10 10 90 30] /P 4 0 R /Parent 8 0 R /Kids [8 0 R] "
+        ">>",
     });
     for (const bool extract : {false, true}) {
         mu::Document doc = mu::Document::open_bytes(bytes);
@@ -245,7 +254,9 @@ TEST(InsertDocumentPages, TheFieldsOfTheInsertedPagesJoinTheForm) {
         EXPECT_TRUE(catalog_value(saved, "Root/AcroForm/DR/Font/Helv"));
         // The merged field's widget is on the inserted page, and the link on the first inserted
         // page leads to the second; no page of the source came along outside the page tree.
-        auto number_of = [](pdf_obj* obj) { return mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, obj); }); };
+        auto number_of = [](pdf_obj* obj) {
+            return mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, obj); });
+        };
         pdf_obj* fields = catalog_value(saved, "Root/AcroForm/Fields");
         pdf_obj* widget_page = mu::call([&](fz_context* ctx) noexcept {
             return pdf_dict_get(ctx, pdf_array_get(ctx, fields, pdf_array_len(ctx, fields) - 1), PDF_NAME(P));
@@ -340,9 +351,8 @@ void add_square(mu::Document& doc, int index) {
 }
 
 std::vector<pdf_obj*> annotations_of(const mu::Document& doc, int index) {
-    pdf_obj* annots = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_dict_get(ctx, page_object(doc, index), PDF_NAME(Annots));
-    });
+    pdf_obj* annots = mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, page_object(doc, index), PDF_NAME(Annots)); });
     std::vector<pdf_obj*> result;
     int n = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, annots); });
     for (int i = 0; i < n; ++i)
@@ -350,14 +360,17 @@ std::vector<pdf_obj*> annotations_of(const mu::Document& doc, int index) {
     return result;
 }
 
-int number_of(pdf_obj* obj) { return mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, obj); }); }
+int number_of(pdf_obj* obj) {
+    return mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, obj); });
+}
 
 pdf_obj* entry(pdf_obj* dict, const char* path) {
     return mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, dict, path); });
 }
 
 std::string stream_text(pdf_obj* stream) {
-    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
+    auto buffer =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
     unsigned char* data = nullptr;
     std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
     return std::string(reinterpret_cast<const char*>(data), size);
@@ -405,7 +418,8 @@ std::vector<std::string> field_names(const mu::Document& doc, int index) {
     std::vector<std::string> names;
     for (pdf_annot* w = mu::call([&](fz_context* ctx) noexcept { return pdf_first_widget(ctx, page.get()); }); w;
          w = mu::call([&](fz_context* ctx) noexcept { return pdf_next_widget(ctx, w); })) {
-        char* name = mu::call([&](fz_context* ctx) noexcept { return pdf_load_field_name(ctx, pdf_annot_obj(ctx, w)); });
+        char* name =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_load_field_name(ctx, pdf_annot_obj(ctx, w)); });
         names.emplace_back(name);
         mu::call([&](fz_context* ctx) noexcept { fz_free(ctx, name); });
     }
@@ -496,8 +510,8 @@ TEST(CropPage, TheDrawnRectangleBecomesTheCropBox) {
         EXPECT_NEAR(box.y0, c.expected.y0, 0.01) << c.what;
         EXPECT_NEAR(box.x1, c.expected.x1, 0.01) << c.what;
         EXPECT_NEAR(box.y1, c.expected.y1, 0.01) << c.what;
-        Rect shown = c.drawn.normalized().intersected({0, 0, c.rotate % 180 ? c.height : c.width,
-                                                        c.rotate % 180 ? c.width : c.height});
+        Rect shown = c.drawn.normalized().intersected(
+            {0, 0, c.rotate % 180 ? c.height : c.width, c.rotate % 180 ? c.width : c.height});
         expect_geometry(doc, 0, shown.width(), shown.height(), c.rotate);
     }
 }
@@ -531,7 +545,6 @@ TEST(CropPage, LessThanEightPointsIsTooSmall) {
     expect_geometry(doc, 0, 8, 8, 0);
 }
 
-
 std::vector<int> every_page(const mu::Document& doc) {
     std::vector<int> all(static_cast<std::size_t>(doc.page_count()));
     std::iota(all.begin(), all.end(), 0);
@@ -553,10 +566,28 @@ TEST(PageOperations, DamagedFilesChangeWhollyOrNotAtAll) {
         {"delete all", [](mu::Document& d) { delete_pages(d, every_page(d)); }, 0},
         {"insert blank", [](mu::Document& d) { insert_blank_after(d, d.page_count() - 1); }, 1},
         {"duplicate", [](mu::Document& d) { duplicate_page(d, 0); }, 1},
-        {"reverse", [](mu::Document& d) { auto o = every_page(d); std::reverse(o.begin(), o.end()); reorder_pages(d, o); }, 0},
-        {"bad order", [](mu::Document& d) { reorder_pages(d, {0, 0}); }, 0},
-        {"crop", [](mu::Document& d) { crop_page(d, 0, {10, 10, 200, 200}); }, 0},
-        {"tiny crop", [](mu::Document& d) { crop_page(d, 0, {10, 10, 15, 15}); }, 0},
+        {"reverse",
+         [](mu::Document& d) {
+             auto o = every_page(d);
+             std::reverse(o.begin(), o.end());
+             reorder_pages(d, o);
+         },
+         0},
+        {"bad order",
+         [](mu::Document& d) {
+             reorder_pages(d, {0, 0});
+         },
+         0},
+        {"crop",
+         [](mu::Document& d) {
+             crop_page(d, 0, {10, 10, 200, 200});
+         },
+         0},
+        {"tiny crop",
+         [](mu::Document& d) {
+             crop_page(d, 0, {10, 10, 15, 15});
+         },
+         0},
         {"extract", [](mu::Document& d) { extract_pages(d, every_page(d)); }, 0},
     };
     const auto files = test::openable_damaged_files();

@@ -30,7 +30,7 @@ TEST(TurkishHyphenation, BreaksBeforeAConsonantThatAVowelFollows) {
         {U"stres", {}},                   // st-res: no vowel before the break
         {U"saat", {}},
         {U"3.640", {}},
-        {U"e-kitap", {4}},                // e-ki-tap: not beside the hyphen it has
+        {U"e-kitap", {4}},  // e-ki-tap: not beside the hyphen it has
     };
     for (const Case& c : cases)
         EXPECT_EQ(hyphenation_points(c.word), c.points) << utf8_of(c.word);
@@ -63,21 +63,23 @@ TEST(TurkishHyphenation, NewWordsBreakOnlyWhereThatKeepsTheParagraphsLineCount) 
                                                  "okuyanlar çoğaldı."};
     const std::vector<std::string> unbroken = {"Kütüphanenin okuma salonu", "öğrencilerle doldu ve kitap",
                                                "okuyanlar çoğaldı."};
-    const char* const longer =
-        "Kütüphanenin okuma salonu öğrencilerle doldu, yöneticilerimizin hepsi memnun kaldı.";
+    const char* const longer = "Kütüphanenin okuma salonu öğrencilerle doldu, yöneticilerimizin hepsi memnun kaldı.";
     struct Case {
         const std::vector<std::string>& old;
         const char* text;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {hyphenated, longer,
+        {hyphenated,
+         longer,
          {"Kütüphanenin okuma salonu öğ-", "rencilerle doldu, yöneticilerimi-", "zin hepsi memnun kaldı."}},
         // Three lines either way: the word is not broken.
-        {hyphenated, "Kütüphanenin okuma salonu öğrencilerle doldu; kütüphanecilerimiz sevindi.",
+        {hyphenated,
+         "Kütüphanenin okuma salonu öğrencilerle doldu; kütüphanecilerimiz sevindi.",
          {"Kütüphanenin okuma salonu öğ-", "rencilerle doldu;", "kütüphanecilerimiz sevindi."}},
         // A paragraph that broke no word does not start now.
-        {unbroken, longer,
+        {unbroken,
+         longer,
          {"Kütüphanenin okuma salonu", "öğrencilerle doldu,", "yöneticilerimizin hepsi", "memnun kaldı."}},
     };
     for (const Case& c : cases)

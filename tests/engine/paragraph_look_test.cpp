@@ -57,8 +57,8 @@ TEST(ParagraphLook, TheRecordKnowsFontsRunsWordsAndAlignment) {
 }
 
 TEST(ParagraphLook, AnUnchangedBoldWordStaysBoldAndNewWordsTakeTheStyleBeforeThem) {
-    mu::Document doc = with_bold_font(
-        "BT /F1 11 Tf 72 700 Td (Bir ) Tj /F2 11 Tf (kalin) Tj /F1 11 Tf ( kelime burada.) Tj ET");
+    mu::Document doc =
+        with_bold_font("BT /F1 11 Tf 72 700 Td (Bir ) Tj /F2 11 Tf (kalin) Tj /F1 11 Tf ( kelime burada.) Tj ET");
     auto page = doc.load_page(0);
     const auto p = paragraph_at(page.get(), {80, 139});
     ASSERT_TRUE(p);
@@ -178,8 +178,8 @@ TEST(ParagraphLook, TextTheEraseCannotReachFailsTheRewrite) {
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* resources = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, 0), PDF_NAME(Resources));
         const char cell[] = "BT 0 g /F1 11 Tf 72 686 Td (yedi sekiz dokuz) Tj ET";
-        fz_buffer* contents = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(cell),
-                                                             sizeof cell - 1);
+        fz_buffer* contents =
+            fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(cell), sizeof cell - 1);
         pdf_obj* pattern = pdf_add_stream(ctx, d, contents, nullptr, 0);
         fz_drop_buffer(ctx, contents);
         pdf_dict_put_name(ctx, pattern, PDF_NAME(Type), "Pattern");

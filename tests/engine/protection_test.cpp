@@ -14,7 +14,7 @@ TEST(BuildPermissions, EachSwitchAddsItsBits) {
         int value;
     };
     const Case cases[] = {{false, false, false, 512}, {true, true, false, 2580}, {true, true, true, 3900},
-                          {true, false, false, 2564}, {false, true, false, 528},  {false, false, true, 1832}};
+                          {true, false, false, 2564}, {false, true, false, 528}, {false, false, true, 1832}};
     for (const Case& c : cases)
         EXPECT_EQ(build_permissions(c.print, c.copy, c.edit), c.value) << c.print << c.copy << c.edit;
 }
@@ -34,7 +34,7 @@ TEST(SaslPrep, MapsAndNormalisesLikeTheProfile) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(sasl_prepared(c.typed).value_or("(refused)"), c.prepared) << c.typed;
-    EXPECT_FALSE(sasl_prepared("a\x01z"));       // control character
+    EXPECT_FALSE(sasl_prepared("a\x01z"));      // control character
     EXPECT_FALSE(sasl_prepared("elma\uF8FF"));  // private use
 }
 

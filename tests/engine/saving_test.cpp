@@ -103,7 +103,8 @@ TEST(PageRender, RenderingIntoCallerMemoryMatchesARenderedCopy) {
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(stride) * size.height, 0);
     render_page_into(doc, 0, scale, size, samples.data(), stride);
     for (int row = 0; row < size.height; ++row)
-        ASSERT_TRUE(std::equal(copy.samples.begin() + row * copy.stride, copy.samples.begin() + row * copy.stride + size.width * 3,
+        ASSERT_TRUE(std::equal(copy.samples.begin() + row * copy.stride,
+                               copy.samples.begin() + row * copy.stride + size.width * 3,
                                samples.begin() + row * stride))
             << "row " << row;
 }

@@ -20,14 +20,11 @@ TEST(Search, TurkishCaseFoldingFindsEveryFormOfAWord) {
         std::size_t hits;
     } cases[] = {
         {"lo-rapor.pdf", "İSTANBUL", 3},  // İstanbul twice and İSTANBUL
-        {"lo-rapor.pdf", "istanbul", 3},
-        {"lo-form.pdf", "İSTANBUL", 1},
-        {"latex-makale.pdf", "İSTANBUL", 0},
-        {"chromium-mektup.pdf", "İSTANBUL", 0},
-        {"lo-rapor.pdf", "ığdır", 4},     // Iğdır three times and IĞDIR
-        {"latex-makale.pdf", "IĞDIR", 4},
-        {"chromium-mektup.pdf", "ışık", 2},
-        {"groff-not.pdf", "kış", 3},      // ş drawn as s with a spacing cedilla
+        {"lo-rapor.pdf", "istanbul", 3},     {"lo-form.pdf", "İSTANBUL", 1},
+        {"latex-makale.pdf", "İSTANBUL", 0}, {"chromium-mektup.pdf", "İSTANBUL", 0},
+        {"lo-rapor.pdf", "ığdır", 4},  // Iğdır three times and IĞDIR
+        {"latex-makale.pdf", "IĞDIR", 4},    {"chromium-mektup.pdf", "ışık", 2},
+        {"groff-not.pdf", "kış", 3},  // ş drawn as s with a spacing cedilla
         {"groff-not-gropdf.pdf", "KIŞ", 3},
     };
     for (const auto& c : cases)
@@ -59,7 +56,7 @@ TEST(Search, WordsMatchInOrderOnOneLineOnly) {
     // The commas keep the exact pass out: only the word pass can find these.
     auto doc = page_with_lines({"Bu satir ILE biter", "ve burada (yanar)."});
     EXPECT_EQ(search_document(doc, "ıle, biter").size(), 1u);
-    EXPECT_EQ(search_document(doc, "biter, ve").size(), 0u);  // across two lines
+    EXPECT_EQ(search_document(doc, "biter, ve").size(), 0u);   // across two lines
     EXPECT_EQ(search_document(doc, "biter ile,").size(), 0u);  // out of order
     EXPECT_EQ(search_document(doc, "   ").size(), 0u);
 }

@@ -69,14 +69,20 @@ TEST(SignatureCheck, EachSignatureIsCheckedAsReadersCheckIt) {
     };
     const std::vector<Case> cases = {
         {"ours", ours, {{B::unchanged, L::none, T::self_signed}}},
-        {"note after", saved_after(ours, [](mu::Document&, pdf_page* p) { add_note(p, {100, 100}, "Not"); }),
+        {"note after",
+         saved_after(ours,
+                     [](mu::Document&, pdf_page* p) {
+                         add_note(p, {100, 100}, "Not");
+                     }),
          {{B::unchanged, L::annotations, T::self_signed}}},
-        {"page turned after", saved_after(ours, [](mu::Document& d, pdf_page*) { rotate_pages(d, {0}, 90); }),
+        {"page turned after",
+         saved_after(ours, [](mu::Document& d, pdf_page*) { rotate_pages(d, {0}, 90); }),
          {{B::unchanged, L::other, T::self_signed}}},
         {"byte changed", tampered, {{B::changed, L::none, T::self_signed}}},
         {"written anew", test::bytes_of(mu::Document::open_bytes(ours)), {{B::changed, L::none, T::self_signed}}},
         {"someone else's", shared_file("corpus/signed/lo-signed-valid.pdf"), {{B::unchanged, L::none, T::self_signed}}},
-        {"no signature data", shared_file("corpus/signed/two-cades-sigs.pdf"),
+        {"no signature data",
+         shared_file("corpus/signed/two-cades-sigs.pdf"),
          {{B::unreadable, L::none, T::invalid}, {B::unreadable, L::none, T::invalid}}},
     };
     for (const Case& c : cases) {

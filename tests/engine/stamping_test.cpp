@@ -125,8 +125,8 @@ TEST(Watermark, CentredOnTheDisplayedPageAtItsAngle) {
         bool cropped;
         double angle;
     };
-    const Case cases[] = {{0, false, 0}, {0, false, 35}, {0, false, -35}, {90, false, 0}, {90, false, 35},
-                          {270, true, 80}, {180, false, -80}};
+    const Case cases[] = {{0, false, 0},   {0, false, 35},  {0, false, -35},  {90, false, 0},
+                          {90, false, 35}, {270, true, 80}, {180, false, -80}};
     for (const Case& c : cases) {
         mu::Document doc = test::make_document({{595, 842, "", c.rotate}});
         if (c.cropped)
@@ -139,8 +139,8 @@ TEST(Watermark, CentredOnTheDisplayedPageAtItsAngle) {
         EXPECT_EQ(words[0].text + " " + words[1].text + " " + words[2].text, "GİZLİ ŞİRKET İÇİ");
         const Rect& first = words[0].chars.front();
         const Rect& last = words[2].chars.back();
-        const double degrees = std::atan2(-(centre_y(last) - centre_y(first)), centre_x(last) - centre_x(first)) *
-                               180 / std::numbers::pi;
+        const double degrees =
+            std::atan2(-(centre_y(last) - centre_y(first)), centre_x(last) - centre_x(first)) * 180 / std::numbers::pi;
         EXPECT_NEAR(degrees, c.angle, 1.5) << c.rotate << " " << c.angle;
         const Rect all = words[0].bbox.united(words[2].bbox);
         EXPECT_NEAR(centre_x(all), centre_x(bounds), 3) << c.rotate << " " << c.angle;

@@ -52,8 +52,11 @@ TEST(VisualLines, SpansJoinTheSeedsBaselineWithinTheGap) {
         {"baseline 3.6 lower", {span("a", 100, 100, 150), span("b", 155, 103.6, 200)}, 2},
         {"reached through a member", {span("a", 100, 100, 150), span("c", 210, 100, 250), span("b", 160, 100, 200)}, 1},
         {"tested against the seed, not the member",
-         {span("a", 100, 100, 150), span("b", 155, 103, 200), span("c", 205, 106, 250)}, 2},
-        {"a blank span never joins", {span("a", 100, 100, 150), span("   ", 150, 100, 160), span("b", 175, 100, 200)}, 2},
+         {span("a", 100, 100, 150), span("b", 155, 103, 200), span("c", 205, 106, 250)},
+         2},
+        {"a blank span never joins",
+         {span("a", 100, 100, 150), span("   ", 150, 100, 160), span("b", 175, 100, 200)},
+         2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(_visual_lines(c.spans).size(), c.lines) << c.what;
@@ -82,9 +85,12 @@ TEST(VisualLines, AGapBetweenSpansReadsAsASpace) {
         const char* text;
     };
     const Case cases[] = {
-        {"bullet set apart by moving the pen", {span("•", 85.2, 100, 89.1, 11), span("Görme", 99.4, 100, 130, 11)},
+        {"bullet set apart by moving the pen",
+         {span("•", 85.2, 100, 89.1, 11), span("Görme", 99.4, 100, 130, 11)},
          "• Görme"},
-        {"letters of one word in two fonts", {span("Ö", 100, 100, 107, 11), span("rnek", 107.1, 100, 130, 11)}, "Örnek"},
+        {"letters of one word in two fonts",
+         {span("Ö", 100, 100, 107, 11), span("rnek", 107.1, 100, 130, 11)},
+         "Örnek"},
         {"the space is already there", {span("bir ", 100, 100, 120), span("iki", 124, 100, 140)}, "bir iki"},
         {"a space starts the next span", {span("bir", 100, 100, 118), span(" iki", 121, 100, 140)}, "bir iki"},
     };
@@ -105,12 +111,10 @@ TEST(VisualLines, LinesAreSortedByBaselineThenLeftEdge) {
 
 TEST(ParagraphInLines, GroupsBySizeWeightLeftEdgeAndBaselineRhythm) {
     const std::vector<LineRecord> lines = {
-        line("Başlık", 72, 88, 200, 10, true),
-        line("Sol bir", 72, 100, 280), line("Sağ bir", 320, 100, 520),
-        line("Sol iki", 72, 112, 280), line("Sağ iki", 320, 112, 520),
-        line("Sol üç", 72, 124, 280), line("Küçük", 72, 136, 200, 9.3),
-        line("Sonra", 72, 160, 280),  // a blank line above: 2.4 x size
-        line("Yakın", 72, 164, 280),  // closer than 0.55 x size to "Sonra"
+        line("Başlık", 72, 88, 200, 10, true), line("Sol bir", 72, 100, 280),  line("Sağ bir", 320, 100, 520),
+        line("Sol iki", 72, 112, 280),         line("Sağ iki", 320, 112, 520), line("Sol üç", 72, 124, 280),
+        line("Küçük", 72, 136, 200, 9.3),      line("Sonra", 72, 160, 280),  // a blank line above: 2.4 x size
+        line("Yakın", 72, 164, 280),                                         // closer than 0.55 x size to "Sonra"
     };
     EXPECT_EQ(paragraph_text(lines, {100, 110}), "Sol bir Sol iki Sol üç");
     EXPECT_EQ(paragraph_text(lines, {400, 110}), "Sağ bir Sağ iki");
@@ -135,8 +139,8 @@ TEST(ParagraphInLines, CursorCountsCodePointsToTheClickedLine) {
 
 TEST(ParagraphInLines, LeadingWidthAndOrigin) {
     // Baseline steps 14 and 16: the upper middle value; the indented first line does not set x.
-    auto three = paragraph_in_lines({line("a", 80, 100, 300), line("b", 72, 114, 290), line("c", 72, 130, 250)},
-                                    {100, 112}, A4);
+    auto three =
+        paragraph_in_lines({line("a", 80, 100, 300), line("b", 72, 114, 290), line("c", 72, 130, 250)}, {100, 112}, A4);
     ASSERT_TRUE(three);
     EXPECT_DOUBLE_EQ(three->leading, 16);
     EXPECT_DOUBLE_EQ(three->width, 228);
@@ -195,10 +199,9 @@ TEST(ParagraphInLines, ExtraSpaceBetweenParagraphsEndsThem) {
 TEST(ParagraphInLines, AnIndentedFirstLineBelongsToItsParagraphAndStartsIt) {
     // LaTeX: 16.9 pt indent at 10.9 pt, no extra space between paragraphs.
     const std::vector<LineRecord> lines = {
-        line("önceki son", 70.9, 402.2, 300, 10.9),
-        line("Girinti", 87.8, 415.8, 524, 10.9), line("gövde bir", 70.9, 429.3, 524, 10.9),
-        line("gövde iki", 70.9, 442.9, 400, 10.9),
-        line("Sonraki", 87.8, 456.4, 524, 10.9), line("sonraki gövde", 70.9, 470.0, 524, 10.9),
+        line("önceki son", 70.9, 402.2, 300, 10.9), line("Girinti", 87.8, 415.8, 524, 10.9),
+        line("gövde bir", 70.9, 429.3, 524, 10.9),  line("gövde iki", 70.9, 442.9, 400, 10.9),
+        line("Sonraki", 87.8, 456.4, 524, 10.9),    line("sonraki gövde", 70.9, 470.0, 524, 10.9),
     };
     for (Point at : {Point{200, 413}, Point{200, 427}, Point{200, 440}})
         EXPECT_EQ(paragraph_text(lines, at), "Girinti gövde bir gövde iki") << at.y;
@@ -274,8 +277,8 @@ TEST(TextGeometry, HyphenatedWordsAndBulletsOfARealReportReadWhole) {
 }
 
 TEST(TextGeometry, PageQueriesReadTheExtractedText) {
-    mu::Document doc = test::make_document(
-        {{595, 842, "BT /F1 12 Tf 72 700 Td (Merhaba dunya) Tj 0 -14 Td (ikinci satir) Tj ET", 0}});
+    mu::Document doc =
+        test::make_document({{595, 842, "BT /F1 12 Tf 72 700 Td (Merhaba dunya) Tj 0 -14 Td (ikinci satir) Tj ET", 0}});
     auto page = doc.load_page(0);
     auto p = paragraph_at(page.get(), {80, 138});
     ASSERT_TRUE(p);
@@ -330,10 +333,10 @@ TEST(VectorText, FourPathsUnderThePointAreOutlinedText) {
         bool outlines;
     };
     const Probe probes[] = {
-        {"fixtures-tr/vektor-lo-rapor-s1.pdf", {200, 175}, true},           // a body line
-        {"fixtures-tr/vektor-lo-rapor-s1.pdf", {20, 400}, false},           // the margin
-        {"corpus/fonts/outlined-text-tr-inkscape.pdf", {60, 20}, true},     // "X-ray kaynağı"
-        {"corpus/fonts/outlined-text-tr-inkscape.pdf", {10, 420}, false},   // an empty corner
+        {"fixtures-tr/vektor-lo-rapor-s1.pdf", {200, 175}, true},          // a body line
+        {"fixtures-tr/vektor-lo-rapor-s1.pdf", {20, 400}, false},          // the margin
+        {"corpus/fonts/outlined-text-tr-inkscape.pdf", {60, 20}, true},    // "X-ray kaynağı"
+        {"corpus/fonts/outlined-text-tr-inkscape.pdf", {10, 420}, false},  // an empty corner
     };
     for (const Probe& p : probes) {
         auto doc = mu::Document::open_file((test::shared_dir() / p.file).string());

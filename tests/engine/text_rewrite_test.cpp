@@ -55,8 +55,13 @@ TEST(ReplaceParagraph, SpacingTightensToTheLimitButNotBelowOnePointOhEight) {
         {"a blank step", "bir\n\nüç", 14, std::nullopt, 100, RewriteResult::ok, {100, 128}},
         {"one line never squeezes", "tek satır", 14, 99.5, 100, RewriteResult::ok, {100}},
         {"one line below the limit", "tek satır", 14, 98.9, 100, RewriteResult::overflow, {100}},
-        {"lines past the page's margin are left out", "bir\niki\nüç", 14, std::nullopt, 820,
-         RewriteResult::overflow, {820, 830.8}},
+        {"lines past the page's margin are left out",
+         "bir\niki\nüç",
+         14,
+         std::nullopt,
+         820,
+         RewriteResult::overflow,
+         {820, 830.8}},
         {"a first line past the margin writes nothing", "bir", 14, std::nullopt, 835, RewriteResult::overflow, {}},
     };
     for (const Case& c : cases) {
@@ -136,10 +141,10 @@ TEST(EraseText, RemovesOnlyTextAndSparesDrawingsTextBoxesLinksAndPendingRedactio
     annotate(PDF_ANNOT_REDACT, word("Uzak"));
     mu::call([&](fz_context* ctx) noexcept {
         // Despite its header comment, MuPDF 1.25 hands the caller a reference to drop.
-        fz_drop_link(ctx, pdf_create_link(ctx, page.get(),
-                                          fz_make_rect(float(target.x0), float(target.y0), float(target.x1),
-                                                       float(target.y1)),
-                                          "https://example.org"));
+        fz_drop_link(
+            ctx, pdf_create_link(ctx, page.get(),
+                                 fz_make_rect(float(target.x0), float(target.y0), float(target.x1), float(target.y1)),
+                                 "https://example.org"));
     });
     const std::size_t drawings = vector_path_boxes(page.get()).size();
 

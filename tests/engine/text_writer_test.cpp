@@ -36,7 +36,8 @@ std::string page_content(pdf_page* page) {
             return pdf_load_stream(ctx, pdf_is_array(ctx, c) ? pdf_array_get(ctx, c, i) : c);
         }));
         unsigned char* data = nullptr;
-        std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
+        std::size_t size =
+            mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
         all.append(reinterpret_cast<const char*>(data), size);
     }
     return all;
@@ -112,9 +113,16 @@ TEST(TextWriter, NumbersAreWrittenAsPdfSyntax) {
         double value;
         const char* text;
     };
-    const Case cases[] = {{0, "0"},          {-0.0, "0"},         {0.5, "0.5"},   {-12.25, "-12.25"},
-                          {1e-7, "0"},       {842, "842"},         {1e15, "1000000000000000"},
-                          {0.333333, "0.3333"}, {2.00004, "2"}, {123.45678, "123.4568"}};
+    const Case cases[] = {{0, "0"},
+                          {-0.0, "0"},
+                          {0.5, "0.5"},
+                          {-12.25, "-12.25"},
+                          {1e-7, "0"},
+                          {842, "842"},
+                          {1e15, "1000000000000000"},
+                          {0.333333, "0.3333"},
+                          {2.00004, "2"},
+                          {123.45678, "123.4568"}};
     for (const Case& c : cases)
         EXPECT_EQ(pdf_number(c.value), c.text) << c.value;
 }

@@ -35,8 +35,8 @@ std::string property(const std::string& packet, const char* ns, const char* name
 }
 
 const InfoValues INFO = {
-    {"Title", "Çalışma Raporu — İğdır"}, {"Author", "Ayşe Yılmaz"},     {"Subject", "Şube & çalışma"},
-    {"Keywords", "rapor, İğdır"},        {"Creator", "Velumo Pro"},       {"Producer", "Velumo Pro"},
+    {"Title", "Çalışma Raporu — İğdır"},    {"Author", "Ayşe Yılmaz"}, {"Subject", "Şube & çalışma"},
+    {"Keywords", "rapor, İğdır"},           {"Creator", "Velumo Pro"}, {"Producer", "Velumo Pro"},
     {"ModDate", "D:20250301100000+03'00'"},
 };
 const std::string NOW = "2025-03-02T09:00:00+03:00";
@@ -75,7 +75,8 @@ TEST(UpdatedXmp, TheMatchingEntriesFollowTheInformationAndTheRestStays) {
              PADDING + "\n<?xpacket end=\"w\"?>"},
         {"attributes, as some producers write them",
          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-         "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
+         "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" "
+         "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
          " xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\" pdf:Producer=\"Eski\" xmp:ModifyDate=\"2020-01-01\""
          " pdfaid:part=\"2\" xmp:CreateDate=\"2020-01-01T00:00:00Z\"/></rdf:RDF></x:xmpmeta>"},
     };
@@ -94,8 +95,10 @@ TEST(UpdatedXmp, TheMatchingEntriesFollowTheInformationAndTheRestStays) {
 TEST(UpdatedXmp, EmptiedEntriesGoAndAnUnknownDateStays) {
     const std::string packet = updated_xmp(
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
-        "<dc:creator><rdf:Seq><rdf:li>Eski</rdf:li></rdf:Seq></dc:creator><dc:title>Eski</dc:title><dc:title>Çift</dc:title>"
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+        "<dc:creator><rdf:Seq><rdf:li>Eski</rdf:li></rdf:Seq></dc:creator><dc:title>Eski</dc:title><dc:title>Çift</"
+        "dc:title>"
         "<xmp:ModifyDate>2020-01-01T00:00:00Z</xmp:ModifyDate></rdf:Description></rdf:RDF></x:xmpmeta>",
         {{"Title", "Yeni"}, {"Author", ""}}, NOW);
     EXPECT_EQ(property(packet, DC, "creator"), "(none)");
@@ -108,12 +111,15 @@ TEST(UpdatedXmp, EmptiedEntriesGoAndAnUnknownDateStays) {
 
 std::string xmp_of(const mu::Document& doc) {
     pdf_document* d = doc.pdf();
-    pdf_obj* stream = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Metadata"); });
+    pdf_obj* stream =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Metadata"); });
     if (!stream)
         return "(none)";
-    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
+    auto buffer =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
     unsigned char* data = nullptr;
-    const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
+    const std::size_t size =
+        mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 

@@ -36,9 +36,10 @@ std::string read(const fs::path& path) {
 
 TEST(Install, ProgramsResourcesDesktopEntryAndIcons) {
     const fs::path& prefix = installed();
-    for (const char* file : {"bin/velumo", "bin/velumo-cli", "libexec/velumo-pro/velumo-cli-all", "share/velumo-pro/KOSULLAR.txt",
-                             "share/velumo-pro/LISANS.txt", "share/velumo-pro/assets/fonts/NotoSans-Regular.ttf",
-                             "share/velumo-pro/assets/icon.png", "share/velumo-pro/src/app/main.cpp"})
+    for (const char* file :
+         {"bin/velumo", "bin/velumo-cli", "libexec/velumo-pro/velumo-cli-all", "share/velumo-pro/KOSULLAR.txt",
+          "share/velumo-pro/LISANS.txt", "share/velumo-pro/assets/fonts/NotoSans-Regular.ttf",
+          "share/velumo-pro/assets/icon.png", "share/velumo-pro/src/app/main.cpp"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
 
     const fs::path entry = prefix / "share/applications" / (VELUMO_DESKTOP_ID ".desktop");

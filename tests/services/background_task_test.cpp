@@ -32,9 +32,18 @@ struct Outcome {
 Outcome wait_for(BackgroundTask& task) {
     Outcome outcome;
     QEventLoop loop;
-    QObject::connect(&task, &BackgroundTask::succeeded, [&](const QVariant& r) { outcome.result = r; loop.quit(); });
-    QObject::connect(&task, &BackgroundTask::failed, [&](const QString& m) { outcome.failure = m; loop.quit(); });
-    QObject::connect(&task, &BackgroundTask::cancelled, [&] { outcome.cancelled = true; loop.quit(); });
+    QObject::connect(&task, &BackgroundTask::succeeded, [&](const QVariant& r) {
+        outcome.result = r;
+        loop.quit();
+    });
+    QObject::connect(&task, &BackgroundTask::failed, [&](const QString& m) {
+        outcome.failure = m;
+        loop.quit();
+    });
+    QObject::connect(&task, &BackgroundTask::cancelled, [&] {
+        outcome.cancelled = true;
+        loop.quit();
+    });
     loop.exec();
     return outcome;
 }

@@ -148,8 +148,8 @@ TEST_F(DownloadToStage, FileAddressesCopyTheLocalFileOtherSchemesAreRefused) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(pdf_text);
     }
-    const QString address = QUrl::fromLocalFile(QString::fromStdString((folder / "Özet: 2024.pdf").string()))
-                                .toString(QUrl::FullyEncoded);
+    const QString address =
+        QUrl::fromLocalFile(QString::fromStdString((folder / "Özet: 2024.pdf").string())).toString(QUrl::FullyEncoded);
     const auto staged = download_to_stage(address);
     EXPECT_EQ(staged, staging_dir() / "Özet_ 2024.pdf");
     EXPECT_EQ(contents(staged), pdf_text);

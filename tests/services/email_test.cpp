@@ -43,8 +43,8 @@ protected:
         // be writing while the test looks.
         const std::string part = record.string() + ".part";
         file.write(("#!/bin/sh\n: > '" + part + "'\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> '" + part +
-                    "'; done\n/bin/mv '" + part + "' '" + record.string() + "'\ncat > '" + record.string() + ".stdin'\n" +
-                    say + "exit " + std::to_string(status) + "\n")
+                    "'; done\n/bin/mv '" + part + "' '" + record.string() + "'\ncat > '" + record.string() +
+                    ".stdin'\n" + say + "exit " + std::to_string(status) + "\n")
                        .c_str());
         file.close();
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
@@ -181,7 +181,7 @@ TEST_F(StandIns, TheCopyIsShownSelectedInItsFolder) {
     const auto sent = arguments_of("dbus-send");
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->mid(2, 3), (QStringList{"--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                           "org.freedesktop.FileManager1.ShowItems"}));
+                                            "org.freedesktop.FileManager1.ShowItems"}));
     EXPECT_EQ(sent->value(5), "array:string:" + QUrl::fromLocalFile(path()).toString(QUrl::FullyEncoded));
 
     // No file manager service: the folder at least, through xdg-open (not waited for).

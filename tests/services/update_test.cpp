@@ -22,10 +22,12 @@ TEST(IsNewer, ComparesNumberByNumber) {
         bool newer;
     };
     const Case cases[] = {
-        {"2.10", "2.9", true},      {"2.9", "2.10", false},    {"2.2.0", "2.2.0", false},
-        {"v2.3", "2.2.0", true},    {"2.3b1", "2.31", false},  {"2.3b1", "2.30", true},  // 2.3b1 is 2 and 31
-        {"2.2.0.0", "2.2.0", true}, {"2.2", "2.2.0", false},   {" 2.2.1 ", "2.2.0", true},
-        {"", "2.2.0", false},       {"abc", "0", false},       {"2.02", "2.1", true},
+        {"2.10", "2.9", true},      {"2.9", "2.10", false},
+        {"2.2.0", "2.2.0", false},  {"v2.3", "2.2.0", true},
+        {"2.3b1", "2.31", false},   {"2.3b1", "2.30", true},  // 2.3b1 is 2 and 31
+        {"2.2.0.0", "2.2.0", true}, {"2.2", "2.2.0", false},
+        {" 2.2.1 ", "2.2.0", true}, {"", "2.2.0", false},
+        {"abc", "0", false},        {"2.02", "2.1", true},
         {"10.0", "9.99", true},     {"99999999999999999999999", "99999999999999999999998", true},
     };
     for (const auto& c : cases)
@@ -35,8 +37,8 @@ TEST(IsNewer, ComparesNumberByNumber) {
 }
 
 TEST(CandidateAddresses, InOrderWithoutRepeats) {
-    EXPECT_EQ(candidate_addresses({}), (QStringList{QString(brand::SITE_URL) + "/v1/update",
-                                                    QString(brand::SITE_URL) + "/update.json"}));
+    EXPECT_EQ(candidate_addresses({}),
+              (QStringList{QString(brand::SITE_URL) + "/v1/update", QString(brand::SITE_URL) + "/update.json"}));
     EXPECT_EQ(candidate_addresses({" https://api.ornek.com/// ", "https://ornek.com/"}),
               (QStringList{"https://api.ornek.com/v1/update", "https://ornek.com/update.json",
                            "https://ornek.com/v1/update"}));
@@ -51,9 +53,7 @@ TEST(CandidateAddresses, InOrderWithoutRepeats) {
     EXPECT_EQ(update_source(settings).site, brand::SITE_URL);
 }
 
-std::optional<UpdateInfo> from_json(const char* json) {
-    return update_from(QJsonDocument::fromJson(json).object());
-}
+std::optional<UpdateInfo> from_json(const char* json) { return update_from(QJsonDocument::fromJson(json).object()); }
 
 TEST(UpdateFrom, VersionAddressNotesAndMandatory) {
     const QString downloads = brand::DOWNLOAD_URL;
@@ -64,7 +64,8 @@ TEST(UpdateFrom, VersionAddressNotesAndMandatory) {
     const Case cases[] = {
         {R"({"version": " 2.3.0 ", "url": " https://o.com/indir ", "notes": "  Hızlı  \n", "mandatory": true})",
          UpdateInfo{"2.3.0", "https://o.com/indir", "Hızlı", true}},
-        {R"({"version": "2.3.0", "url": "", "download": "http://o.com/d"})", UpdateInfo{"2.3.0", "http://o.com/d", "", false}},
+        {R"({"version": "2.3.0", "url": "", "download": "http://o.com/d"})",
+         UpdateInfo{"2.3.0", "http://o.com/d", "", false}},
         {R"({"version": "2.3.0", "url": "   "})", UpdateInfo{"2.3.0", downloads, "", false}},
         {R"({"version": "2.3.0"})", UpdateInfo{"2.3.0", downloads, "", false}},
         // the browser is handed only web pages
@@ -86,8 +87,8 @@ TEST(UpdateFrom, VersionAddressNotesAndMandatory) {
         EXPECT_EQ(from_json(c.json), c.info) << c.json;
 
     const std::pair<const char*, bool> mandatory[] = {
-        {"true", true},  {"false", false}, {"1", true},    {"0", false},   {"\"evet\"", true}, {"\"\"", false},
-        {"[0]", true},   {"[]", false},    {"{\"a\":1}", true}, {"{}", false}, {"null", false},
+        {"true", true}, {"false", false}, {"1", true},         {"0", false},  {"\"evet\"", true}, {"\"\"", false},
+        {"[0]", true},  {"[]", false},    {"{\"a\":1}", true}, {"{}", false}, {"null", false},
     };
     for (const auto& [value, expected] : mandatory) {
         const auto info = from_json(("{\"version\": \"9\", \"mandatory\": " + std::string(value) + "}").c_str());
@@ -110,8 +111,8 @@ TEST(FetchUpdate, AnOlderOrEqualAnswerPassesToTheNextAddress) {
 }
 
 TEST(FetchUpdate, StopsAtTheFirstUpdate) {
-    LocalHttpServer server({{"/v1/update", answer(R"({"version": "2.4"})")},
-                            {"/update.json", answer(R"({"version": "2.5"})")}});
+    LocalHttpServer server(
+        {{"/v1/update", answer(R"({"version": "2.4"})")}, {"/update.json", answer(R"({"version": "2.5"})")}});
     EXPECT_EQ(fetch_from(server)->version, "2.4");
     EXPECT_EQ(server.requests(), QStringList{"/v1/update"});
 }

@@ -178,8 +178,8 @@ mu::Document document_of_size(std::size_t bytes) {
     mu::Document doc = blank_document(1);
     pdf_document* d = doc.pdf();
     mu::Bytes filler(bytes, ' ');
-    auto buffer = mu::BufferHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return fz_new_buffer_from_copied_data(ctx, filler.data(), filler.size()); }));
+    auto buffer = mu::BufferHolder::adopt(mu::call(
+        [&](fz_context* ctx) noexcept { return fz_new_buffer_from_copied_data(ctx, filler.data(), filler.size()); }));
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* page = pdf_lookup_page_obj(ctx, d, 0);
         pdf_obj* contents = pdf_add_stream(ctx, d, buffer.get(), nullptr, 0);
@@ -241,7 +241,8 @@ TEST(Session, ReplaceBytesThatDoNotOpenChangeNothing) {
 
 // The fixture protected with the user password "kullanici" and the owner password "sahip".
 mu::Document locked_document() {
-    mu::Document doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr/enc-aes256-kullanici-sahip.pdf").string());
+    mu::Document doc =
+        mu::Document::open_file((test::shared_dir() / "fixtures-tr/enc-aes256-kullanici-sahip.pdf").string());
     EXPECT_TRUE(doc.authenticate("kullanici"));
     return doc;
 }

@@ -68,7 +68,8 @@ std::set<int> appended_objects(const mu::Bytes& whole, const mu::Bytes& prefix) 
 
 int page_object(const mu::Bytes& file, int page) {
     const mu::Document doc = mu::Document::open_bytes(file);
-    return mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_lookup_page_obj(ctx, doc.pdf(), page)); });
+    return mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_lookup_page_obj(ctx, doc.pdf(), page)); });
 }
 
 bool all_valid(const mu::Bytes& file, const std::string& password = {}) {
@@ -86,7 +87,8 @@ TEST(SignedSaving, SnapshotsReadAsTheFileTheyCameFrom) {
         const Session session = opened(file);
         const engine::ObjectChanges changes =
             engine::object_changes(mu::Document::open_bytes(file), mu::Document::open_bytes(session.snapshot()));
-        EXPECT_TRUE(changes.changed.empty()) << changes.changed.size() << " changed, the first " << changes.changed.front();
+        EXPECT_TRUE(changes.changed.empty())
+            << changes.changed.size() << " changed, the first " << changes.changed.front();
         EXPECT_TRUE(changes.added.empty());
     }
 }
@@ -136,9 +138,14 @@ TEST(SignedSaving, ChangesThatBreakSignaturesRewriteTheFileUntilTheyAreUndone) {
         bool undoable;
     };
     const Case cases[] = {
-        {"page deleted", [](Session& s) { s.mutate_breaking_signatures([](mu::Document& d) { engine::delete_pages(d, {2}); }); }, true},
+        {"page deleted",
+         [](Session& s) { s.mutate_breaking_signatures([](mu::Document& d) { engine::delete_pages(d, {2}); }); }, true},
         {"replaced", [&](Session& s) { s.replace_bytes(s.snapshot(), true); }, true},
-        {"password", [](Session& s) { s.set_protect(Protection{"aes-256", "gizli", "gizli", 4095}); }, false},
+        {"password",
+         [](Session& s) {
+             s.set_protect(Protection{"aes-256", "gizli", "gizli", 4095});
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,11 +186,14 @@ TEST(SignedSaving, AnEncryptedSignedFileTakesAnEncryptedUpdate) {
     mu::Document changed = mu::Document::open_bytes(session.snapshot());
     mu::PageHolder page = changed.load_page(0);
     engine::add_note(page.get(), {100, 100}, "Not");
-    const mu::Bytes saved = engine::append_changes(original, "", mu::Document::open_bytes(test::bytes_of(changed)), true);
+    const mu::Bytes saved =
+        engine::append_changes(original, "", mu::Document::open_bytes(test::bytes_of(changed)), true);
     EXPECT_TRUE(starts_with(saved, original));
     EXPECT_TRUE(all_valid(saved));
     const mu::Document reopened = mu::Document::open_bytes(saved);
-    EXPECT_TRUE(mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, pdf_trailer(ctx, reopened.pdf()), PDF_NAME(Encrypt)); }));
+    EXPECT_TRUE(mu::call([&](fz_context* ctx) noexcept {
+        return pdf_dict_get(ctx, pdf_trailer(ctx, reopened.pdf()), PDF_NAME(Encrypt));
+    }));
     const std::string tail(saved.begin() + long(original.size()), saved.end());
     EXPECT_EQ(tail.find("(Not)"), std::string::npos) << "the note's text is encrypted";
 }

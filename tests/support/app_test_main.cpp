@@ -2,11 +2,11 @@
 // chosen) with the program's names, a MuPDF context and the image library, the C numeric locale,
 // and a settings store of this test process's own (ctest runs tests side by side), empty at start.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <clocale>
 

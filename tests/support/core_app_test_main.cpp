@@ -3,10 +3,10 @@
 // staging folder lives there, not in the desktop's runtime folder), and no proxy between the tests
 // and their local servers.
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <clocale>
 

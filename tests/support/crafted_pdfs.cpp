@@ -65,7 +65,8 @@ mu::Bytes document_with_a_secret_page() {
         " /Rect [20 150 280 175] /P 4 0 R /F 4 >>",
         "<< /Type /Annot /Subtype /Link /Rect [20 20 120 40] /Border [0 0 0] /Dest [4 0 R /Fit] >>",
         // 17 structure tree root, 18-20 one element a page
-        "<< /Type /StructTreeRoot /K [18 0 R 19 0 R 20 0 R] /ParentTree << /Nums [0 [18 0 R] 1 [19 0 R] 2 [20 0 R]] >> >>",
+        "<< /Type /StructTreeRoot /K [18 0 R 19 0 R 20 0 R] /ParentTree << /Nums [0 [18 0 R] 1 [19 0 R] 2 [20 0 R]] >> "
+        ">>",
         "<< /Type /StructElem /S /P /P 17 0 R /Pg 3 0 R /K 0 >>",
         "<< /Type /StructElem /S /P /P 17 0 R /Pg 4 0 R /K 0 /Alt (GIZLIALT) >>",
         "<< /Type /StructElem /S /P /P 17 0 R /Pg 5 0 R /K 0 >>",

@@ -20,9 +20,9 @@ std::vector<std::filesystem::path> openable_damaged_files() {
     // Made ones too; an outline deep enough to be refused is deep enough here.
     const auto dir = scratch_dir() / "hostile";
     std::filesystem::create_directories(dir);
-    for (const auto& file : {lying_page_count(), lying_page_count(2'147'483'647), deep_outline(2'000),
-                             self_referring_appearance(), truncated_file(), damaged_object_header(), bookmark_loop(),
-                             field_parent_loop()})
+    for (const auto& file :
+         {lying_page_count(), lying_page_count(2'147'483'647), deep_outline(2'000), self_referring_appearance(),
+          truncated_file(), damaged_object_header(), bookmark_loop(), field_parent_loop()})
         candidates.push_back(write_hostile(dir, file));
 
     std::vector<std::filesystem::path> files;
@@ -64,8 +64,8 @@ Outcome change_wholly_or_not(const std::filesystem::path& file, const std::funct
 void expect_page_ops_wholly_or_not(const std::vector<PageOp>& ops) {
     for (const auto& file : openable_damaged_files())
         for (const PageOp& op : ops) {
-            const Outcome outcome =
-                change_wholly_or_not(file, [&](mu::Document& doc) { op.run(doc.load_page(0).get()); }, op.name);
+            const Outcome outcome = change_wholly_or_not(
+                file, [&](mu::Document& doc) { op.run(doc.load_page(0).get()); }, op.name);
             EXPECT_EQ(outcome.pages_after, outcome.pages_before) << file << ", " << op.name;
         }
 }

@@ -18,7 +18,7 @@ std::vector<std::filesystem::path> openable_damaged_files();
 struct Outcome {
     bool changed = false;  // op succeeded
     int pages_before = 0;
-    int pages_after = 0;   // of the saved result, reopened; pages_before when op failed
+    int pages_after = 0;  // of the saved result, reopened; pages_before when op failed
 };
 
 // Opens the file into a session and runs op through its mutate. A failing op is checked to have

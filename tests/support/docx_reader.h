@@ -24,7 +24,7 @@ struct DocxRun {
 struct DocxParagraph {
     std::string style;
     std::string text;
-    std::string alignment;  // Word's name ("center", "right", "both"); empty for the left
+    std::string alignment;                    // Word's name ("center", "right", "both"); empty for the left
     std::optional<std::pair<int, int>> list;  // (list id, level) of a list item
     std::vector<DocxRun> runs;
     bool page_break = false;
@@ -36,8 +36,8 @@ struct DocxContents {
     std::string error;
     std::vector<DocxParagraph> paragraphs;
     std::vector<std::vector<std::vector<std::string>>> tables;  // rows of cell texts
-    std::vector<std::string> order;          // "paragraph" or "table" for each element of the body
-    std::vector<std::string> picture_types;  // content types of the pictures' parts
+    std::vector<std::string> order;                             // "paragraph" or "table" for each element of the body
+    std::vector<std::string> picture_types;                     // content types of the pictures' parts
     std::string header;  // page number fields as {PAGE}, the page count as {NUMPAGES}
     std::string footer;
 };

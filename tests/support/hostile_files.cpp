@@ -21,8 +21,7 @@ std::string pdf_of(const std::vector<std::string>& objects) {
 // page dictionary.
 std::vector<std::string> one_page(const std::string& catalog, const std::string& count = "1",
                                   const std::string& page_extra = "") {
-    return {catalog,
-            "<< /Type /Pages /Kids [3 0 R] /Count " + count + " >>",
+    return {catalog, "<< /Type /Pages /Kids [3 0 R] /Count " + count + " >>",
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R"
             " /Resources << /Font << /F1 5 0 R >> >>" +
                 page_extra + " >>",
@@ -47,7 +46,8 @@ void put_chunk(std::string& out, const std::string& type, const std::string& dat
     put_be32(out, static_cast<std::uint32_t>(data.size()));
     const std::string body = type + data;
     out += body;
-    put_be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    put_be32(out, static_cast<std::uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 // An IHDR chunk's data: width × height, 8-bit gray, deflate, no filter, no interlace.
@@ -122,22 +122,26 @@ HostileFile damaged_object_header() {
     for (int number = 1; number <= 20; ++number)
         objects.push_back(stream_object("BT /F1 24 Tf 72 700 Td (Sayfa " + std::to_string(number) + ") Tj ET"));
     std::string whole = pdf_of(objects);
-    whole.replace(whole.find("\n13 0 obj") + 1, 8, "13 0 \xa9" "bj");
+    whole.replace(whole.find("\n13 0 obj") + 1, 8,
+                  "13 0 \xa9"
+                  "bj");
     return {"bozuk-nesne-basligi", whole};
 }
 
 HostileFile bookmark_loop() {
     auto objects = two_pages("<< /Type /Catalog /Pages 2 0 R /Outlines 7 0 R >>");
     objects.push_back("<< /Type /Outlines /First 8 0 R /Last 8 0 R /Count 1 >>");
-    objects.push_back("<< /Title (Dongu) /Parent 7 0 R /Dest [6 0 R /Fit] /First 8 0 R /Last 8 0 R /Next 8 0 R"
-                      " /Count 1 >>");
+    objects.push_back(
+        "<< /Title (Dongu) /Parent 7 0 R /Dest [6 0 R /Fit] /First 8 0 R /Last 8 0 R /Next 8 0 R"
+        " /Count 1 >>");
     return {"yer-imi-dongusu", pdf_of(objects)};
 }
 
 HostileFile field_parent_loop() {
     auto objects = two_pages("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] >> >>", " /Annots [7 0 R]");
-    objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (alan) /V (deger) /Rect [72 600 300 630] /P 3 0 R"
-                      " /Parent 7 0 R >>");
+    objects.push_back(
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (alan) /V (deger) /Rect [72 600 300 630] /P 3 0 R"
+        " /Parent 7 0 R >>");
     return {"alan-ebeveyn-dongusu", pdf_of(objects)};
 }
 
@@ -161,12 +165,14 @@ HostileFile huge_image_page() {
     const std::vector<unsigned char> rows(4 * 20'000, 0x80);
     const std::string packed = deflated(rows);
     auto objects = one_page("<< /Type /Catalog /Pages 2 0 R >>");
-    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R"
-                 " /Resources << /XObject << /Im0 5 0 R >> >> >>";
+    objects[2] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R"
+        " /Resources << /XObject << /Im0 5 0 R >> >> >>";
     objects[3] = stream_object("q 595 0 0 842 0 0 cm /Im0 Do Q");
-    objects[4] = "<< /Type /XObject /Subtype /Image /Width 20000 /Height 20000 /BitsPerComponent 8"
-                 " /ColorSpace /DeviceGray /Filter /FlateDecode /Length " + std::to_string(packed.size()) +
-                 " >>\nstream\n" + packed + "\nendstream";
+    objects[4] =
+        "<< /Type /XObject /Subtype /Image /Width 20000 /Height 20000 /BitsPerComponent 8"
+        " /ColorSpace /DeviceGray /Filter /FlateDecode /Length " +
+        std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream";
     return {"dev-resimli-sayfa", pdf_of(objects)};
 }
 

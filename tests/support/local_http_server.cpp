@@ -1,14 +1,14 @@
 #include "local_http_server.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonDocument>
-#include <gtest/gtest.h>
 
-#include <atomic>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <atomic>
 
 namespace velumo::test {
 
@@ -24,7 +24,7 @@ LocalHttpServer::LocalHttpServer(const QJsonObject& routes) {
     file.close();
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(VELUMO_PYTHON, {QString(VELUMO_SOURCE_DIR) + "/tests/support/http_server.py",
-                               QString::fromStdString(routes_file_.string())});
+                                   QString::fromStdString(routes_file_.string())});
     if (!process_.waitForReadyRead(10'000)) {
         ADD_FAILURE() << "the test HTTP server did not start";
         return;

@@ -19,9 +19,9 @@ public:
 
     QString url(const QString& path = {}) const;  // http://127.0.0.1:PORT + path
     int port() const { return port_; }
-    QStringList requests() const;                  // the paths asked for, in order
-    QStringList answered() const;                  // the paths answered (or being answered), in order
-    void release();                                // held routes answer from now on
+    QStringList requests() const;  // the paths asked for, in order
+    QStringList answered() const;  // the paths answered (or being answered), in order
+    void release();                // held routes answer from now on
 
 private:
     std::filesystem::path routes_file_;

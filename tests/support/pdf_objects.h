@@ -19,9 +19,11 @@ inline mu::Document reopened(const mu::Document& doc) { return mu::Document::ope
 
 // The decoded content of a stream object.
 inline std::string stream_text(pdf_obj* stream) {
-    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
+    auto buffer =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
     unsigned char* data = nullptr;
-    const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
+    const std::size_t size =
+        mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
@@ -33,7 +35,8 @@ inline pdf_obj* normal_appearance(pdf_annot* annot) {
 // The subtypes of the page's annotations and widgets, in /Annots order.
 inline std::vector<std::string> annotation_subtypes(pdf_page* page) {
     std::vector<std::string> subtypes;
-    const int n = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, pdf_dict_get(ctx, page->obj, PDF_NAME(Annots))); });
+    const int n = mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_array_len(ctx, pdf_dict_get(ctx, page->obj, PDF_NAME(Annots))); });
     for (int i = 0; i < n; ++i)
         subtypes.emplace_back(mu::call([&](fz_context* ctx) noexcept {
             return pdf_dict_get_name(ctx, pdf_array_get(ctx, pdf_dict_get(ctx, page->obj, PDF_NAME(Annots)), i),
@@ -109,8 +112,9 @@ inline int inked_pixels(const mu::Document& doc, int index, const Rect& area) {
         unsigned char* samples;
     };
     const Layout l = mu::call([&](fz_context* ctx) noexcept {
-        return Layout{fz_pixmap_x(ctx, pix), fz_pixmap_y(ctx, pix), fz_pixmap_width(ctx, pix), fz_pixmap_height(ctx, pix),
-                      fz_pixmap_components(ctx, pix), fz_pixmap_stride(ctx, pix), fz_pixmap_samples(ctx, pix)};
+        return Layout{fz_pixmap_x(ctx, pix),      fz_pixmap_y(ctx, pix),          fz_pixmap_width(ctx, pix),
+                      fz_pixmap_height(ctx, pix), fz_pixmap_components(ctx, pix), fz_pixmap_stride(ctx, pix),
+                      fz_pixmap_samples(ctx, pix)};
     });
     int inked = 0;
     for (int y = std::max(0, int(area.y0) - l.y); y < std::min(l.h, int(area.y1) - l.y); ++y)

@@ -11,8 +11,8 @@ std::string stream(const std::string& entries, const std::string& data) {
 std::string deflated(const std::string& data, int level) {
     uLongf size = compressBound(uLong(data.size()));
     std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()),
-              level);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              uLong(data.size()), level);
     out.resize(size);
     return out;
 }

@@ -10,7 +10,6 @@ namespace velumo::test {
 
 namespace {
 
-
 // Bytes that are no fax code, always the same.
 std::string noise(std::size_t size) {
     std::string bytes(size, '\0');
@@ -21,7 +20,6 @@ std::string noise(std::size_t size) {
     }
     return bytes;
 }
-
 
 }  // namespace
 
@@ -42,14 +40,16 @@ mu::Bytes scans(std::initializer_list<Scan> pages) {
                           " /Resources << /XObject << /Im " + image + " >> >> >>");
         objects.push_back(stream_object("q 200 0 0 200 0 0 cm /Im Do Q"));
         if (scan == Scan::undecodable)
-            objects.push_back(stream("/Type /XObject /Subtype /Image /Width 1700 /Height 1700 /BitsPerComponent 1"
-                                     " /ColorSpace /DeviceGray /Filter /CCITTFaxDecode"
-                                     " /DecodeParms << /K -1 /Columns 1700 /Rows 1700 >>",
-                                     noise(3000)));
+            objects.push_back(
+                stream("/Type /XObject /Subtype /Image /Width 1700 /Height 1700 /BitsPerComponent 1"
+                       " /ColorSpace /DeviceGray /Filter /CCITTFaxDecode"
+                       " /DecodeParms << /K -1 /Columns 1700 /Rows 1700 >>",
+                       noise(3000)));
         else
-            objects.push_back(stream("/Type /XObject /Subtype /Image /Width 100 /Height 100 /BitsPerComponent 8"
-                                     " /ColorSpace /DeviceGray /Filter /FlateDecode",
-                                     deflated(std::string(100 * 100, '\x30'))));
+            objects.push_back(
+                stream("/Type /XObject /Subtype /Image /Width 100 /Height 100 /BitsPerComponent 8"
+                       " /ColorSpace /DeviceGray /Filter /FlateDecode",
+                       deflated(std::string(100 * 100, '\x30'))));
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
     return raw_pdf(objects);

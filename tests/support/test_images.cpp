@@ -62,7 +62,8 @@ void add_test_images(mu::Document& doc, int page_index) {
     pdf_document* d = doc.pdf();
     auto jpeg = red_jpeg();
     auto masked = hidden_black();
-    auto im1 = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, d, jpeg.get()); }));
+    auto im1 =
+        mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, d, jpeg.get()); }));
     auto im2 =
         mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, d, masked.get()); }));
     auto im3 = stencil(d);

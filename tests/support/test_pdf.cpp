@@ -16,7 +16,8 @@ mu::Document make_document(const std::vector<PageSpec>& pages) {
         return pdf_add_simple_font(ctx, d, helvetica.get(), PDF_SIMPLE_ENCODING_LATIN);
     }));
     for (const PageSpec& page_spec : pages) {
-        auto resources = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, d, 1); }));
+        auto resources =
+            mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, d, 1); }));
         mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* fonts = pdf_dict_put_dict(ctx, resources.get(), PDF_NAME(Font), 1);
             pdf_dict_puts(ctx, fonts, "F1", font.get());
@@ -26,8 +27,8 @@ mu::Document make_document(const std::vector<PageSpec>& pages) {
                                                   page_spec.content.size());
         }));
         auto page = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-            return pdf_add_page(ctx, d, fz_make_rect(0, 0, float(page_spec.width), float(page_spec.height)), page_spec.rotate,
-                                resources.get(), contents.get());
+            return pdf_add_page(ctx, d, fz_make_rect(0, 0, float(page_spec.width), float(page_spec.height)),
+                                page_spec.rotate, resources.get(), contents.get());
         }));
         mu::call([&](fz_context* ctx) noexcept { pdf_insert_page(ctx, d, -1, page.get()); });
     }

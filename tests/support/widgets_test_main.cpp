@@ -1,8 +1,8 @@
 // Test entry for widget tests: a QApplication, on the offscreen platform unless another is
 // chosen, and the C numeric locale, as the program has.
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include <clocale>
 

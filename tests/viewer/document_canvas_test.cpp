@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QPainter>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -26,7 +26,8 @@ bool has_colour(const QImage& image, const QRect& area, QColor colour) {
 
 // Blending may round either way.
 bool near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
 }
 
 // Three 100 x 200 pages in one column at zoom 1: slots at y 12, 218 and 424, x 12.
@@ -36,7 +37,9 @@ protected:
         canvas.set_slots(build_page_layout(std::vector<QSizeF>(3, QSizeF(100, 200)), 1.0, false, true, false, false, 0),
                          1.0);
         QObject::connect(&canvas, &DocumentCanvas::gesture, [this](const GestureRecord& r) { gestures.push_back(r); });
-        QObject::connect(&canvas, &DocumentCanvas::hand_pan, [this](double dx, double dy) { pans.push_back({dx, dy}); });
+        QObject::connect(&canvas, &DocumentCanvas::hand_pan, [this](double dx, double dy) {
+            pans.push_back({dx, dy});
+        });
     }
 
     QColor pixel(QPoint at) { return canvas.grab().toImage().pixelColor(at); }
@@ -51,7 +54,8 @@ TEST_F(Canvas, ClickBelowFivePixelsDragFromFive) {
         QPointF move;
         const char* kind;
     };
-    const Case cases[] = {{{0, 0}, "click"}, {{3, 1}, "click"}, {{-3, 1}, "click"}, {{3, 2}, "drag"}, {{-5, 0}, "drag"}};
+    const Case cases[] = {
+        {{0, 0}, "click"}, {{3, 1}, "click"}, {{-3, 1}, "click"}, {{3, 2}, "drag"}, {{-5, 0}, "drag"}};
     canvas.set_mode("rect");
     for (const Case& c : cases) {
         gestures.clear();
@@ -183,12 +187,13 @@ TEST_F(Canvas, HitTestRoundsToWholePixelsInsideTheSlot) {
         std::optional<int> page;
     };
     const Case cases[] = {
-        {{11.4, 50}, std::nullopt}, {{11.5, 50}, 0},   {{111.4, 50}, 0},     {{111.5, 50}, std::nullopt},
-        {{50, 211.4}, 0},           {{50, 212}, std::nullopt}, {{50, 218}, 1}, {{50, 623.9}, std::nullopt},
+        {{11.4, 50}, std::nullopt}, {{11.5, 50}, 0},           {{111.4, 50}, 0}, {{111.5, 50}, std::nullopt},
+        {{50, 211.4}, 0},           {{50, 212}, std::nullopt}, {{50, 218}, 1},   {{50, 623.9}, std::nullopt},
     };
     for (const Case& c : cases) {
         const auto hit = canvas.hit_test(c.position);
-        EXPECT_EQ(hit ? std::optional<int>(hit->page) : std::nullopt, c.page) << c.position.x() << "," << c.position.y();
+        EXPECT_EQ(hit ? std::optional<int>(hit->page) : std::nullopt, c.page)
+            << c.position.x() << "," << c.position.y();
     }
     EXPECT_EQ(canvas.hit_test({11.5, 50})->point, QPointF(-0.5, 38));
 }
@@ -238,9 +243,9 @@ TEST_F(Canvas, ControlWheelZoomsAndAPlainWheelIsLeftToTheScrollArea) {
 
 TEST_F(Canvas, PointerShapeFollowsTheMode) {
     const std::pair<const char*, Qt::CursorShape> cases[] = {
-        {"hand", Qt::OpenHandCursor}, {"text", Qt::IBeamCursor}, {"crop", Qt::CrossCursor},
-        {"underline", Qt::CrossCursor}, {"ink", Qt::CrossCursor}, {"note", Qt::CrossCursor},
-        {"check", Qt::CrossCursor}, {"select", Qt::ArrowCursor}, {"delete_page", Qt::ArrowCursor},
+        {"hand", Qt::OpenHandCursor},   {"text", Qt::IBeamCursor},   {"crop", Qt::CrossCursor},
+        {"underline", Qt::CrossCursor}, {"ink", Qt::CrossCursor},    {"note", Qt::CrossCursor},
+        {"check", Qt::CrossCursor},     {"select", Qt::ArrowCursor}, {"delete_page", Qt::ArrowCursor},
     };
     for (const auto& [mode, shape] : cases) {
         canvas.set_mode(mode);

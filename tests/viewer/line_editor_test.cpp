@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -99,8 +99,8 @@ TEST_F(InlineEditor, ZoomingMovesAndResizesTheOpenEditor) {
 }
 
 TEST_F(InlineEditor, PageDefaultsToTheFirstSlotAndTheCaretIsClamped) {
-    viewer->set_document(build_page_layout(std::vector<QSizeF>(4, QSizeF(400, 300)), 1.0, false, false, false, false, 2),
-                         1.0);
+    viewer->set_document(
+        build_page_layout(std::vector<QSizeF>(4, QSizeF(400, 300)), 1.0, false, false, false, false, 2), 1.0);
     const std::pair<int, int> cases[] = {{2, 2}, {99, 5}, {-4, 0}};
     for (const auto& [cursor, expected] : cases) {
         viewer->begin_line_edit(QRectF(0, 0, 100, 12), "Şeker", 12, cursor);

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -181,8 +181,8 @@ TEST_F(ViewerTest, ZoomingKeepsThePointUnderTheWheelOrAtTheCentreInPlace) {
     QObject::connect(&viewer, &Viewer::zoom_step, &viewer, [&](int) {
         viewer.set_document(build_page_layout(sizes, 1.5, false, true, false, false, 0), 1.5);
     });
-    QWheelEvent turn(viewer.canvas()->mapFrom(viewer.viewport(), pointer), QPoint(), QPoint(), {0, -120},
-                     Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent turn(viewer.canvas()->mapFrom(viewer.viewport(), pointer), QPoint(), QPoint(), {0, -120}, Qt::NoButton,
+                     Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewer.canvas(), &turn);
     const auto kept = page_point_at(pointer);
     EXPECT_EQ(kept.first, under.first);

@@ -9,8 +9,8 @@
 #include "controller/operations/bookmark_operations.h"
 #include "controller/page_queries.h"
 #include "core/brand.h"
-#include "core/errors.h"
 #include "core/error_text.h"
+#include "core/errors.h"
 
 namespace velumo::app {
 
@@ -35,9 +35,7 @@ void BookmarkCommands::refresh_bookmarks() {
     }
 }
 
-void BookmarkCommands::_open_bookmark(QListWidgetItem* item) {
-    emit page_wanted(item->data(Qt::UserRole).toInt() - 1);
-}
+void BookmarkCommands::_open_bookmark(QListWidgetItem* item) { emit page_wanted(item->data(Qt::UserRole).toInt() - 1); }
 
 void BookmarkCommands::add_bookmark() {
     if (!require_doc())

@@ -16,7 +16,9 @@ bool Command::run_op(const QString& success, const Operation& operation, bool st
     return controller().run_op(success, operation, structural);
 }
 
-bool Command::run_fill(const QString& success, const Operation& operation) { return controller().run_fill(success, operation); }
+bool Command::run_fill(const QString& success, const Operation& operation) {
+    return controller().run_fill(success, operation);
+}
 
 bool Command::run_breaking_op(const QString& success, const Operation& operation, bool structural) {
     if (controller().refuse_while_busy() || !confirm_breaking_signatures())

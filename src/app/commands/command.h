@@ -33,20 +33,20 @@ public:
 
 signals:
     // What a command asks of the rest of the window; the window wires each to the part that does it.
-    void page_wanted(int index);            // show page `index`
-    void page_top_wanted(int index);        // show the top of page `index` and keep it current
-    void redraw_wanted();                   // draw the current page again
-    void pages_in_view_stale();             // draw the pages in view again (their search hits changed)
-    void view_stale();                      // show the whole document afresh, thumbnails included
-    void pictures_stale();                  // every page image and thumbnail again (their colours changed)
-    void tab_changed();                     // another tab is current: show it afresh
-    void chrome_stale();                    // enabled states, page box, info and title
-    void title_stale();                     // the window's title alone
-    void tabs_stale();                      // the tab bar's names and unsaved marks
-    void selection_stale();                 // the selected object is no longer the one shown
-    void mode_wanted(const QString& mode);  // enter a mode of the page ("select", "sign"...)
-    void save_wanted();                     // save the current document as the user would
-    void width_fit_wanted();                // fit the page's width to the view
+    void page_wanted(int index);                  // show page `index`
+    void page_top_wanted(int index);              // show the top of page `index` and keep it current
+    void redraw_wanted();                         // draw the current page again
+    void pages_in_view_stale();                   // draw the pages in view again (their search hits changed)
+    void view_stale();                            // show the whole document afresh, thumbnails included
+    void pictures_stale();                        // every page image and thumbnail again (their colours changed)
+    void tab_changed();                           // another tab is current: show it afresh
+    void chrome_stale();                          // enabled states, page box, info and title
+    void title_stale();                           // the window's title alone
+    void tabs_stale();                            // the tab bar's names and unsaved marks
+    void selection_stale();                       // the selected object is no longer the one shown
+    void mode_wanted(const QString& mode);        // enter a mode of the page ("select", "sign"...)
+    void save_wanted();                           // save the current document as the user would
+    void width_fit_wanted();                      // fit the page's width to the view
     void merge_wanted(const QStringList& paths);  // the files' pages after the last page
 
 protected:

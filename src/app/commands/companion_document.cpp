@@ -26,7 +26,8 @@ std::optional<OpenedPdf> open_companion(DocumentController& controller, QWidget*
                 return pdf;
             }
         } catch (const std::exception& e) {
-            QMessageBox::warning(parent, brand::APP_NAME, "Dosya açılamadı.\n\n" + message_of(e, "Dosya açılamadı: " + path + ":"));
+            QMessageBox::warning(parent, brand::APP_NAME,
+                                 "Dosya açılamadı.\n\n" + message_of(e, "Dosya açılamadı: " + path + ":"));
             return std::nullopt;
         }
         auto password = ask_password(parent, path);

@@ -26,8 +26,8 @@ void CompareCommands::_compare_with(const QString& path) {
     if (!other)
         return;
     // Shown at once, the progress keeps the window on this tab until the result shows.
-    const auto outcome = controller().jobs().run("Karşılaştırılıyor…", differing_pages_job(controller(), *other), {}, {},
-                                                 BackgroundJobs::Show::AtOnce);
+    const auto outcome = controller().jobs().run("Karşılaştırılıyor…", differing_pages_job(controller(), *other), {},
+                                                 {}, BackgroundJobs::Show::AtOnce);
     if (!outcome.ok) {
         QMessageBox::warning(parent(), brand::APP_NAME, "Karşılaştırma yapılamadı.\n\n" + outcome.error);
         return;

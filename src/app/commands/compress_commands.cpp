@@ -22,8 +22,7 @@ void CompressCommands::compress() {
     ShrinkResult result;
     bool replaced = false;
     const auto outcome = controller().jobs().run(
-        "PDF küçültülüyor…", shrink_job(controller(), *level),
-        [&](const BackgroundJobs::Outcome& done) {
+        "PDF küçültülüyor…", shrink_job(controller(), *level), [&](const BackgroundJobs::Outcome& done) {
             if (!done.ok)
                 return;
             result = done.result.value<ShrinkResult>();
@@ -42,7 +41,8 @@ void CompressCommands::compress() {
     // The removed data gets a line of its own in the question; the status bar has one line.
     status(result.removed.isEmpty() ? result.summary : result.summary + " " + result.removed, 8000);
     const QString told = result.removed.isEmpty() ? result.summary : result.summary + "\n" + result.removed;
-    if (controller().tab_index(tab) == controller().doc_index() && confirm(parent(), told + "\n\nŞimdi kaydedilsin mi?"))
+    if (controller().tab_index(tab) == controller().doc_index() &&
+        confirm(parent(), told + "\n\nŞimdi kaydedilsin mi?"))
         emit save_wanted();
 }
 

@@ -35,8 +35,8 @@ void ExportCommands::export_png() {
     if (!require_doc())
         return;
     const int page = controller().view().page_index;
-    const QString path = QFileDialog::getSaveFileName(parent(), "PNG", beside_document(QString("sayfa-%1.png").arg(page + 1)),
-                                                      "PNG (*.png)");
+    const QString path = QFileDialog::getSaveFileName(
+        parent(), "PNG", beside_document(QString("sayfa-%1.png").arg(page + 1)), "PNG (*.png)");
     if (path.isEmpty())
         return;
     {

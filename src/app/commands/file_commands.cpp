@@ -33,8 +33,8 @@ constexpr int kMaxRecent = 8;
 }  // namespace
 
 void FileCommands::open_file() {
-    const QString path = QFileDialog::getOpenFileName(parent(), "PDF aç", QString(),
-                                                      "PDF ve resim (*.pdf *.png *.jpg *.jpeg *.tif *.tiff *.bmp *.webp)");
+    const QString path = QFileDialog::getOpenFileName(
+        parent(), "PDF aç", QString(), "PDF ve resim (*.pdf *.png *.jpg *.jpeg *.tif *.tiff *.bmp *.webp)");
     if (!path.isEmpty())
         open_path(path);
 }
@@ -111,8 +111,8 @@ void FileCommands::_show_new_document() {
 }
 
 void FileCommands::new_from_images() {
-    const QStringList paths = QFileDialog::getOpenFileNames(parent(), "Resimler", QString(),
-                                                            "Resimler (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.webp *.gif)");
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        parent(), "Resimler", QString(), "Resimler (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.webp *.gif)");
     if (!paths.isEmpty())
         _new_from_paths(paths);
 }
@@ -122,7 +122,8 @@ void FileCommands::_new_from_paths(const QStringList& paths) {
     try {
         pdf.emplace(OpenedPdf::from_images(paths));
     } catch (const std::exception& e) {
-        QMessageBox::warning(parent(), brand::APP_NAME, "Resimlerden PDF oluşturulamadı.\n\n" + message_of(e, "Resimlerden PDF oluşturulamadı."));
+        QMessageBox::warning(parent(), brand::APP_NAME,
+                             "Resimlerden PDF oluşturulamadı.\n\n" + message_of(e, "Resimlerden PDF oluşturulamadı."));
         return;
     }
     _open_document(std::move(*pdf), std::nullopt, QString());
@@ -182,7 +183,8 @@ bool FileCommands::_write(const QString& path) {
     try {
         write_document(controller(), path);
     } catch (const std::exception& e) {
-        QMessageBox::warning(parent(), brand::APP_NAME, "Kaydedilemedi.\n\n" + message_of(e, "Kaydedilemedi: " + path + ":"));
+        QMessageBox::warning(parent(), brand::APP_NAME,
+                             "Kaydedilemedi.\n\n" + message_of(e, "Kaydedilemedi: " + path + ":"));
         return false;
     }
     remember(path);

@@ -13,11 +13,11 @@
 #include <cmath>
 #include <utility>
 
+#include "commands/signature_commands.h"
+#include "common/annotation_names.h"
 #include "controller/operations/object_operations.h"
 #include "controller/operations/page_operations.h"
 #include "controller/operations/signature_operations.h"
-#include "commands/signature_commands.h"
-#include "common/annotation_names.h"
 #include "controller/page_queries.h"
 #include "dialogs/input_dialogs.h"
 #include "mode_help.h"
@@ -54,8 +54,8 @@ struct Placement {
 // Minimum placement sizes of the modes that place an object in a dragged rectangle.
 std::optional<Placement> placement_for(const QString& mode) {
     static const QMap<QString, Placement> sizes = {
-        {"rect", {8, 8}},       {"redact", {8, 8}},    {"crop", {12, 12}},  {"add_text", {120, 28}},
-        {"image", {80, 80}},    {"sign", {120, 48}},   {"field", {140, 22}},  {"combo", {140, 22}},
+        {"rect", {8, 8}},    {"redact", {8, 8}},  {"crop", {12, 12}},   {"add_text", {120, 28}},
+        {"image", {80, 80}}, {"sign", {120, 48}}, {"field", {140, 22}}, {"combo", {140, 22}},
     };
     auto it = sizes.find(mode);
     return it == sizes.end() ? std::nullopt : std::optional<Placement>(*it);
@@ -378,7 +378,8 @@ void ModeCommands::apply_form() {
     case ValueControl::choice: {
         // An option by its value; typed text in an editable combo box as it stands.
         const int at = panel.choice.currentIndex();
-        const bool typed = panel.choice.isEditable() && (at < 0 || panel.choice.currentText() != panel.choice.itemText(at));
+        const bool typed =
+            panel.choice.isEditable() && (at < 0 || panel.choice.currentText() != panel.choice.itemText(at));
         set = set_field_text(selected->page, selected->xref,
                              typed ? panel.choice.currentText() : panel.choice.itemData(at).toString());
         break;
@@ -401,8 +402,7 @@ void ModeCommands::apply_form() {
 void ModeCommands::delete_selection() {
     const std::optional<Selection> selected = controller().view().selection;
     if (selected)
-        run_op("Seçim silindi",
-               delete_object(QString::fromStdString(selected->kind), selected->page, selected->xref));
+        run_op("Seçim silindi", delete_object(QString::fromStdString(selected->kind), selected->page, selected->xref));
 }
 
 }  // namespace velumo::app

@@ -181,12 +181,12 @@ void PageCommands::_merge_paths(const QStringList& paths, int position) {
 void PageCommands::extract_index(int index) {
     if (!require_doc())
         return;
-    const QString path =
-        QFileDialog::getSaveFileName(parent(), "Sayfayı ayır", beside_document(QString("sayfa-%1.pdf").arg(index + 1)),
-                                     "PDF (*.pdf)");
+    const QString path = QFileDialog::getSaveFileName(
+        parent(), "Sayfayı ayır", beside_document(QString("sayfa-%1.pdf").arg(index + 1)), "PDF (*.pdf)");
     if (path.isEmpty())
         return;
-    if (barrier(parent(), [&] { write_pages(controller(), {index}, with_pdf_extension(path)); }, kSaveFailed))
+    if (barrier(
+            parent(), [&] { write_pages(controller(), {index}, with_pdf_extension(path)); }, kSaveFailed))
         status("Sayfa ayrı PDF olarak kaydedildi", 4000);
 }
 
@@ -222,7 +222,8 @@ void PageCommands::split_pages() {
         QFileDialog::getSaveFileName(parent(), "Ayıkla", beside_document("sayfalar.pdf"), "PDF (*.pdf)");
     if (path.isEmpty())
         return;
-    if (barrier(parent(), [&] { write_pages(controller(), pages, with_pdf_extension(path)); }, kSaveFailed))
+    if (barrier(
+            parent(), [&] { write_pages(controller(), pages, with_pdf_extension(path)); }, kSaveFailed))
         status("Sayfalar kaydedildi", 4000);
 }
 

@@ -27,13 +27,13 @@ void PrivacyCommands::redact_search() {
         return std::optional(outcome.result.value<std::vector<RedactionHit>>());
     });
     connect(&dialog, &RedactSearchDialog::show_hit, this, guarded([this](const RedactionHit& hit) {
-                TabView& view = controller().view();
-                view.hits.clear();
-                for (const Rect& box : hit.boxes)
-                    view.hits.push_back({hit.page, box});
-                view.hit_index = 0;
-                emit page_wanted(hit.page);
-            }));
+        TabView& view = controller().view();
+        view.hits.clear();
+        for (const Rect& box : hit.boxes)
+            view.hits.push_back({hit.page, box});
+        view.hit_index = 0;
+        emit page_wanted(hit.page);
+    }));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     std::tie(tab.hits, tab.hit_index, tab.query) = search;
     const std::vector<RedactionHit> hits = accepted ? dialog.ticked() : std::vector<RedactionHit>{};

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include "core/brand.h"
 #include "controller/operations/protection_operations.h"
+#include "core/brand.h"
 #include "dialogs/document_dialogs.h"
 #include "dialogs/input_dialogs.h"
 
@@ -17,8 +17,8 @@ const char* const kOwnerForPassword = "Parolayı değiştirmek için belgenin sa
 
 bool ProtectionCommands::unlock_owner(const QString& why) {
     bool ok = false;
-    const QString typed = QInputDialog::getText(parent(), "Sahip parolası", why + "\n\nSahip parolası:", QLineEdit::Password,
-                                                QString(), &ok);
+    const QString typed = QInputDialog::getText(parent(), "Sahip parolası",
+                                                why + "\n\nSahip parolası:", QLineEdit::Password, QString(), &ok);
     if (!ok)
         return false;
     if (!grant_owner(controller(), typed)) {

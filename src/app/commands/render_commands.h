@@ -25,7 +25,8 @@ class ThumbnailList;
 class RenderCommands : public Command {
 public:
     // Lays the pages out in `viewer` as `view` says and draws the thumbnails into `thumbs`.
-    RenderCommands(const CommandContext& context, viewer::Viewer& viewer, ThumbnailList& thumbs, const ViewSettings& view)
+    RenderCommands(const CommandContext& context, viewer::Viewer& viewer, ThumbnailList& thumbs,
+                   const ViewSettings& view)
         : Command(context), viewer_(viewer), thumbs_(thumbs), view_(view) {}
 
     void render_page();

@@ -74,9 +74,7 @@ void SearchCommands::hits_found(const void* owner, const std::vector<SearchHit>&
     refresh_pages_in_view();  // they show the new hits too
 }
 
-void SearchCommands::refresh_pages_in_view() {
-    emit pages_in_view_stale();
-}
+void SearchCommands::refresh_pages_in_view() { emit pages_in_view_stale(); }
 
 void SearchCommands::search_ended(const void* owner, bool complete) {
     TabView* tab = controller().view_of(owner);

@@ -14,8 +14,7 @@ namespace velumo::app {
 namespace {
 
 const QString kFailed = "İmza tamamlanamadı.";
-const QString kShowPlace =
-    "İmzanın görüneceği alanı sayfada sürükleyin; sayfaya tıklarsanız alttaki boş alana konur.";
+const QString kShowPlace = "İmzanın görüneceği alanı sayfada sürükleyin; sayfaya tıklarsanız alttaki boş alana konur.";
 
 // The typed password as UTF-8 in a buffer that is overwritten once signing is done with it; the
 // copies made on the way are overwritten here. Nothing when the user cancels.
@@ -36,16 +35,19 @@ std::shared_ptr<const SecretText> ask_certificate_password(QWidget* parent, cons
 void SignatureCommands::sign_certificate() {
     if (!require_doc())
         return;
-    if (!confirm(parent(), "PFX sertifikasıyla ayrı bir kopya imzalanır. O kopyayı sonra düzenlerseniz imza bozulur. "
-                           "Nitelikli akıllı kart e-imzası bu sürümde yoktur. Devam edilsin mi?"))
+    if (!confirm(parent(),
+                 "PFX sertifikasıyla ayrı bir kopya imzalanır. O kopyayı sonra düzenlerseniz imza bozulur. "
+                 "Nitelikli akıllı kart e-imzası bu sürümde yoktur. Devam edilsin mi?"))
         return;
-    const QString certificate = QFileDialog::getOpenFileName(parent(), "Sertifika", QString(), "Sertifika (*.pfx *.p12)");
+    const QString certificate =
+        QFileDialog::getOpenFileName(parent(), "Sertifika", QString(), "Sertifika (*.pfx *.p12)");
     if (certificate.isEmpty())
         return;
     std::shared_ptr<const SecretText> password = ask_certificate_password(parent(), certificate);
     if (!password)
         return;
-    if (!barrier(parent(), [&] { check_certificate(certificate, *password); }, kFailed))
+    if (!barrier(
+            parent(), [&] { check_certificate(certificate, *password); }, kFailed))
         return;
     emit mode_wanted("sign");
     waiting_ = WaitingCertificate{certificate, std::move(password)};
@@ -77,7 +79,8 @@ bool SignatureCommands::place_certificate(int page, const std::optional<Rect>& b
     const bool done = barrier(
         parent(),
         [&] {
-            const auto outcome = controller().jobs().run("İmzalanıyor…", sign_copy_job(controller(), std::move(request)));
+            const auto outcome =
+                controller().jobs().run("İmzalanıyor…", sign_copy_job(controller(), std::move(request)));
             if (!outcome.ok)
                 throw Failure(outcome.error.toStdString());
         },

@@ -18,7 +18,8 @@ class TabCommands : public Command {
 public:
     // `bar` is the tab bar, `viewer` the view whose scroll position each tab keeps;
     // `confirm_discard` settles the current tab's unsaved changes (true: the caller may go on).
-    TabCommands(const CommandContext& context, QTabBar& bar, viewer::Viewer& viewer, std::function<bool()> confirm_discard)
+    TabCommands(const CommandContext& context, QTabBar& bar, viewer::Viewer& viewer,
+                std::function<bool()> confirm_discard)
         : Command(context), bar_(bar), viewer_(viewer), confirm_discard_(std::move(confirm_discard)) {}
 
     void new_tab();

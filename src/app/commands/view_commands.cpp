@@ -38,7 +38,8 @@ void ViewCommands::set_zoom(double value) {
     controller().view().zoom = std::clamp(value, kMinZoom, kMaxZoom);
     if (controller().has_pages())
         emit redraw_wanted();
-    parts_.zoom_label.setText(QString::number(static_cast<long long>(std::nearbyint(controller().view().zoom * 100))) + "%");
+    parts_.zoom_label.setText(QString::number(static_cast<long long>(std::nearbyint(controller().view().zoom * 100))) +
+                              "%");
 }
 
 void ViewCommands::bump_zoom(int direction) {

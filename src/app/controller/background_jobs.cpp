@@ -105,7 +105,9 @@ BackgroundJobs::Outcome BackgroundJobs::run(const QString& label, Job job, const
         }
         busy.release();
     };
-    connect(thread.get(), &FunctionThread::succeeded, this, [&](const QVariant& result) { arrived({true, result, {}}); });
+    connect(thread.get(), &FunctionThread::succeeded, this, [&](const QVariant& result) {
+        arrived({true, result, {}});
+    });
     connect(thread.get(), &FunctionThread::failed, this, [&](const QString& error) { arrived({false, {}, error}); });
 
     JobProgress progress(label, window_);

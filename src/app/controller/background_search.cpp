@@ -64,30 +64,36 @@ void BackgroundSearch::start(DocumentController& controller, const QString& quer
     std::shared_ptr<mu::Context> context = mu::Context::current().clone();
     // The worker reads the document's own bytes, shared, and posts to this object, which waits
     // for it before it goes.
-    run->worker = std::thread([this, run, context, pdf = controller.session().current_pdf(),
-                               text = query.toStdString(), hold = hold_] {
-        context->make_current();
-        try {
-            const mu::Document doc = mu::Document::open_snapshot(pdf);
-            engine::search_pages(doc, text, [&](int page, std::vector<SearchHit> hits) {
-                if (!hits.empty())
-                    QMetaObject::invokeMethod(this, [this, run, hits = std::move(hits)] {
-                        if (!run->stopped)
-                            emit found(hits);
-                    }, Qt::QueuedConnection);
-                if (hold)
-                    hold(page);
-                return !run->stopped;
-            });
-        } catch (const std::exception&) {
-            // A copy that cannot be read has nothing to find; the search is over all the same.
-        }
-        QMetaObject::invokeMethod(this, [this, run] {
-            if (!run->stopped)
-                end(true);
-        }, Qt::QueuedConnection);
-        run->over = true;
-    });
+    run->worker = std::thread(
+        [this, run, context, pdf = controller.session().current_pdf(), text = query.toStdString(), hold = hold_] {
+            context->make_current();
+            try {
+                const mu::Document doc = mu::Document::open_snapshot(pdf);
+                engine::search_pages(doc, text, [&](int page, std::vector<SearchHit> hits) {
+                    if (!hits.empty())
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, run, hits = std::move(hits)] {
+                                if (!run->stopped)
+                                    emit found(hits);
+                            },
+                            Qt::QueuedConnection);
+                    if (hold)
+                        hold(page);
+                    return !run->stopped;
+                });
+            } catch (const std::exception&) {
+                // A copy that cannot be read has nothing to find; the search is over all the same.
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, run] {
+                    if (!run->stopped)
+                        end(true);
+                },
+                Qt::QueuedConnection);
+            run->over = true;
+        });
     running_ = std::move(run);
 }
 

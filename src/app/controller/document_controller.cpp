@@ -176,14 +176,18 @@ bool DocumentController::require_doc() {
 
 bool DocumentController::run_op(const QString& success, const Operation& operation, bool structural,
                                 SignatureEffect effect) {
-    return change(current(), success, [&] {
-        return effect == SignatureEffect::breaks ? session().mutate_breaking_signatures(operation)
-                                                 : session().mutate(operation);
-    }, structural);
+    return change(
+        current(), success,
+        [&] {
+            return effect == SignatureEffect::breaks ? session().mutate_breaking_signatures(operation)
+                                                     : session().mutate(operation);
+        },
+        structural);
 }
 
 bool DocumentController::run_fill(const QString& success, const Operation& operation) {
-    return change(current(), success, [&] { return session().mutate(operation, Change::fill); }, false);
+    return change(
+        current(), success, [&] { return session().mutate(operation, Change::fill); }, false);
 }
 
 bool DocumentController::replace_document(TabId tab, const QString& success, const QByteArray& data,
@@ -192,10 +196,13 @@ bool DocumentController::replace_document(TabId tab, const QString& success, con
     if (!index)
         return false;
     Session& target = doc_at(*index).session;
-    return change(doc_at(*index), success, [&] {
-        target.replace_bytes(mu::Bytes(data.begin(), data.end()), effect == SignatureEffect::breaks);
-        return std::string();
-    }, true, lead, status_ms);
+    return change(
+        doc_at(*index), success,
+        [&] {
+            target.replace_bytes(mu::Bytes(data.begin(), data.end()), effect == SignatureEffect::breaks);
+            return std::string();
+        },
+        true, lead, status_ms);
 }
 
 bool DocumentController::change(DocState& tab, const QString& success, const std::function<std::string()>& apply,

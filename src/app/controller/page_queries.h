@@ -33,7 +33,7 @@ struct PageObject {
     QStringList options;
     QStringList labels;
     QStringList values;
-    QString on_state;  // a radio button's own option
+    QString on_state;           // a radio button's own option
     bool editable = false;      // a combo box that takes typed text
     bool multi_select = false;  // a list that takes several values
 };

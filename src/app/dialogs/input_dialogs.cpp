@@ -3,7 +3,6 @@
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -32,8 +31,8 @@ int initial_point_size(double size) {
 
 std::optional<QString> ask_password(QWidget* parent, const QString& path) {
     bool ok = false;
-    QString password = QInputDialog::getText(parent, "Parola", "Bu dosya parola istiyor:\n" + path,
-                                             QLineEdit::Password, QString(), &ok);
+    QString password = QInputDialog::getText(parent, "Parola", "Bu dosya parola istiyor:\n" + path, QLineEdit::Password,
+                                             QString(), &ok);
     if (!ok)
         return std::nullopt;
     return password;

@@ -22,8 +22,8 @@ struct TextBoxInput {
 // The typed password (possibly empty) for the file at `path`.
 std::optional<QString> ask_password(QWidget* parent, const QString& path);
 // Text, size and colour of a new text box; nothing for blank text.
-std::optional<TextBoxInput> ask_text(QWidget* parent, const QString& title, const QString& text = {},
-                                     double size = 0, Rgb color = {0, 0, 0});
+std::optional<TextBoxInput> ask_text(QWidget* parent, const QString& title, const QString& text = {}, double size = 0,
+                                     Rgb color = {0, 0, 0});
 // A note's text, trimmed; nothing when blank.
 std::optional<QString> ask_note(QWidget* parent);
 // A form field's name, trimmed; nothing when blank.

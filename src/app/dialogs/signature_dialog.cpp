@@ -28,9 +28,8 @@ constexpr int CANVAS_HEIGHT = 170;
 const char* const TITLE = "İmza";
 
 // Kaushan Script is the one a Linux system gets with the program (it has ğ, ş and İ).
-const char* const HANDWRITING_FAMILIES[] = {"Segoe Script",   "Brush Script MT",    "Snell Roundhand",
-                                            "Savoye LET",     "Apple Chancery",     "Lucida Handwriting",
-                                            "Kaushan Script", "Comic Sans MS"};
+const char* const HANDWRITING_FAMILIES[] = {"Segoe Script",   "Brush Script MT",    "Snell Roundhand", "Savoye LET",
+                                            "Apple Chancery", "Lucida Handwriting", "Kaushan Script",  "Comic Sans MS"};
 
 QPen ink_pen(double width) {
     return QPen(QColor::fromRgba(SIGNATURE_INK), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -178,7 +177,8 @@ SignatureDialog::SignatureDialog(QWidget* parent)
 }
 
 void SignatureDialog::choose_image() {
-    const QString path = QFileDialog::getOpenFileName(this, "İmza resmi", QString(), "Resimler (*.png *.jpg *.jpeg *.webp)");
+    const QString path =
+        QFileDialog::getOpenFileName(this, "İmza resmi", QString(), "Resimler (*.png *.jpg *.jpeg *.webp)");
     if (path.isEmpty())
         return;
     image_path_ = path;
@@ -191,20 +191,20 @@ std::optional<SignatureChoice> SignatureDialog::chosen_signature() {
         return std::nullopt;
     };
     switch (tabs_->currentIndex()) {
-        case 0:
-            if (auto png = canvas_->png_bytes())
-                return SignatureChoice{"bytes", *png};
-            return refuse("Önce bir imza çizin.");
-        case 1: {
-            const QString name = name_->text().trimmed();
-            if (name.isEmpty())
-                return refuse("İmzada görünecek adı yazın.");
-            return SignatureChoice{"bytes", render_signature_text(name)};
-        }
-        default:
-            if (image_path_.isEmpty())
-                return refuse("Bir resim seçin.");
-            return SignatureChoice{"file", QFile::encodeName(image_path_)};
+    case 0:
+        if (auto png = canvas_->png_bytes())
+            return SignatureChoice{"bytes", *png};
+        return refuse("Önce bir imza çizin.");
+    case 1: {
+        const QString name = name_->text().trimmed();
+        if (name.isEmpty())
+            return refuse("İmzada görünecek adı yazın.");
+        return SignatureChoice{"bytes", render_signature_text(name)};
+    }
+    default:
+        if (image_path_.isEmpty())
+            return refuse("Bir resim seçin.");
+        return SignatureChoice{"file", QFile::encodeName(image_path_)};
     }
 }
 

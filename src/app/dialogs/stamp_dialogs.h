@@ -11,7 +11,7 @@ class QWidget;
 namespace velumo::app {
 
 struct WatermarkSettings {
-    QString text;  // trimmed, never empty
+    QString text;       // trimmed, never empty
     double size = 54;   // whole points, 18-120
     double angle = 35;  // whole degrees, -80-80
 };

@@ -61,8 +61,8 @@ bool ask_terms_acceptance(QWidget* parent) {
                 "<p>Tam metin (çevrimdışı kopya aşağıda): %2</p>")
             .arg(brand::APP_NAME, terms_link())));
     layout->addWidget(terms_viewer(), 1);
-    auto* agree = new QCheckBox(
-        QString("Kullanım koşullarını (sürüm %1) okudum ve kabul ediyorum.").arg(brand::TERMS_VERSION));
+    auto* agree =
+        new QCheckBox(QString("Kullanım koşullarını (sürüm %1) okudum ve kabul ediyorum.").arg(brand::TERMS_VERSION));
     layout->addWidget(agree);
 
     auto* buttons = new QDialogButtonBox;

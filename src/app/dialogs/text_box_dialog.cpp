@@ -13,7 +13,11 @@
 namespace velumo::app {
 
 TextBoxDialog::TextBoxDialog(QWidget* parent, const QString& title, const QString& text, double size, Rgb color)
-    : QDialog(parent), text_(new QLineEdit(text)), size_(new QSpinBox), swatch_(new QPushButton("Renk")), color_(color) {
+    : QDialog(parent),
+      text_(new QLineEdit(text)),
+      size_(new QSpinBox),
+      swatch_(new QPushButton("Renk")),
+      color_(color) {
     setWindowTitle(title);
     resize(420, 220);
     size_->setRange(6, 96);

@@ -30,9 +30,8 @@ Affine page_transform(pdf_page* page) {
 }
 
 int page_rotation(pdf_page* page) {
-    const int rotate = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_dict_get_inheritable_int(ctx, page->obj, PDF_NAME(Rotate));
-    });
+    const int rotate = mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable_int(ctx, page->obj, PDF_NAME(Rotate)); });
     // MuPDF shows a /Rotate that is not a multiple of 90 unrotated.
     return rotate % 90 == 0 ? ((rotate % 360) + 360) % 360 : 0;
 }
@@ -92,13 +91,13 @@ void _write_annot_rect(pdf_annot* annot, const Rect& rect) {
     const Point b = to_user.apply({r.x1, r.y1});
     const Rect user = Rect{a.x, a.y, b.x, b.y}.normalized();
     const fz_rect written{two_decimals(user.x0), two_decimals(user.y0), two_decimals(user.x1), two_decimals(user.y1)};
-    mu::call([&](fz_context* ctx) noexcept { pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, annot), PDF_NAME(Rect), written); });
+    mu::call(
+        [&](fz_context* ctx) noexcept { pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, annot), PDF_NAME(Rect), written); });
 }
 
 AppearanceBox appearance_box(pdf_annot* annot, int rotation) {
-    const fz_rect user = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_dict_get_rect(ctx, pdf_annot_obj(ctx, annot), PDF_NAME(Rect));
-    });
+    const fz_rect user = mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_dict_get_rect(ctx, pdf_annot_obj(ctx, annot), PDF_NAME(Rect)); });
     const int turn = ((rotation % 360) + 360) % 360;
     AppearanceBox box{user.x1 - user.x0, user.y1 - user.y0, turn};
     if (turn == 90 || turn == 270)
@@ -121,7 +120,8 @@ void set_own_appearance(pdf_annot* annot, const AppearanceBox& box, std::string_
 mu::ObjHolder font_resources(pdf_document* doc, std::string_view name, pdf_obj* font) {
     const std::string key(name);
     const char* k = key.c_str();
-    auto resources = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, doc, 1); }));
+    auto resources =
+        mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, doc, 1); }));
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* fonts = pdf_dict_put_dict(ctx, resources.get(), PDF_NAME(Font), 1);
         pdf_dict_puts(ctx, fonts, k, font);

@@ -37,7 +37,8 @@ mu::AnnotHolder mark_words(pdf_page* page, const Rect& rect, std::string_view ki
     for (const Rect& box : boxes)
         quads.push_back(fz_quad_from_rect(fz_rect_of(box)));
 
-    auto annot = mu::AnnotHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, type); }));
+    auto annot =
+        mu::AnnotHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, type); }));
     pdf_annot* a = annot.get();
     const int n = static_cast<int>(quads.size());
     const fz_quad* q = quads.data();

@@ -38,10 +38,12 @@ int rebuild_ink(pdf_page* page, pdf_annot* annot, double dx, double dy) {
     std::vector<std::vector<Point>> strokes;
     const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_ink_list_count(ctx, annot); });
     for (int i = 0; i < count; ++i) {
-        const int n = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_ink_list_stroke_count(ctx, annot, i); });
+        const int n =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_annot_ink_list_stroke_count(ctx, annot, i); });
         std::vector<Point>& stroke = strokes.emplace_back();
         for (int k = 0; k < n; ++k) {
-            const fz_point p = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_ink_list_stroke_vertex(ctx, annot, i, k); });
+            const fz_point p =
+                mu::call([&](fz_context* ctx) noexcept { return pdf_annot_ink_list_stroke_vertex(ctx, annot, i, k); });
             stroke.push_back({p.x + dx, p.y + dy});
         }
     }
@@ -71,9 +73,8 @@ void move_points(pdf_annot* annot, Geometry geometry, float dx, float dy) {
         std::vector<fz_quad> quads;
         const int n = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_quad_point_count(ctx, annot); });
         for (int i = 0; i < n; ++i)
-            quads.push_back(mu::call([&](fz_context* ctx) noexcept {
-                return fz_transform_quad(pdf_annot_quad_point(ctx, annot, i), by);
-            }));
+            quads.push_back(mu::call(
+                [&](fz_context* ctx) noexcept { return fz_transform_quad(pdf_annot_quad_point(ctx, annot, i), by); }));
         const fz_quad* q = quads.data();
         mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_quad_points(ctx, annot, n, q); });
     } else if (geometry == Geometry::vertices) {
@@ -100,7 +101,8 @@ void move_rect_entry(pdf_page* page, pdf_annot* annot, double dx, double dy) {
     const float uy = float(d.y - o.y);
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* obj = pdf_annot_obj(ctx, annot);
-        pdf_dict_put_rect(ctx, obj, PDF_NAME(Rect), fz_translate_rect(pdf_dict_get_rect(ctx, obj, PDF_NAME(Rect)), ux, uy));
+        pdf_dict_put_rect(ctx, obj, PDF_NAME(Rect),
+                          fz_translate_rect(pdf_dict_get_rect(ctx, obj, PDF_NAME(Rect)), ux, uy));
     });
 }
 
@@ -129,23 +131,24 @@ int move_annot(pdf_page* page, int xref, double dx, double dy) {
     if (geometry == Geometry::ink)
         return rebuild_ink(page, a, dx, dy);
 
-    const bool text_box = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_type(ctx, a); }) == PDF_ANNOT_FREE_TEXT;
+    const bool text_box =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_annot_type(ctx, a); }) == PDF_ANNOT_FREE_TEXT;
     if (text_box)
         require_font();
     const Rect from = annot_rect(a);
     const Rect to = shift_rect(from, dx, dy, page_bounds(page));
     switch (geometry) {
-        case Geometry::rect:
-            _write_annot_rect(a, to);
-            if (text_box)
-                _redraw_text_box(page, a);
-            break;
-        case Geometry::other:
-            move_rect_entry(page, a, to.x0 - from.x0, to.y0 - from.y0);
-            break;
-        default:
-            move_points(a, geometry, float(to.x0 - from.x0), float(to.y0 - from.y0));
-            break;
+    case Geometry::rect:
+        _write_annot_rect(a, to);
+        if (text_box)
+            _redraw_text_box(page, a);
+        break;
+    case Geometry::other:
+        move_rect_entry(page, a, to.x0 - from.x0, to.y0 - from.y0);
+        break;
+    default:
+        move_points(a, geometry, float(to.x0 - from.x0), float(to.y0 - from.y0));
+        break;
     }
     return xref;
 }

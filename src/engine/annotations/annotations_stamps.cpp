@@ -29,9 +29,8 @@ mu::BufferHolder buffer_of(std::string_view text) {
 // The image as MuPDF embeds it: an upright JPEG keeps its own data, anything else is decoded.
 mu::ImageHolder image_of(const mu::Bytes& data, const images::Picture& picture) {
     return embeddable_image(picture, [&] {
-        return mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-            return fz_new_buffer_from_copied_data(ctx, data.data(), data.size());
-        }));
+        return mu::BufferHolder::adopt(mu::call(
+            [&](fz_context* ctx) noexcept { return fz_new_buffer_from_copied_data(ctx, data.data(), data.size()); }));
     });
 }
 
@@ -42,17 +41,18 @@ std::string drawing_of_image(double w, double h) {
 
 // Appends a page of w x h showing the image over all of it; returns the page's index.
 int append_scratch_page(pdf_document* doc, fz_image* image, double w, double h) {
-    auto image_ref = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, doc, image); }));
-    auto resources = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, doc, 1); }));
+    auto image_ref =
+        mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, doc, image); }));
+    auto resources =
+        mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, doc, 1); }));
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources.get(), PDF_NAME(XObject), 1);
         pdf_dict_puts(ctx, xobjects, IMAGE_NAME, image_ref.get());
     });
     auto contents = buffer_of(drawing_of_image(w, h));
     const fz_rect media{0, 0, float(w), float(h)};
-    auto page = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return pdf_add_page(ctx, doc, media, 0, resources.get(), contents.get());
-    }));
+    auto page = mu::ObjHolder::adopt(mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_add_page(ctx, doc, media, 0, resources.get(), contents.get()); }));
     return mu::call([&](fz_context* ctx) noexcept {
         pdf_insert_page(ctx, doc, -1, page.get());
         return pdf_count_pages(ctx, doc) - 1;
@@ -86,7 +86,8 @@ mu::ObjHolder image_form(pdf_document* doc, pdf_obj* image, double w, double h, 
         pdf_dict_put_rect(ctx, d, PDF_NAME(BBox), bbox);
         if (degrees != 0)
             pdf_dict_put_matrix(ctx, d, PDF_NAME(Matrix), fz_rotate(degrees));
-        pdf_obj* xobjects = pdf_dict_put_dict(ctx, pdf_dict_put_dict(ctx, d, PDF_NAME(Resources), 1), PDF_NAME(XObject), 1);
+        pdf_obj* xobjects =
+            pdf_dict_put_dict(ctx, pdf_dict_put_dict(ctx, d, PDF_NAME(Resources), 1), PDF_NAME(XObject), 1);
         pdf_dict_puts(ctx, xobjects, IMAGE_NAME, image);
     });
     auto contents = buffer_of(drawing_of_image(w, h));

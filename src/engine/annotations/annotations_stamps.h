@@ -17,7 +17,7 @@ namespace velumo::engine {
 
 // Where place_image takes the image from.
 struct ImageSource {
-    std::string kind;     // "file": payload is a path; anything else ("bytes"): payload is the image
+    std::string kind;  // "file": payload is a path; anything else ("bytes"): payload is the image
     std::string payload;
 };
 

@@ -46,7 +46,8 @@ std::optional<double> decimal(std::string_view text) {
 void set_default_appearance(pdf_annot* annot, const std::string& font_name, double size, const Rgb& color) {
     const float rgb[3] = {float(color[0]), float(color[1]), float(color[2])};
     const char* name = font_name.c_str();
-    mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_default_appearance(ctx, annot, name, float(size), 3, rgb); });
+    mu::call(
+        [&](fz_context* ctx) noexcept { pdf_set_annot_default_appearance(ctx, annot, name, float(size), 3, rgb); });
 }
 
 void set_editing_state(pdf_annot* annot, std::string_view text, double size, const Rgb& color) {
@@ -70,9 +71,8 @@ void draw(pdf_page* page, pdf_annot* annot, std::string_view text, double size, 
     const AppearanceFont appearance = appearance_font(page->doc, font);
     set_default_appearance(annot, appearance.name, size, color);
 
-    const int rotation = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_dict_get_int(ctx, pdf_annot_obj(ctx, annot), PDF_NAME(Rotate));
-    });
+    const int rotation = mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_dict_get_int(ctx, pdf_annot_obj(ctx, annot), PDF_NAME(Rotate)); });
     AppearanceBox box = appearance_box(annot, rotation);
     BoxLayout layout = fill_box(font, Rect{0, 0, box.width, box.height}, text, size, Align::left);
     if (layout.height_left < 0) {

@@ -10,14 +10,14 @@ namespace velumo::engine {
 
 struct AnnotInfo {
     int xref = 0;
-    Rect rect;            // page space
-    std::string type;     // the subtype name: FreeText, Highlight, Ink, Stamp...
+    Rect rect;         // page space
+    std::string type;  // the subtype name: FreeText, Highlight, Ink, Stamp...
     std::string contents;
 };
 
 struct WidgetInfo {
     int xref = 0;
-    Rect rect;  // page space
+    Rect rect;          // page space
     std::string name;   // the field's full name; empty when it has none
     std::string value;  // the field's value as text ("Off" or an on-state for a check box)
     bool is_checkbox = false;

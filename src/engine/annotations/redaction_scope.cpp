@@ -25,7 +25,8 @@ public:
 private:
     void spare_all(pdf_page* page, pdf_annot* applied, Spare spare) {
         pdf_obj* own = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_obj(ctx, applied); });
-        pdf_obj* annots = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, page->obj, PDF_NAME(Annots)); });
+        pdf_obj* annots =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, page->obj, PDF_NAME(Annots)); });
         const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, annots); });
         const bool links_and_text = spare == Spare::other_redactions_links_and_text;
         for (int i = 0; i < count; ++i) {

@@ -14,7 +14,7 @@ struct Affine {
     Point apply(Point p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
     // This map followed by next.
     Affine then(const Affine& n) const {
-        return {a * n.a + b * n.c, a * n.b + b * n.d, c * n.a + d * n.c,
+        return {a * n.a + b * n.c, a * n.b + b * n.d,       c * n.a + d * n.c,
                 c * n.b + d * n.d, e * n.a + f * n.c + n.e, e * n.b + f * n.d + n.f};
     }
     Affine inverted() const {

@@ -13,9 +13,9 @@ namespace {
 constexpr char16_t CAPITAL_DOTTED_I = u'\u0130';
 constexpr char16_t DOTLESS_I = u'\u0131';
 
-constexpr std::array<char16_t, 18> TOKEN_EDGES = {u'.', u',', u';', u':', u'!', u'?', u'(', u')', u'[',
-                                                  u']', u'"', u'\'', u'\u00AB', u'\u00BB', u'\u201C', u'\u201D',
-                                                  u'\u2018', u'\u2019'};
+constexpr std::array<char16_t, 18> TOKEN_EDGES = {u'.',      u',',      u';',      u':',      u'!',      u'?',
+                                                  u'(',      u')',      u'[',      u']',      u'"',      u'\'',
+                                                  u'\u00AB', u'\u00BB', u'\u201C', u'\u201D', u'\u2018', u'\u2019'};
 
 icu::UnicodeString from_utf8(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

@@ -79,10 +79,9 @@ std::string compose_spacing_accents(std::string_view text) {
         char32_t base, accent, letter;
     };
     static constexpr Composition kLetters[] = {
-        {U's', 0x00B8, U'ş'}, {U'S', 0x00B8, U'Ş'}, {U'c', 0x00B8, U'ç'}, {U'C', 0x00B8, U'Ç'},
-        {U'g', 0x02D8, U'ğ'}, {U'G', 0x02D8, U'Ğ'}, {U'I', 0x02D9, U'İ'},
-        {U's', 0x0327, U'ş'}, {U'S', 0x0327, U'Ş'}, {U'c', 0x0327, U'ç'}, {U'C', 0x0327, U'Ç'},
-        {U'g', 0x0306, U'ğ'}, {U'G', 0x0306, U'Ğ'}, {U'I', 0x0307, U'İ'},
+        {U's', 0x00B8, U'ş'}, {U'S', 0x00B8, U'Ş'}, {U'c', 0x00B8, U'ç'}, {U'C', 0x00B8, U'Ç'}, {U'g', 0x02D8, U'ğ'},
+        {U'G', 0x02D8, U'Ğ'}, {U'I', 0x02D9, U'İ'}, {U's', 0x0327, U'ş'}, {U'S', 0x0327, U'Ş'}, {U'c', 0x0327, U'ç'},
+        {U'C', 0x0327, U'Ç'}, {U'g', 0x0306, U'ğ'}, {U'G', 0x0306, U'Ğ'}, {U'I', 0x0307, U'İ'},
     };
     // The accents are outside ASCII: most text has nothing to compose.
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))

@@ -10,9 +10,7 @@ namespace velumo::engine {
 
 namespace {
 
-[[noreturn]] void fail(zip_error_t* error) {
-    throw Failure("ZIP arşivi oluşturulamadı.", zip_error_strerror(error));
-}
+[[noreturn]] void fail(zip_error_t* error) { throw Failure("ZIP arşivi oluşturulamadı.", zip_error_strerror(error)); }
 
 struct SourceUnref {
     void operator()(zip_source_t* source) const { zip_source_free(source); }

@@ -77,7 +77,8 @@ PagePixels diff_image(const mu::Document& doc_a, int page_a, const mu::Document&
 
 std::string compare_summary(int left_pages, int right_pages, std::size_t differing) {
     std::string summary = "Açık belge " + std::to_string(left_pages) + " sayfa, diğer belge " +
-                          std::to_string(right_pages) + " sayfa. Görünür fark: " + std::to_string(differing) + " sayfa.";
+                          std::to_string(right_pages) + " sayfa. Görünür fark: " + std::to_string(differing) +
+                          " sayfa.";
     if (left_pages != right_pages)
         summary += " Sayfa sayıları farklı.";
     if (differing == 0)

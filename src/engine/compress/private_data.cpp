@@ -11,8 +11,8 @@ namespace velumo::engine {
 namespace {
 
 std::string stream_text(pdf_obj* stream) {
-    auto buffer = mu::BufferHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
+    auto buffer =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
     fz_buffer* b = buffer.get();
     unsigned char* data = nullptr;
     const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, b, &data); });
@@ -34,8 +34,8 @@ void drop_private_data(mu::Document& doc) {
     pdf_document* d = doc.pdf();
     const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_xref_len(ctx, d); });
     for (int num = 1; num < count; ++num) {
-        auto object = mu::ObjHolder::adopt(
-            mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, d, num, 0); }));
+        auto object =
+            mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, d, num, 0); }));
         pdf_obj* o = object.get();
         const bool metadata = mu::call([&](fz_context* ctx) noexcept {
             return pdf_obj_num_is_stream(ctx, d, num) &&

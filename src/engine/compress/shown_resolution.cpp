@@ -97,8 +97,8 @@ void end_mask(fz_context*, fz_device* dev, fz_function*) { draws_of(dev).end_mas
 
 // Draws the page with its annotations into `draws`. Throws mu::Error.
 void draw_page(const mu::Document& doc, int index, PageDraws& draws) {
-    mu::FzPageHolder page = mu::FzPageHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return fz_load_page(ctx, doc.fz(), index); }));
+    mu::FzPageHolder page =
+        mu::FzPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_load_page(ctx, doc.fz(), index); }));
     auto device = mu::DeviceHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
         auto* dev = reinterpret_cast<DrawsDevice*>(fz_new_device_of_size(ctx, sizeof(DrawsDevice)));
         dev->super.fill_image = fill_image;

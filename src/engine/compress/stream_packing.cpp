@@ -41,8 +41,8 @@ mu::BufferHolder inflated(const mu::BufferHolder& raw) {
     auto memory = mu::StreamHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_open_buffer(ctx, r); }));
     auto flate = mu::StreamHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return fz_open_flated(ctx, memory.get(), 15); }));
-    auto data = mu::BufferHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return fz_read_all(ctx, flate.get(), 0); }));
+    auto data =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_read_all(ctx, flate.get(), 0); }));
     if (!context.take_messages().empty())
         return {};
     return data;
@@ -60,13 +60,12 @@ mu::BufferHolder deflated_best(const mu::BufferHolder& data) {
 }
 
 bool document_claims_pdfa(pdf_document* doc) {
-    pdf_obj* metadata = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Metadata");
-    });
+    pdf_obj* metadata =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Metadata"); });
     if (!mu::call([&](fz_context* ctx) noexcept { return pdf_is_stream(ctx, metadata); }))
         return false;
-    auto packet = mu::BufferHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, metadata); }));
+    auto packet =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, metadata); }));
     fz_buffer* p = packet.get();
     unsigned char* data = nullptr;
     const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, p, &data); });

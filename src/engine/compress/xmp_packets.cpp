@@ -17,14 +17,10 @@ struct Property {
 };
 
 constexpr Property kDropped[] = {
-    {"http://ns.adobe.com/xap/1.0/", "Thumbnails"},
-    {"http://ns.adobe.com/xap/1.0/mm/", "History"},
-    {"http://ns.adobe.com/xap/1.0/mm/", "Manifest"},
-    {"http://ns.adobe.com/xap/1.0/mm/", "Ingredients"},
-    {"http://ns.adobe.com/xap/1.0/mm/", "Pantry"},
-    {"http://ns.adobe.com/photoshop/1.0/", "DocumentAncestors"},
-    {"http://ns.adobe.com/xap/1.0/t/pg/", "SwatchGroups"},
-    {"http://ns.adobe.com/xap/1.0/t/pg/", "PlateNames"},
+    {"http://ns.adobe.com/xap/1.0/", "Thumbnails"},        {"http://ns.adobe.com/xap/1.0/mm/", "History"},
+    {"http://ns.adobe.com/xap/1.0/mm/", "Manifest"},       {"http://ns.adobe.com/xap/1.0/mm/", "Ingredients"},
+    {"http://ns.adobe.com/xap/1.0/mm/", "Pantry"},         {"http://ns.adobe.com/photoshop/1.0/", "DocumentAncestors"},
+    {"http://ns.adobe.com/xap/1.0/t/pg/", "SwatchGroups"}, {"http://ns.adobe.com/xap/1.0/t/pg/", "PlateNames"},
 };
 
 bool dropped(const QXmlStreamReader& reader) {

@@ -4,9 +4,8 @@ namespace velumo::engine {
 
 std::vector<pdf_obj*> appearance_streams(pdf_obj* page) {
     std::vector<pdf_obj*> streams;
-    const int annots = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_array_len(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots)));
-    });
+    const int annots = mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_array_len(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots))); });
     for (int i = 0; i < annots; ++i) {
         for (pdf_obj* kind : {PDF_NAME(N), PDF_NAME(R), PDF_NAME(D)}) {
             pdf_obj* entry = mu::call([&](fz_context* ctx) noexcept {

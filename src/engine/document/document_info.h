@@ -10,9 +10,9 @@
 namespace velumo::engine {
 
 struct PageGeometry {
-    double width = 0;   // displayed size in points: rotation and crop box applied
+    double width = 0;  // displayed size in points: rotation and crop box applied
     double height = 0;
-    int rotation = 0;   // 0, 90, 180 or 270
+    int rotation = 0;  // 0, 90, 180 or 270
 };
 
 std::vector<PageGeometry> page_geometry(const mu::Document& doc);

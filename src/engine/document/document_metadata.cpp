@@ -14,10 +14,14 @@ namespace {
 
 // The information dictionary's keys of the record's entries; the format has none.
 const std::pair<const char*, pdf_obj*> INFO_KEYS[] = {
-    {"title", PDF_NAME(Title)},       {"author", PDF_NAME(Author)},
-    {"subject", PDF_NAME(Subject)},   {"keywords", PDF_NAME(Keywords)},
-    {"creator", PDF_NAME(Creator)},   {"producer", PDF_NAME(Producer)},
-    {"creationDate", PDF_NAME(CreationDate)}, {"modDate", PDF_NAME(ModDate)},
+    {"title", PDF_NAME(Title)},
+    {"author", PDF_NAME(Author)},
+    {"subject", PDF_NAME(Subject)},
+    {"keywords", PDF_NAME(Keywords)},
+    {"creator", PDF_NAME(Creator)},
+    {"producer", PDF_NAME(Producer)},
+    {"creationDate", PDF_NAME(CreationDate)},
+    {"modDate", PDF_NAME(ModDate)},
 };
 
 pdf_obj* info_dict(pdf_document* doc) {

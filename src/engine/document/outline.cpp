@@ -21,9 +21,8 @@ constexpr int kMaxOutlineDepth = 100;
 bool outline_too_deep(pdf_document* d) {
     std::vector<std::pair<pdf_obj*, int>> pending;  // an entry and its level
     std::unordered_set<int> seen;
-    pdf_obj* first = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Outlines/First");
-    });
+    pdf_obj* first = mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Outlines/First"); });
     if (first)
         pending.emplace_back(first, 1);
     while (!pending.empty()) {

@@ -24,7 +24,7 @@ std::vector<OutlineEntry> read_outline(const mu::Document& doc);
 struct OutlineLink {
     int level = 1;
     std::string title;
-    std::string uri;   // MuPDF's link: "#page=3&view=..." inside the document, else an address; may be empty
+    std::string uri;    // MuPDF's link: "#page=3&view=..." inside the document, else an address; may be empty
     bool open = false;  // its children show
 };
 

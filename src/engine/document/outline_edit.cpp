@@ -32,7 +32,8 @@ int count_of(pdf_obj* node) {
 // loops, so what follows may trust the links.
 mu::OutlineIteratorHolder outline_iterator(mu::Document& doc) {
     fz_document* d = doc.fz();
-    return mu::OutlineIteratorHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_new_outline_iterator(ctx, d); }));
+    return mu::OutlineIteratorHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_outline_iterator(ctx, d); }));
 }
 
 // The entry at `index` in document order (depth first), as read_outline counts.
@@ -100,7 +101,8 @@ void add_outline_entry(mu::Document& doc, const std::string& title, int page_num
 void remove_outline_entry(mu::Document& doc, int index) {
     outline_iterator(doc);
     pdf_document* d = doc.pdf();
-    pdf_obj* outlines = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Outlines"); });
+    pdf_obj* outlines =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/Outlines"); });
     pdf_obj* node = index >= 0 && outlines ? entry_at(outlines, index) : nullptr;
     if (!node)
         throw Failure("Yer imi bulunamadı.");

@@ -51,8 +51,8 @@ private:
 std::vector<mu::ObjHolder> page_images(pdf_document* doc, int page_index) {
     pdf_obj* page = mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_page_obj(ctx, doc, page_index); });
     ImageWalk walk;
-    walk.resources(mu::call(
-        [&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)); }));
+    walk.resources(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)); }));
     for (pdf_obj* appearance : appearance_streams(page))
         walk.form(appearance);
     return std::move(walk.images);

@@ -15,8 +15,9 @@ PagePixels pixels_of(fz_pixmap* pix) {
         unsigned char* samples;
     };
     Shape shape = mu::call([&](fz_context* ctx) noexcept {
-        return Shape{fz_pixmap_width(ctx, pix),      fz_pixmap_height(ctx, pix), static_cast<int>(fz_pixmap_stride(ctx, pix)),
-                     fz_pixmap_components(ctx, pix), fz_pixmap_alpha(ctx, pix),  fz_pixmap_samples(ctx, pix)};
+        return Shape{
+            fz_pixmap_width(ctx, pix),      fz_pixmap_height(ctx, pix), static_cast<int>(fz_pixmap_stride(ctx, pix)),
+            fz_pixmap_components(ctx, pix), fz_pixmap_alpha(ctx, pix),  fz_pixmap_samples(ctx, pix)};
     });
     PagePixels pixels{shape.width, shape.height, shape.stride, shape.components, shape.alpha != 0, {}};
     pixels.samples.assign(shape.samples, shape.samples + static_cast<std::size_t>(shape.stride) * shape.height);
@@ -31,13 +32,15 @@ struct Placed {
 
 Placed place(const mu::Document& doc, int page_index, double scale) {
     fz_document* d = doc.fz();
-    auto page = mu::FzPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_load_page(ctx, d, page_index); }));
+    auto page =
+        mu::FzPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_load_page(ctx, d, page_index); }));
     fz_page* p = page.get();
     const float s = static_cast<float>(scale);
     const fz_irect area = mu::call([&](fz_context* ctx) noexcept {
         return fz_round_rect(fz_transform_rect(fz_bound_page(ctx, p), fz_scale(s, s)));
     });
-    const fz_matrix ctm = fz_concat(fz_scale(s, s), fz_translate(static_cast<float>(-area.x0), static_cast<float>(-area.y0)));
+    const fz_matrix ctm =
+        fz_concat(fz_scale(s, s), fz_translate(static_cast<float>(-area.x0), static_cast<float>(-area.y0)));
     return {std::move(page), ctm, area};
 }
 
@@ -74,7 +77,8 @@ void render_page_into(const mu::Document& doc, int page_index, double scale, Pix
     }));
     fz_pixmap* pix = pixmap.get();
     mu::call([&](fz_context* ctx) noexcept { fz_clear_pixmap_with_value(ctx, pix, 0xff); });
-    auto device = mu::DeviceHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_new_draw_device(ctx, fz_identity, pix); }));
+    auto device = mu::DeviceHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_draw_device(ctx, fz_identity, pix); }));
     fz_device* dev = device.get();
     mu::call([&](fz_context* ctx) noexcept {
         fz_run_page(ctx, page, dev, ctm, nullptr);

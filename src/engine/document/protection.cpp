@@ -9,8 +9,8 @@ namespace velumo::engine {
 
 namespace {
 
-constexpr int PRINT = 4, MODIFY = 8, COPY = 16, ANNOTATE = 32, FILL_FORMS = 256, ACCESSIBILITY = 512,
-              ASSEMBLE = 1024, PRINT_HIGH = 2048;
+constexpr int PRINT = 4, MODIFY = 8, COPY = 16, ANNOTATE = 32, FILL_FORMS = 256, ACCESSIBILITY = 512, ASSEMBLE = 1024,
+              PRINT_HIGH = 2048;
 
 struct ProfileCloser {
     void operator()(UStringPrepProfile* profile) const { usprep_close(profile); }
@@ -65,8 +65,8 @@ std::optional<std::string> sasl_prepared(std::string_view utf8) {
         return std::nullopt;
     const UChar* source = input->data();
     const auto source_length = static_cast<int32_t>(input->size());
-    const int32_t length = usprep_prepare(profile.get(), source, source_length, nullptr, 0, USPREP_ALLOW_UNASSIGNED,
-                                          nullptr, &status);
+    const int32_t length =
+        usprep_prepare(profile.get(), source, source_length, nullptr, 0, USPREP_ALLOW_UNASSIGNED, nullptr, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
         return std::nullopt;
     std::u16string output(static_cast<std::size_t>(length), u'\0');

@@ -31,10 +31,10 @@ struct Property {
 };
 
 const Property PROPERTIES[] = {
-    {DC, "title", "dc", Shape::alternative, "Title"},      {DC, "creator", "dc", Shape::sequence, "Author"},
+    {DC, "title", "dc", Shape::alternative, "Title"},         {DC, "creator", "dc", Shape::sequence, "Author"},
     {DC, "description", "dc", Shape::alternative, "Subject"}, {PDF, "Keywords", "pdf", Shape::text, "Keywords"},
-    {PDF, "Producer", "pdf", Shape::text, "Producer"},     {XMP, "CreatorTool", "xmp", Shape::text, "Creator"},
-    {XMP, "ModifyDate", "xmp", Shape::text, "ModDate"},    {XMP, "MetadataDate", "xmp", Shape::text, nullptr},
+    {PDF, "Producer", "pdf", Shape::text, "Producer"},        {XMP, "CreatorTool", "xmp", Shape::text, "Creator"},
+    {XMP, "ModifyDate", "xmp", Shape::text, "ModDate"},       {XMP, "MetadataDate", "xmp", Shape::text, nullptr},
 };
 
 // "D:YYYYMMDDHHmmSS+HH'mm'", any tail left out, as "YYYY-MM-DDTHH:mm:SS+HH:mm".
@@ -95,22 +95,33 @@ public:
             if (open_.empty() && token != QXmlStreamReader::StartElement)
                 continue;
             switch (token) {
-                case QXmlStreamReader::StartElement: start_element(); break;
-                case QXmlStreamReader::EndElement: end_element(); break;
-                case QXmlStreamReader::Characters:
-                    if (reader_.isCDATA())
-                        writer_.writeCDATA(reader_.text().toString());
-                    else
-                        writer_.writeCharacters(reader_.text().toString());
-                    break;
-                case QXmlStreamReader::Comment: writer_.writeComment(reader_.text().toString()); break;
-                case QXmlStreamReader::ProcessingInstruction:
-                    writer_.writeProcessingInstruction(reader_.processingInstructionTarget().toString(),
-                                                       reader_.processingInstructionData().toString());
-                    break;
-                case QXmlStreamReader::DTD: writer_.writeDTD(reader_.text().toString()); break;
-                case QXmlStreamReader::EntityReference: writer_.writeEntityReference(reader_.name().toString()); break;
-                default: break;
+            case QXmlStreamReader::StartElement:
+                start_element();
+                break;
+            case QXmlStreamReader::EndElement:
+                end_element();
+                break;
+            case QXmlStreamReader::Characters:
+                if (reader_.isCDATA())
+                    writer_.writeCDATA(reader_.text().toString());
+                else
+                    writer_.writeCharacters(reader_.text().toString());
+                break;
+            case QXmlStreamReader::Comment:
+                writer_.writeComment(reader_.text().toString());
+                break;
+            case QXmlStreamReader::ProcessingInstruction:
+                writer_.writeProcessingInstruction(reader_.processingInstructionTarget().toString(),
+                                                   reader_.processingInstructionData().toString());
+                break;
+            case QXmlStreamReader::DTD:
+                writer_.writeDTD(reader_.text().toString());
+                break;
+            case QXmlStreamReader::EntityReference:
+                writer_.writeEntityReference(reader_.name().toString());
+                break;
+            default:
+                break;
             }
         }
         if (reader_.hasError())
@@ -270,7 +281,8 @@ void update_xmp(mu::Document& doc, const InfoValues& info) {
     pdf_obj* stream = metadata_stream(d);
     if (!stream)
         return;
-    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
+    auto buffer =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
     struct Storage {
         const char* data;
         std::size_t size;
@@ -285,7 +297,8 @@ void update_xmp(mu::Document& doc, const InfoValues& info) {
     if (rewritten == packet)
         return;
     auto fresh = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(rewritten.data()), rewritten.size());
+        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(rewritten.data()),
+                                              rewritten.size());
     }));
     // Written plain: XMP is meant to be found by programs that do not read PDF.
     mu::call([&](fz_context* ctx) noexcept { pdf_update_stream(ctx, d, stream, fresh.get(), 0); });

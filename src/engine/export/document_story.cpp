@@ -42,9 +42,7 @@ char32_t first_letter(const std::string& text) {
     return 0;
 }
 
-bool ends_sentence(char32_t c) {
-    return c == '.' || c == '!' || c == '?' || c == U'\u2026' || c == ':' || c == ';';
-}
+bool ends_sentence(char32_t c) { return c == '.' || c == '!' || c == '?' || c == U'\u2026' || c == ':' || c == ';'; }
 
 bool heading_like(const ExportParagraph& p, double body) {
     if (p.marker && p.marker->kind == ListKind::bullet)
@@ -180,9 +178,9 @@ std::string _readable(const std::string& text) {
 }
 
 bool _is_caption(const std::string& text) {
-    static constexpr std::array<std::string_view, 14> words = {
-        "Şekil", "Sekil", "Resim", "Grafik", "Görsel", "Fotoğraf", "Harita", "Tablo", "Çizelge",
-        "Figure", "Fig.", "Picture", "Chart", "Table"};
+    static constexpr std::array<std::string_view, 14> words = {"Şekil",    "Sekil",   "Resim", "Grafik",  "Görsel",
+                                                               "Fotoğraf", "Harita",  "Tablo", "Çizelge", "Figure",
+                                                               "Fig.",     "Picture", "Chart", "Table"};
     auto is_number = [](char c) { return (c >= '0' && c <= '9') || c == 'I' || c == 'V' || c == 'X' || c == '.'; };
     for (std::string_view word : words) {
         if (!text.starts_with(word))
@@ -228,8 +226,9 @@ DocumentLook _document_look(const std::vector<PageStory>& pages) {
         if (std::find(look.heading_looks.begin(), look.heading_looks.end(), key) == look.heading_looks.end())
             look.heading_looks.push_back(key);
     });
-    std::sort(look.heading_looks.begin(), look.heading_looks.end(),
-              [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second > b.second; });
+    std::sort(look.heading_looks.begin(), look.heading_looks.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
     return look;
 }
 
@@ -258,8 +257,8 @@ bool _continues(const ExportParagraph& before, const ExportParagraph& after) {
     const char32_t last = last_letter(before.text);
     const char32_t first = first_letter(after.text);
     const std::u32string tail = code_points(before.text);
-    const bool hyphen = (last == '-' || last == U'\u2010' || last == U'\u00AD') && tail.size() >= 2 &&
-                        is_letter(tail[tail.size() - 2]);
+    const bool hyphen =
+        (last == '-' || last == U'\u2010' || last == U'\u00AD') && tail.size() >= 2 && is_letter(tail[tail.size() - 2]);
     if (is_lower_letter(first))
         return hyphen || !ends_sentence(last);
     return before.full_last_line && !ends_sentence(last) && !hyphen;
@@ -307,7 +306,7 @@ bool starts_column(const StoryBlock& before, const ExportParagraph& after, int p
 std::vector<StoryBlock> _document_blocks(std::vector<PageStory>& pages, const DocumentLook& look, bool across_pages) {
     std::vector<StoryBlock> blocks;
     constexpr std::size_t none = static_cast<std::size_t>(-1);
-    std::size_t open = none;  // the last body paragraph, while it may go on
+    std::size_t open = none;          // the last body paragraph, while it may go on
     std::vector<StoryBlock> waiting;  // floats met since it
     auto flush = [&] {
         blocks.insert(blocks.end(), std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()));

@@ -45,12 +45,23 @@ std::string xml_escaped(std::string_view text) {
         if (!allowed_in_xml(c))
             continue;
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: append_utf8(out, c);
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            append_utf8(out, c);
         }
     }
     return out;
@@ -79,14 +90,15 @@ std::string document_end_xml(const PackageParts& parts) {
 }
 
 std::string content_types_xml(const PackageParts& parts) {
-    std::string xml = std::string(XML_DECLARATION) +
-                      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                      "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
-                      "<Default Extension=\"png\" ContentType=\"image/png\"/>" +
-                      override_part("/word/document.xml", "document.main") + override_part("/word/styles.xml", "styles") +
-                      override_part("/word/settings.xml", "settings");
+    std::string xml =
+        std::string(XML_DECLARATION) +
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
+        "<Default Extension=\"png\" ContentType=\"image/png\"/>" +
+        override_part("/word/document.xml", "document.main") + override_part("/word/styles.xml", "styles") +
+        override_part("/word/settings.xml", "settings");
     if (parts.numbering)
         xml += override_part("/word/numbering.xml", "numbering");
     if (parts.header)
@@ -124,7 +136,8 @@ std::string document_relationships_xml(const PackageParts& parts) {
         xml += relationship(FOOTER_RELATIONSHIP, std::string(OFFICE_RELATIONSHIPS) + "/footer", "footer1.xml");
     int id = FIRST_PICTURE_RELATIONSHIP;
     for (const std::string& file : parts.picture_files)
-        xml += relationship("rId" + std::to_string(id++), std::string(OFFICE_RELATIONSHIPS) + "/image", "media/" + file);
+        xml +=
+            relationship("rId" + std::to_string(id++), std::string(OFFICE_RELATIONSHIPS) + "/image", "media/" + file);
     return xml + "</Relationships>";
 }
 
@@ -140,7 +153,8 @@ std::string heading_style(int level, int half_points) {
     const std::string n = std::to_string(level);
     return paragraph_style("Heading" + n, "heading " + n,
                            "<w:pPr><w:keepNext/><w:keepLines/><w:spacing w:before=\"240\" w:after=\"120\"/>"
-                           "<w:outlineLvl w:val=\"" + std::to_string(level - 1) + "\"/></w:pPr>",
+                           "<w:outlineLvl w:val=\"" +
+                               std::to_string(level - 1) + "\"/></w:pPr>",
                            "<w:rPr><w:b/><w:bCs/><w:color w:val=\"2F5496\"/><w:sz w:val=\"" +
                                std::to_string(half_points) + "\"/><w:szCs w:val=\"" + std::to_string(half_points) +
                                "\"/></w:rPr>",
@@ -160,12 +174,13 @@ std::string styles_xml() {
            "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:qFormat/>"
            "</w:style>" +
            heading_style(1, 32) + heading_style(2, 28) + heading_style(3, 24) +
-           paragraph_style("Caption", "caption", "<w:pPr><w:spacing w:after=\"200\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>",
-                           "<w:rPr><w:i/><w:iCs/><w:color w:val=\"44546A\"/><w:sz w:val=\"18\"/><w:szCs w:val=\"18\"/></w:rPr>",
-                           35) +
+           paragraph_style(
+               "Caption", "caption", "<w:pPr><w:spacing w:after=\"200\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>",
+               "<w:rPr><w:i/><w:iCs/><w:color w:val=\"44546A\"/><w:sz w:val=\"18\"/><w:szCs w:val=\"18\"/></w:rPr>",
+               35) +
            paragraph_style("ListParagraph", "List Paragraph",
-                           "<w:pPr><w:spacing w:after=\"60\"/><w:ind w:left=\"720\"/><w:contextualSpacing/></w:pPr>", "",
-                           34) +
+                           "<w:pPr><w:spacing w:after=\"60\"/><w:ind w:left=\"720\"/><w:contextualSpacing/></w:pPr>",
+                           "", 34) +
            "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
            "<w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/><w:unhideWhenUsed/>"
            "</w:style>"
@@ -183,10 +198,14 @@ namespace {
 
 const char* number_format(ListFormat format) {
     switch (format) {
-        case ListFormat::bullet: return "bullet";
-        case ListFormat::decimal: return "decimal";
-        case ListFormat::lower_letter: return "lowerLetter";
-        case ListFormat::upper_letter: return "upperLetter";
+    case ListFormat::bullet:
+        return "bullet";
+    case ListFormat::decimal:
+        return "decimal";
+    case ListFormat::lower_letter:
+        return "lowerLetter";
+    case ListFormat::upper_letter:
+        return "upperLetter";
     }
     return "decimal";
 }
@@ -208,7 +227,8 @@ std::string numbering_xml(const std::vector<NumberingList>& lists) {
     std::string xml = std::string(XML_DECLARATION) + "<w:numbering xmlns:w=\"" + W_NAMESPACE + "\">";
     for (std::size_t i = 0; i < lists.size(); ++i) {
         const NumberingList& list = lists[i];
-        xml += "<w:abstractNum w:abstractNumId=\"" + std::to_string(i) + "\"><w:multiLevelType w:val=\"hybridMultilevel\"/>";
+        xml += "<w:abstractNum w:abstractNumId=\"" + std::to_string(i) +
+               "\"><w:multiLevelType w:val=\"hybridMultilevel\"/>";
         for (int level = 0; level < 3; ++level) {
             const int start = level == 0 && list.format != ListFormat::bullet ? std::max(1, list.start) : 1;
             xml += "<w:lvl w:ilvl=\"" + std::to_string(level) + "\"><w:start w:val=\"" + std::to_string(start) +

@@ -74,22 +74,32 @@ std::string run_xml(const Run& run) {
 
 const char* style_id(Style style) {
     switch (style) {
-        case Style::heading_1: return "Heading1";
-        case Style::heading_2: return "Heading2";
-        case Style::heading_3: return "Heading3";
-        case Style::caption: return "Caption";
-        case Style::list_paragraph: return "ListParagraph";
-        case Style::normal: break;
+    case Style::heading_1:
+        return "Heading1";
+    case Style::heading_2:
+        return "Heading2";
+    case Style::heading_3:
+        return "Heading3";
+    case Style::caption:
+        return "Caption";
+    case Style::list_paragraph:
+        return "ListParagraph";
+    case Style::normal:
+        break;
     }
     return nullptr;
 }
 
 const char* justification(Alignment alignment) {
     switch (alignment) {
-        case Alignment::centre: return "center";
-        case Alignment::right: return "right";
-        case Alignment::justified: return "both";
-        case Alignment::left: break;
+    case Alignment::centre:
+        return "center";
+    case Alignment::right:
+        return "right";
+    case Alignment::justified:
+        return "both";
+    case Alignment::left:
+        break;
     }
     return nullptr;
 }
@@ -153,10 +163,13 @@ void Writer::add_picture(Picture picture, double width_inches, bool with_next) {
              "/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"" + id + "\" name=\"Resim " + id +
              "\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
              "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
-             "<pic:nvPicPr><pic:cNvPr id=\"" + id + "\" name=\"" + media_name(pictures_, pictures_.size() - 1) +
+             "<pic:nvPicPr><pic:cNvPr id=\"" +
+             id + "\" name=\"" + media_name(pictures_, pictures_.size() - 1) +
              "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + relationship +
              "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
-             "<a:ext " + extent + "/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+             "<a:ext " +
+             extent +
+             "/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
              "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
     ends_with_table_ = false;
 }
@@ -230,8 +243,7 @@ mu::Bytes Writer::package() const {
     const std::string package_relationships = package_relationships_xml();
     const std::string core = core_properties_xml();
     const std::string app = app_properties_xml();
-    const std::string document =
-        DOCUMENT_START + body_ + (ends_with_table_ ? "<w:p/>" : "") + document_end_xml(parts);
+    const std::string document = DOCUMENT_START + body_ + (ends_with_table_ ? "<w:p/>" : "") + document_end_xml(parts);
     const std::string document_relationships = document_relationships_xml(parts);
     const std::string styles = styles_xml();
     const std::string settings = settings_xml();

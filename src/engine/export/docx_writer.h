@@ -61,7 +61,7 @@ struct TableCell {
 };
 
 struct Table {
-    std::vector<double> column_widths_pt;     // scaled down to the text width when wider
+    std::vector<double> column_widths_pt;      // scaled down to the text width when wider
     std::vector<std::vector<TableCell>> rows;  // each row as many cells as columns
     bool borders = false;
     bool header_row = false;  // the first row repeats on every page the table runs over

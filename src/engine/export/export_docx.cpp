@@ -64,10 +64,14 @@ docx::Style heading_style(int level) {
 
 docx::ListFormat list_format(ListKind kind) {
     switch (kind) {
-        case ListKind::bullet: return docx::ListFormat::bullet;
-        case ListKind::decimal: return docx::ListFormat::decimal;
-        case ListKind::lower_letter: return docx::ListFormat::lower_letter;
-        case ListKind::upper_letter: return docx::ListFormat::upper_letter;
+    case ListKind::bullet:
+        return docx::ListFormat::bullet;
+    case ListKind::decimal:
+        return docx::ListFormat::decimal;
+    case ListKind::lower_letter:
+        return docx::ListFormat::lower_letter;
+    case ListKind::upper_letter:
+        return docx::ListFormat::upper_letter;
     }
     return docx::ListFormat::bullet;
 }
@@ -232,21 +236,25 @@ void add_paragraph(docx::Writer& writer, Lists& lists, const ExportParagraph& p,
     if (role != Role::list_item)
         lists.end();
     switch (role) {
-        case Role::heading: {
-            format.style = heading_style(_heading_level(p, look));
-            writer.add_paragraph(word_runs(p.runs, 0, true), format);
-            return;
-        }
-        case Role::caption: format.style = docx::Style::caption; break;
-        case Role::list_item: {
-            format.style = docx::Style::list_paragraph;
-            format.list = lists.item(p);
-            format.alignment = p.alignment == docx::Alignment::justified ? p.alignment : docx::Alignment::left;
-            writer.add_paragraph(word_runs(p.runs, p.marker->length), format);
-            return;
-        }
-        case Role::body:
-        case Role::note: format.first_line_indent_pt = p.first_indent; break;
+    case Role::heading: {
+        format.style = heading_style(_heading_level(p, look));
+        writer.add_paragraph(word_runs(p.runs, 0, true), format);
+        return;
+    }
+    case Role::caption:
+        format.style = docx::Style::caption;
+        break;
+    case Role::list_item: {
+        format.style = docx::Style::list_paragraph;
+        format.list = lists.item(p);
+        format.alignment = p.alignment == docx::Alignment::justified ? p.alignment : docx::Alignment::left;
+        writer.add_paragraph(word_runs(p.runs, p.marker->length), format);
+        return;
+    }
+    case Role::body:
+    case Role::note:
+        format.first_line_indent_pt = p.first_indent;
+        break;
     }
     writer.add_paragraph(word_runs(p.runs), format);
 }
@@ -257,9 +265,11 @@ docx::Writer word_document(std::vector<PageStory>& pages) {
     const RunningMargins margins = _take_running_margins(pages);
     const int count = static_cast<int>(pages.size());
     if (margins.header)
-        writer.set_header(margin_runs(*margins.header, count), margin_alignment(*margins.header, pages[margins.header->page].page));
+        writer.set_header(margin_runs(*margins.header, count),
+                          margin_alignment(*margins.header, pages[margins.header->page].page));
     if (margins.footer)
-        writer.set_footer(margin_runs(*margins.footer, count), margin_alignment(*margins.footer, pages[margins.footer->page].page));
+        writer.set_footer(margin_runs(*margins.footer, count),
+                          margin_alignment(*margins.footer, pages[margins.footer->page].page));
 
     Lists lists(writer);
     bool written = false;

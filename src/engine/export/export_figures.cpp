@@ -43,9 +43,7 @@ std::vector<std::pair<Rect, std::size_t>> drawings(std::vector<Rect> paths) {
     return groups;
 }
 
-bool centre_inside(const Rect& r, const Rect& area) {
-    return area.contains({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
-}
+bool centre_inside(const Rect& r, const Rect& area) { return area.contains({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}); }
 
 }  // namespace
 

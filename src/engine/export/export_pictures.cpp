@@ -49,9 +49,8 @@ struct Canvas {
 
 Canvas white_canvas(int w, int h) {
     Canvas canvas;
-    canvas.pixmap = mu::PixmapHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0);
-    }));
+    canvas.pixmap = mu::PixmapHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0); }));
     fz_pixmap* pix = canvas.pixmap.get();
     mu::call([&](fz_context* ctx) noexcept { fz_clear_pixmap_with_value(ctx, pix, 255); });
     canvas.device = mu::DeviceHolder::adopt(
@@ -73,8 +72,7 @@ docx::Picture drawn_png(fz_image* image, const fz_matrix& placement, const fz_re
     const int w = std::max(1, static_cast<int>(std::ceil(width * scale)));
     const int h = std::max(1, static_cast<int>(std::ceil(height * scale)));
     const auto s = static_cast<float>(scale);
-    const fz_matrix to_pixels =
-        fz_concat(fz_concat(placement, fz_translate(-box.x0, -box.y0)), fz_scale(s, s));
+    const fz_matrix to_pixels = fz_concat(fz_concat(placement, fz_translate(-box.x0, -box.y0)), fz_scale(s, s));
     Canvas canvas = white_canvas(w, h);
     fz_pixmap* pix = canvas.pixmap.get();
     fz_device* dev = canvas.device.get();

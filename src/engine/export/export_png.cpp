@@ -59,8 +59,8 @@ void export_png_all(const mu::Document& doc, const std::filesystem::path& folder
     // The workers read the document's own bytes, unsaved changes included.
     bool completed = false;
     try {
-        completed = mu::for_each_page(doc.snapshot(), total, workers > 0 ? workers : std::min(usable_processors(), kMostWorkers),
-                                      job);
+        completed = mu::for_each_page(doc.snapshot(), total,
+                                      workers > 0 ? workers : std::min(usable_processors(), kMostWorkers), job);
     } catch (...) {
         sync_written_folder(folder);  // the pages written stay, on disk
         throw;

@@ -91,12 +91,10 @@ std::pair<std::vector<std::size_t>, std::vector<std::size_t>> edge_rows(const st
     std::vector<std::size_t> top, bottom;
     if (lines.size() < 2)
         return {top, bottom};
-    const auto topmost = std::min_element(lines.begin(), lines.end(), [](const LineRecord& a, const LineRecord& b) {
-        return a.bbox.y0 < b.bbox.y0;
-    });
-    const auto lowest = std::max_element(lines.begin(), lines.end(), [](const LineRecord& a, const LineRecord& b) {
-        return a.bbox.y1 < b.bbox.y1;
-    });
+    const auto topmost = std::min_element(
+        lines.begin(), lines.end(), [](const LineRecord& a, const LineRecord& b) { return a.bbox.y0 < b.bbox.y0; });
+    const auto lowest = std::max_element(
+        lines.begin(), lines.end(), [](const LineRecord& a, const LineRecord& b) { return a.bbox.y1 < b.bbox.y1; });
     const auto top_row = row_at(static_cast<std::size_t>(topmost - lines.begin()));
     const auto bottom_row = row_at(static_cast<std::size_t>(lowest - lines.begin()));
     if (apart(top_row, true))
@@ -108,7 +106,8 @@ std::pair<std::vector<std::size_t>, std::vector<std::size_t>> edge_rows(const st
 
 std::vector<ExportParagraph> row_paragraphs(const std::vector<LineRecord>& lines, std::vector<std::size_t> row,
                                             const PageEdges& edges) {
-    std::sort(row.begin(), row.end(), [&](std::size_t a, std::size_t b) { return lines[a].bbox.x0 < lines[b].bbox.x0; });
+    std::sort(row.begin(), row.end(),
+              [&](std::size_t a, std::size_t b) { return lines[a].bbox.x0 < lines[b].bbox.x0; });
     std::vector<ExportParagraph> parts;
     for (std::size_t i : row)
         parts.push_back(_export_paragraph({&lines[i]}, paragraph_runs({&lines[i]}), edges));
@@ -244,8 +243,8 @@ ExportParagraph _export_paragraph(const std::vector<const LineRecord*>& lines, c
 }
 
 PageStory _page_story(pdf_page* page, bool with_pictures) {
-    const int flags = FZ_STEXT_PRESERVE_WHITESPACE | FZ_STEXT_COLLECT_VECTORS |
-                      (with_pictures ? FZ_STEXT_PRESERVE_IMAGES : 0);
+    const int flags =
+        FZ_STEXT_PRESERVE_WHITESPACE | FZ_STEXT_COLLECT_VECTORS | (with_pictures ? FZ_STEXT_PRESERVE_IMAGES : 0);
     const mu::STextPageHolder text = extract_text_with_letters(page, flags);
     const std::vector<LineRecord> all = page_lines(text.get());
     const TextFrame frame{main_direction(all)};
@@ -322,8 +321,9 @@ PageStory _page_story(pdf_page* page, bool with_pictures) {
         const Rect on_page = frame.to_page(figure);
         StoryImage image;
         image.width = figure.width();
-        image.picture = area_picture(page, fz_make_rect(static_cast<float>(on_page.x0), static_cast<float>(on_page.y0),
-                                                         static_cast<float>(on_page.x1), static_cast<float>(on_page.y1)));
+        image.picture =
+            area_picture(page, fz_make_rect(static_cast<float>(on_page.x0), static_cast<float>(on_page.y0),
+                                            static_cast<float>(on_page.x1), static_cast<float>(on_page.y1)));
         blocks.push_back({figure, std::move(image)});
     }
     for (std::size_t i = 0; i < body.size(); ++i)

@@ -94,9 +94,8 @@ FoundTable table_of(const Cells& cells, std::vector<double> widths, bool ruled) 
         std::vector<ExportParagraph> paragraphs;
         for (std::size_t c = 0; c < columns; ++c) {
             std::vector<const LineRecord*> members = row[c];
-            std::stable_sort(members.begin(), members.end(), [](const LineRecord* a, const LineRecord* b) {
-                return a->origin.y < b->origin.y;
-            });
+            std::stable_sort(members.begin(), members.end(),
+                             [](const LineRecord* a, const LineRecord* b) { return a->origin.y < b->origin.y; });
             if (members.empty()) {
                 paragraphs.emplace_back();
                 continue;
@@ -258,8 +257,8 @@ std::optional<FoundTable> aligned_table(const std::vector<Row>& rows, const std:
     std::vector<double> widths;
     for (std::size_t c = 0; c < columns->size(); ++c) {
         const double from = c == 0 ? (*columns)[c].first : ((*columns)[c - 1].second + (*columns)[c].first) / 2;
-        const double to = c + 1 == columns->size() ? (*columns)[c].second
-                                                   : ((*columns)[c].second + (*columns)[c + 1].first) / 2;
+        const double to =
+            c + 1 == columns->size() ? (*columns)[c].second : ((*columns)[c].second + (*columns)[c + 1].first) / 2;
         widths.push_back(to - from);
     }
     FoundTable found = table_of(grid, std::move(widths), ruled);

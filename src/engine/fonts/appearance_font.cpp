@@ -14,7 +14,8 @@ mu::ObjHolder separate_copy(pdf_document* doc, const ProgramFont& font) {
     mu::Document scratch = mu::Document::create();
     pdf_document* s = scratch.pdf();
     fz_font* f = font.raw();
-    auto original = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_cid_font(ctx, s, f); }));
+    auto original =
+        mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_cid_font(ctx, s, f); }));
     auto copy = mu::ObjHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_graft_object(ctx, doc, original.get()); }));
     mu::call([&](fz_context* ctx) noexcept {

@@ -5,13 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "font_usage.h"
-#include "opentype_subset.h"
 #include "mupdf/error.h"
+#include "opentype_subset.h"
 #include "text_writer.h"
 #include "writing_font.h"
 
@@ -55,7 +54,8 @@ pdf_obj* cidfont_of(pdf_obj* font) {
 // The Type0 font, its CIDFont and the CIDFont's descriptor carry the tagged name.
 void tag_names(pdf_obj* font, const std::string& tag) {
     pdf_obj* cidfont = cidfont_of(font);
-    pdf_obj* descriptor = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, cidfont, PDF_NAME(FontDescriptor)); });
+    pdf_obj* descriptor =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, cidfont, PDF_NAME(FontDescriptor)); });
     tag_name(font, PDF_NAME(BaseFont), tag);
     tag_name(cidfont, PDF_NAME(BaseFont), tag);
     tag_name(descriptor, PDF_NAME(FontName), tag);
@@ -65,7 +65,8 @@ void tag_names(pdf_obj* font, const std::string& tag) {
 void keep_used_widths(pdf_obj* font, const std::vector<int>& cids) {
     pdf_obj* cidfont = cidfont_of(font);
     pdf_obj* widths = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, cidfont, PDF_NAME(W)); });
-    const int length = mu::call([&](fz_context* ctx) noexcept { return pdf_is_array(ctx, widths) ? pdf_array_len(ctx, widths) : -1; });
+    const int length =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_is_array(ctx, widths) ? pdf_array_len(ctx, widths) : -1; });
     if (length < 0)
         return;
     const std::unordered_set<int> used(cids.begin(), cids.end());
@@ -73,10 +74,10 @@ void keep_used_widths(pdf_obj* font, const std::vector<int>& cids) {
     for (int i = 0; i < length;) {
         struct Entry {
             int first;
-            int run;     // an array of widths follows the first CID
-            int last;    // else: the last CID and one width
+            int run;   // an array of widths follows the first CID
+            int last;  // else: the last CID and one width
             float width;
-            int count;   // widths in the run
+            int count;  // widths in the run
         };
         const Entry e = mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* next = pdf_array_get(ctx, widths, i + 1);
@@ -122,7 +123,8 @@ void keep_used_widths(pdf_obj* font, const std::vector<int>& cids) {
 // Cuts one font program to its glyphs in use. Returns whether it was replaced.
 bool cut(pdf_document* doc, const FontFileUse& use) {
     pdf_obj* file = use.file.get();
-    auto whole = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, file); }));
+    auto whole =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, file); }));
     std::vector<int> gids = use.gids;
     if (gids.empty() || gids.front() != 0)
         gids.insert(gids.begin(), 0);  // .notdef stays
@@ -137,7 +139,8 @@ bool cut(pdf_document* doc, const FontFileUse& use) {
         if (!made)
             return false;
         cut = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-            return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(made->data()), made->size());
+            return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(made->data()),
+                                                  made->size());
         }));
     } else {
         cut = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
@@ -157,7 +160,8 @@ bool cut(pdf_document* doc, const FontFileUse& use) {
     if (after == 0 || after >= sizes.before)
         return false;
     // A program FreeType cannot open would draw nothing.
-    mu::FontHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_new_font_from_buffer(ctx, nullptr, data, 0, 0); }));
+    mu::FontHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return fz_new_font_from_buffer(ctx, nullptr, data, 0, 0); }));
 
     const std::string tag = subset_tag(data);
     const bool truetype = !use.cff;
@@ -227,12 +231,16 @@ std::unordered_map<int, int> descriptors_naming(pdf_document* doc) {
 std::vector<pdf_obj*> program_font_copies(pdf_document* doc, const ProgramFont& font) {
     std::vector<pdf_obj*> copies;
     std::unordered_map<int, bool> checked;
-    pdf_obj* form = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/AcroForm"); });
+    pdf_obj* form =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/AcroForm"); });
     pdf_obj* form_fonts = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, form, "DR/Font"); });
-    if (mu::call([&](fz_context* ctx) noexcept { return pdf_to_bool(ctx, pdf_dict_gets(ctx, form, "NeedAppearances")); })) {
+    if (mu::call(
+            [&](fz_context* ctx) noexcept { return pdf_to_bool(ctx, pdf_dict_gets(ctx, form, "NeedAppearances")); })) {
         const int n = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_len(ctx, form_fonts); });
         for (int i = 0; i < n; ++i)
-            checked[mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_dict_get_val(ctx, form_fonts, i)); })] = false;
+            checked[mu::call([&](fz_context* ctx) noexcept {
+                return pdf_to_num(ctx, pdf_dict_get_val(ctx, form_fonts, i));
+            })] = false;
         form_fonts = nullptr;
     }
     auto look_at = [&](pdf_obj* fonts) {
@@ -254,7 +262,8 @@ std::vector<pdf_obj*> program_font_copies(pdf_document* doc, const ProgramFont& 
             return pdf_dict_get_inheritable(ctx, pdf_lookup_page_obj(ctx, doc, p), PDF_NAME(Resources));
         });
         look_at(mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, resources, PDF_NAME(Font)); }));
-        pdf_obj* xobjects = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, resources, PDF_NAME(XObject)); });
+        pdf_obj* xobjects =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, resources, PDF_NAME(XObject)); });
         const int n = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_len(ctx, xobjects); });
         for (int i = 0; i < n; ++i)
             look_at(mu::call([&](fz_context* ctx) noexcept {

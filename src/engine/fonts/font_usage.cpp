@@ -13,7 +13,7 @@ namespace velumo::engine {
 
 namespace {
 
-constexpr int MAX_GLYPH = 65536;  // glyph ids and CIDs are 16-bit
+constexpr int MAX_GLYPH = 65536;        // glyph ids and CIDs are 16-bit
 constexpr std::size_t MAX_DEPTH = 100;  // nested forms, patterns and soft masks followed
 
 // The embedded program of a font dictionary that can be cut down: that of a CIDFont, whose
@@ -197,8 +197,8 @@ public:
             const auto [num, res_num] = mu::call([&](fz_context* ctx) noexcept {
                 return Numbers{pdf_to_num(ctx, stream), pdf_to_num(ctx, res)};
             });
-            const auto key = std::make_tuple(num, res_num ? std::uintptr_t(res_num) : reinterpret_cast<std::uintptr_t>(res),
-                                             current_.file);
+            const auto key = std::make_tuple(
+                num, res_num ? std::uintptr_t(res_num) : reinterpret_cast<std::uintptr_t>(res), current_.file);
             mark.enter = visited_.insert(key).second;
         });
         if (mark.enter) {
@@ -338,7 +338,8 @@ void nested(fz_context* ctx, pdf_processor* proc, pdf_obj* stream, pdf_obj* own_
         return;
     pdf_document* doc = pdf_get_bound_document(ctx, stream);
     try {
-        mu::call_in(ctx, [&](fz_context* c) noexcept { pdf_process_contents(c, proc, doc, res, stream, nullptr, nullptr); });
+        mu::call_in(ctx,
+                    [&](fz_context* c) noexcept { pdf_process_contents(c, proc, doc, res, stream, nullptr, nullptr); });
     } catch (...) {
         analysis.failed = true;
     }
@@ -401,7 +402,8 @@ void read_stream(pdf_document* doc, Analysis& analysis, pdf_processor* proc, pdf
         return;
     analysis.reset();
     try {
-        mu::call([&](fz_context* ctx) noexcept { pdf_process_contents(ctx, proc, doc, res, stream, nullptr, nullptr); });
+        mu::call(
+            [&](fz_context* ctx) noexcept { pdf_process_contents(ctx, proc, doc, res, stream, nullptr, nullptr); });
     } catch (const mu::Error&) {
         analysis.failed = true;
     }

@@ -19,8 +19,8 @@ using Input = std::unique_ptr<hb_subset_input_t, Destroyer<hb_subset_input_t, hb
 
 // The data is borrowed for as long as the face lives: HarfBuzz reads it in place.
 Face face_of(std::string_view data) {
-    Blob blob(hb_blob_create_or_fail(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
-                                     nullptr, nullptr));
+    Blob blob(hb_blob_create_or_fail(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY, nullptr,
+                                     nullptr));
     if (!blob)
         return nullptr;
     return Face(hb_face_create(blob.get(), 0));

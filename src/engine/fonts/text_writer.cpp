@@ -14,7 +14,8 @@ namespace {
 std::string pdf_name(std::string_view name) {
     std::string out = "/";
     for (unsigned char c : name) {
-        const bool regular = c > 0x20 && c < 0x7F && std::string_view("()<>[]{}/%#").find(char(c)) == std::string_view::npos;
+        const bool regular =
+            c > 0x20 && c < 0x7F && std::string_view("()<>[]{}/%#").find(char(c)) == std::string_view::npos;
         if (regular) {
             out += char(c);
         } else {
@@ -192,14 +193,16 @@ void append_page_content(pdf_page* page, std::string_view operators) {
     pdf_document* doc = page->doc;
     auto stream_of = [&](std::string_view text) {
         auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-            return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+            return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(text.data()),
+                                                  text.size());
         }));
         return mu::ObjHolder::adopt(
             mu::call([&](fz_context* ctx) noexcept { return pdf_add_stream(ctx, doc, buffer.get(), nullptr, 0); }));
     };
     auto head = stream_of("q\n");
     auto tail = stream_of("Q\n" + std::string(operators));
-    auto contents = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_array(ctx, doc, 4); }));
+    auto contents =
+        mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_array(ctx, doc, 4); }));
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* old = pdf_dict_get(ctx, page->obj, PDF_NAME(Contents));
         pdf_array_push(ctx, contents.get(), head.get());

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
-#include <vector>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "font_kerning.h"
 #include "mupdf/error.h"
@@ -33,9 +33,8 @@ class DocumentFont final : public WritingFont {
 public:
     DocumentFont(pdf_document* doc, mu::ObjHolder object, pdf_font_desc* desc, int bytes)
         : doc_(doc), object_(std::move(object)), desc_(desc), bytes_(bytes) {
-        name_ = untagged(mu::call([&](fz_context* ctx) noexcept {
-            return pdf_dict_get_name(ctx, object_.get(), PDF_NAME(BaseFont));
-        }));
+        name_ = untagged(mu::call(
+            [&](fz_context* ctx) noexcept { return pdf_dict_get_name(ctx, object_.get(), PDF_NAME(BaseFont)); }));
         read_codes();
     }
     ~DocumentFont() override {
@@ -191,9 +190,8 @@ pdf_obj* earlier_copy(pdf_document* doc, const ProgramFont& font) {
         const int n = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_len(ctx, fonts); });
         for (int k = 0; k < n; ++k) {
             pdf_obj* candidate = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_val(ctx, fonts, k); });
-            const std::string base = untagged(mu::call([&](fz_context* ctx) noexcept {
-                return pdf_dict_get_name(ctx, candidate, PDF_NAME(BaseFont));
-            }));
+            const std::string base = untagged(mu::call(
+                [&](fz_context* ctx) noexcept { return pdf_dict_get_name(ctx, candidate, PDF_NAME(BaseFont)); }));
             if (base == font.name() && (is_marked(candidate) || is_program_font(candidate, font)))
                 return candidate;
         }
@@ -247,10 +245,11 @@ std::string corrected_to_unicode(const std::string& map) {
     }
     if (!wide)
         return {};
-    std::string out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                      "/CIDSystemInfo <</Registry(Adobe)/Ordering(UCS)/Supplement 0>> def\n"
-                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::string out =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo <</Registry(Adobe)/Ordering(UCS)/Supplement 0>> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     for (std::size_t i = 0; i < pairs.size(); i += 100) {
         const std::size_t n = std::min<std::size_t>(100, pairs.size() - i);
         out += std::to_string(n) + " beginbfchar\n";
@@ -378,9 +377,8 @@ std::unique_ptr<WritingFont> file_font(pdf_document* doc, ProgramFont font) {
 }
 
 bool is_embedded_whole(pdf_obj* font_object) {
-    const char* name = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_dict_get_name(ctx, font_object, PDF_NAME(BaseFont));
-    });
+    const char* name =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_name(ctx, font_object, PDF_NAME(BaseFont)); });
     return is_marked(font_object) && !tagged(name ? name : "");
 }
 

@@ -25,7 +25,8 @@ constexpr Rgb BORDER{0.2, 0.25, 0.35};
 
 void check_options(const std::vector<std::string>& options, std::size_t least) {
     if (options.size() < least)
-        throw Failure(least > 1 ? "Seçenek grubu için en az iki seçenek yazın." : "Liste için en az bir seçenek yazın.");
+        throw Failure(least > 1 ? "Seçenek grubu için en az iki seçenek yazın."
+                                : "Liste için en az bir seçenek yazın.");
     std::set<std::string> seen;
     for (const std::string& option : options) {
         if (option.empty())
@@ -89,7 +90,8 @@ mu::AnnotHolder add_radio_group(pdf_page* page, Point point, std::string_view na
     const Rect group = place_rect(page, point, point, width, height);
     pdf_document* doc = page->doc;
     const std::string field_name(name);
-    auto field = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_new_dict(ctx, doc, 6); }));
+    auto field =
+        mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_new_dict(ctx, doc, 6); }));
     pdf_obj* f = field.get();
     mu::call([&](fz_context* ctx) noexcept {
         pdf_dict_put(ctx, f, PDF_NAME(FT), PDF_NAME(Btn));

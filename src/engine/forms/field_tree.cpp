@@ -15,7 +15,8 @@ bool has_name(pdf_obj* node) {
 
 std::vector<pdf_obj*> kids_of(pdf_obj* node) {
     std::vector<pdf_obj*> kids;
-    const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids))); });
+    const int count =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids))); });
     for (int i = 0; i < count; ++i) {
         pdf_obj* kid = mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* k = pdf_array_get(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)), i);
@@ -31,7 +32,8 @@ std::vector<pdf_obj*> kids_of(pdf_obj* node) {
 
 std::vector<pdf_obj*> _widgets_of(pdf_obj* field) {
     const std::vector<pdf_obj*> kids = kids_of(field);
-    const bool has_kids = mu::call([&](fz_context* ctx) noexcept { return pdf_is_array(ctx, pdf_dict_get(ctx, field, PDF_NAME(Kids))); });
+    const bool has_kids =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_is_array(ctx, pdf_dict_get(ctx, field, PDF_NAME(Kids))); });
     if (!has_kids)
         return {field};
     std::vector<pdf_obj*> widgets;
@@ -43,7 +45,8 @@ std::vector<pdf_obj*> _widgets_of(pdf_obj* field) {
 
 std::vector<_FieldNode> _terminal_fields(pdf_document* doc) {
     std::vector<_FieldNode> fields;
-    pdf_obj* top = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/AcroForm/Fields"); });
+    pdf_obj* top = mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/AcroForm/Fields"); });
     std::vector<std::pair<pdf_obj*, int>> todo;  // a node and its depth, the next one last
     const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, top); });
     for (int i = count - 1; i >= 0; --i) {

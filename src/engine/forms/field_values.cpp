@@ -35,9 +35,8 @@ int type_of(pdf_obj* field) {
 }
 
 std::string on_state_of(pdf_obj* widget) {
-    const char* name = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_to_name(ctx, pdf_button_field_on_state(ctx, widget));
-    });
+    const char* name =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_to_name(ctx, pdf_button_field_on_state(ctx, widget)); });
     return name ? name : "";
 }
 
@@ -52,7 +51,8 @@ bool has_appearance(pdf_obj* widget, const std::string& state) {
 // Draws the widgets again for the field's new value, each loaded from its page (the field's
 // other widgets may be on other pages); `loaded` is one of them, loaded already.
 void refresh_widgets(pdf_document* doc, const std::vector<pdf_obj*>& widgets, pdf_annot* loaded = nullptr) {
-    const int own = loaded ? mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_annot_obj(ctx, loaded)); }) : 0;
+    const int own =
+        loaded ? mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_annot_obj(ctx, loaded)); }) : 0;
     if (loaded)
         refresh_widget_appearance(loaded);
     for (pdf_obj* widget : widgets) {
@@ -64,7 +64,8 @@ void refresh_widgets(pdf_document* doc, const std::vector<pdf_obj*>& widgets, pd
         });
         if (page_index < 0)
             continue;
-        auto page = mu::PageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_page(ctx, doc, page_index); }));
+        auto page = mu::PageHolder::adopt(
+            mu::call([&](fz_context* ctx) noexcept { return pdf_load_page(ctx, doc, page_index); }));
         const int xref = mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, widget); });
         if (auto other = widget_by_xref(page.get(), xref))
             refresh_widget_appearance(other.get());
@@ -73,12 +74,11 @@ void refresh_widgets(pdf_document* doc, const std::vector<pdf_obj*>& widgets, pd
 
 // A group's state: every button whose appearance has it shows it, the others show Off. Buttons
 // keep the look their file gave them; one without any is drawn by MuPDF.
-void set_button_state(pdf_document* doc, pdf_obj* field, const std::vector<pdf_obj*>& widgets, const std::string& state) {
+void set_button_state(pdf_document* doc, pdf_obj* field, const std::vector<pdf_obj*>& widgets,
+                      const std::string& state) {
     const char* s = state.c_str();
     std::vector<pdf_obj*> undrawn;
-    mu::call([&](fz_context* ctx) noexcept {
-        pdf_dict_put_drop(ctx, field, PDF_NAME(V), pdf_new_name(ctx, s));
-    });
+    mu::call([&](fz_context* ctx) noexcept { pdf_dict_put_drop(ctx, field, PDF_NAME(V), pdf_new_name(ctx, s)); });
     for (pdf_obj* widget : widgets) {
         const bool shows = state != "Off" && has_appearance(widget, state);
         mu::call([&](fz_context* ctx) noexcept {
@@ -103,10 +103,12 @@ std::string state_for(pdf_obj* field, const std::vector<pdf_obj*>& widgets, pdf_
     for (pdf_obj* widget : widgets)
         if (on_state_of(widget) == value)
             return value;
-    pdf_obj* opt = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, field, PDF_NAME(Opt)); });
+    pdf_obj* opt =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, field, PDF_NAME(Opt)); });
     for (std::size_t k = 0; k < widgets.size(); ++k) {
         const int index = static_cast<int>(k);
-        const char* shown = mu::call([&](fz_context* ctx) noexcept { return pdf_to_text_string(ctx, pdf_array_get(ctx, opt, index)); });
+        const char* shown =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_to_text_string(ctx, pdf_array_get(ctx, opt, index)); });
         if (shown && value == shown)
             return on_state_of(widgets[k]);
     }
@@ -127,9 +129,11 @@ std::vector<Choice> choices_of(pdf_obj* field) {
     std::vector<Choice> choices;
     const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option_count(ctx, field); });
     for (int i = 0; i < count; ++i) {
-        const char* value = mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 1, i); });
+        const char* value =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 1, i); });
         std::string v = value ? value : "";
-        const char* shown = mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 0, i); });
+        const char* shown =
+            mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 0, i); });
         choices.push_back({std::move(v), shown ? shown : ""});
     }
     return choices;
@@ -193,7 +197,8 @@ bool win_ansi(const std::string& text) {
 std::string shown_texts(pdf_obj* field) {
     std::string texts;
     pdf_obj* v = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, field, PDF_NAME(V)); });
-    const int many = mu::call([&](fz_context* ctx) noexcept { return pdf_is_array(ctx, v) ? pdf_array_len(ctx, v) : -1; });
+    const int many =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_is_array(ctx, v) ? pdf_array_len(ctx, v) : -1; });
     for (int i = 0; i < std::max(many, 1); ++i) {
         const char* text = mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* item = many >= 0 ? pdf_array_get(ctx, v, i) : v;
@@ -223,7 +228,8 @@ void use_program_font_for(pdf_document* doc, pdf_obj* field, const std::vector<p
         Look l{};
         pdf_obj* own = pdf_dict_get(ctx, first, PDF_NAME(DA));
         pdf_obj* da = own ? own : pdf_dict_get_inheritable(ctx, field, PDF_NAME(DA));
-        pdf_parse_default_appearance_unmapped(ctx, pdf_to_str_buf(ctx, da), l.font, sizeof l.font, &l.size, &l.n, l.color);
+        pdf_parse_default_appearance_unmapped(ctx, pdf_to_str_buf(ctx, da), l.font, sizeof l.font, &l.size, &l.n,
+                                              l.color);
         return l;
     });
     if (font.name == look.font)
@@ -234,7 +240,8 @@ void use_program_font_for(pdf_document* doc, pdf_obj* field, const std::vector<p
     if (look.n == 1)
         appearance += ' ' + pdf_number(look.color[0]) + " g";
     else if (look.n == 3)
-        appearance += ' ' + pdf_number(look.color[0]) + ' ' + pdf_number(look.color[1]) + ' ' + pdf_number(look.color[2]) + " rg";
+        appearance +=
+            ' ' + pdf_number(look.color[0]) + ' ' + pdf_number(look.color[1]) + ' ' + pdf_number(look.color[2]) + " rg";
     else
         appearance += " 0 g";
     const char* da = appearance.c_str();
@@ -246,10 +253,13 @@ void use_program_font_for(pdf_document* doc, pdf_obj* field, const std::vector<p
     });
 }
 
-std::size_t characters(const std::string& utf8) { return static_cast<std::size_t>(QString::fromStdString(utf8).size()); }
+std::size_t characters(const std::string& utf8) {
+    return static_cast<std::size_t>(QString::fromStdString(utf8).size());
+}
 
 void set_text(pdf_annot* widget, pdf_obj* field, const std::string& text) {
-    const int max = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable_int(ctx, field, PDF_NAME(MaxLen)); });
+    const int max =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable_int(ctx, field, PDF_NAME(MaxLen)); });
     if (max > 0 && characters(text) > static_cast<std::size_t>(max))
         throw Failure("Bu alana en fazla " + std::to_string(max) + " karakter yazılabilir.");
     pdf_document* doc = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_page(ctx, widget)->doc; });
@@ -353,7 +363,8 @@ void set_field_value(mu::Document& doc, const std::string& name, const WidgetVal
     const std::optional<FormField> field = field_named(doc, name);
     if (!field)
         throw Failure("Bu adda form alanı yok: " + name);
-    auto on_page = std::find_if(field->widgets.begin(), field->widgets.end(), [](const FieldWidget& w) { return w.page >= 0; });
+    auto on_page =
+        std::find_if(field->widgets.begin(), field->widgets.end(), [](const FieldWidget& w) { return w.page >= 0; });
     if (on_page == field->widgets.end())
         throw Failure("Form alanı bulunamadı.");
     mu::PageHolder page = doc.load_page(on_page->page);

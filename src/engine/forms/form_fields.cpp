@@ -20,14 +20,22 @@ std::string name_of(pdf_obj* obj) {
 
 std::optional<FieldKind> kind_of(pdf_obj* field) {
     switch (mu::call([&](fz_context* ctx) noexcept { return int(pdf_field_type(ctx, field)); })) {
-        case PDF_WIDGET_TYPE_TEXT: return FieldKind::text;
-        case PDF_WIDGET_TYPE_CHECKBOX: return FieldKind::checkbox;
-        case PDF_WIDGET_TYPE_RADIOBUTTON: return FieldKind::radio;
-        case PDF_WIDGET_TYPE_COMBOBOX: return FieldKind::combo;
-        case PDF_WIDGET_TYPE_LISTBOX: return FieldKind::list;
-        case PDF_WIDGET_TYPE_BUTTON: return FieldKind::button;
-        case PDF_WIDGET_TYPE_SIGNATURE: return FieldKind::signature;
-        default: return std::nullopt;
+    case PDF_WIDGET_TYPE_TEXT:
+        return FieldKind::text;
+    case PDF_WIDGET_TYPE_CHECKBOX:
+        return FieldKind::checkbox;
+    case PDF_WIDGET_TYPE_RADIOBUTTON:
+        return FieldKind::radio;
+    case PDF_WIDGET_TYPE_COMBOBOX:
+        return FieldKind::combo;
+    case PDF_WIDGET_TYPE_LISTBOX:
+        return FieldKind::list;
+    case PDF_WIDGET_TYPE_BUTTON:
+        return FieldKind::button;
+    case PDF_WIDGET_TYPE_SIGNATURE:
+        return FieldKind::signature;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -69,7 +77,10 @@ private:
             transforms_.push_back(page.ctm);
             const int n = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, page.annots); });
             for (int a = 0; a < n; ++a)
-                pages_.emplace(mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_array_get(ctx, page.annots, a)); }), p);
+                pages_.emplace(mu::call([&](fz_context* ctx) noexcept {
+                                   return pdf_to_num(ctx, pdf_array_get(ctx, page.annots, a));
+                               }),
+                               p);
         }
     }
 
@@ -97,15 +108,18 @@ std::vector<std::string> text_values(pdf_obj* value) {
 void read_choices(pdf_obj* field, FormField& record) {
     const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option_count(ctx, field); });
     for (int i = 0; i < count; ++i) {
-        record.options.push_back(copied(mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 1, i); })));
-        record.labels.push_back(copied(mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 0, i); })));
+        record.options.push_back(
+            copied(mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 1, i); })));
+        record.labels.push_back(
+            copied(mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 0, i); })));
     }
 }
 
 // A group's on states in the order of its buttons, each once; /Opt, when the field has it, says
 // what button k shows.
 void read_states(pdf_obj* field, FormField& record) {
-    pdf_obj* opt = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, field, PDF_NAME(Opt)); });
+    pdf_obj* opt =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, field, PDF_NAME(Opt)); });
     const int shown = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, opt); });
     for (std::size_t k = 0; k < record.widgets.size(); ++k) {
         const std::string& state = record.widgets[k].on_state;
@@ -138,10 +152,12 @@ FormField record_of(pdf_obj* field, const std::vector<pdf_obj*>& widgets, FieldK
         w.xref = mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, widget); });
         std::tie(w.page, w.rect) = pages.place(widget);
         if (button)
-            w.on_state = name_of(mu::call([&](fz_context* ctx) noexcept { return pdf_button_field_on_state(ctx, widget); }));
+            w.on_state =
+                name_of(mu::call([&](fz_context* ctx) noexcept { return pdf_button_field_on_state(ctx, widget); }));
         record.widgets.push_back(w);
     }
-    pdf_obj* value = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, field, PDF_NAME(V)); });
+    pdf_obj* value =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, field, PDF_NAME(V)); });
     if (kind == FieldKind::text && mu::call([&](fz_context* ctx) noexcept { return pdf_is_stream(ctx, value); }))
         record.values = {copied(mu::call([&](fz_context* ctx) noexcept { return pdf_field_value(ctx, field); }))};
     else
@@ -163,13 +179,20 @@ FormField record_of(pdf_obj* field, const std::vector<pdf_obj*>& widgets, FieldK
 
 const char* kind_name(FieldKind kind) {
     switch (kind) {
-        case FieldKind::text: return "text";
-        case FieldKind::checkbox: return "checkbox";
-        case FieldKind::radio: return "radio";
-        case FieldKind::combo: return "combo";
-        case FieldKind::list: return "list";
-        case FieldKind::button: return "button";
-        case FieldKind::signature: return "signature";
+    case FieldKind::text:
+        return "text";
+    case FieldKind::checkbox:
+        return "checkbox";
+    case FieldKind::radio:
+        return "radio";
+    case FieldKind::combo:
+        return "combo";
+    case FieldKind::list:
+        return "list";
+    case FieldKind::button:
+        return "button";
+    case FieldKind::signature:
+        return "signature";
     }
     return "text";
 }

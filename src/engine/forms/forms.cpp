@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "detail/field_steps.h"
 #include "engine/annotations/annotation_lookup.h"
 #include "engine/annotations/annotations_common.h"
 #include "engine/annotations/annotations_moves.h"
@@ -14,7 +15,6 @@
 #include "engine/fonts/text_writer.h"
 #include "engine/text/text_extraction.h"
 #include "engine/text/text_geometry.h"
-#include "detail/field_steps.h"
 #include "forms_appearance.h"
 
 namespace velumo::engine {
@@ -139,7 +139,8 @@ std::string unique_field_name(const mu::Document& doc, std::string_view prefix) 
         });
         for (int i = 0; i < count; ++i) {
             char* name = mu::call([&](fz_context* ctx) noexcept {
-                pdf_obj* annot = pdf_array_get(ctx, pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, p), PDF_NAME(Annots)), i);
+                pdf_obj* annot =
+                    pdf_array_get(ctx, pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, d, p), PDF_NAME(Annots)), i);
                 if (!pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Widget)))
                     return static_cast<char*>(nullptr);
                 return pdf_load_field_name(ctx, annot);

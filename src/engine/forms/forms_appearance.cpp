@@ -33,10 +33,14 @@ struct FieldLook {
 
 Rgb rgb_of(int n, const float c[4]) {
     switch (n) {
-        case 1: return {c[0], c[0], c[0]};
-        case 3: return {c[0], c[1], c[2]};
-        case 4: return {1 - std::min(1.0f, c[0] + c[3]), 1 - std::min(1.0f, c[1] + c[3]), 1 - std::min(1.0f, c[2] + c[3])};
-        default: return {0, 0, 0};
+    case 1:
+        return {c[0], c[0], c[0]};
+    case 3:
+        return {c[0], c[1], c[2]};
+    case 4:
+        return {1 - std::min(1.0f, c[0] + c[3]), 1 - std::min(1.0f, c[1] + c[3]), 1 - std::min(1.0f, c[2] + c[3])};
+    default:
+        return {0, 0, 0};
     }
 }
 
@@ -50,7 +54,8 @@ void read_choices(pdf_annot* widget, FieldLook& look) {
     pdf_obj* field = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_obj(ctx, widget); });
     std::vector<std::string> values;
     pdf_obj* v = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, field, PDF_NAME(V)); });
-    const int many = mu::call([&](fz_context* ctx) noexcept { return pdf_is_array(ctx, v) ? pdf_array_len(ctx, v) : -1; });
+    const int many =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_is_array(ctx, v) ? pdf_array_len(ctx, v) : -1; });
     for (int i = 0; i < std::max(many, 1); ++i)
         values.push_back(copied(mu::call([&](fz_context* ctx) noexcept {
             return pdf_to_text_string(ctx, many >= 0 ? pdf_array_get(ctx, v, i) : v);
@@ -58,15 +63,18 @@ void read_choices(pdf_annot* widget, FieldLook& look) {
     const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option_count(ctx, field); });
     look.list = type == PDF_WIDGET_TYPE_LISTBOX;
     for (int i = 0; i < count; ++i) {
-        const std::string value = copied(mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 1, i); }));
-        const std::string shown = copied(mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 0, i); }));
+        const std::string value =
+            copied(mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 1, i); }));
+        const std::string shown =
+            copied(mu::call([&](fz_context* ctx) noexcept { return pdf_choice_field_option(ctx, field, 0, i); }));
         const bool chosen = std::find(values.begin(), values.end(), value) != values.end();
         if (chosen && !look.list)
             look.value = shown;
         look.rows.push_back(shown);
         look.chosen.push_back(chosen);
     }
-    look.top_row = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable_int(ctx, field, PDF_NAME(TI)); });
+    look.top_row =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable_int(ctx, field, PDF_NAME(TI)); });
 }
 
 FieldLook look_of(pdf_annot* widget) {
@@ -112,12 +120,11 @@ FieldLook look_of(pdf_annot* widget) {
     return look;
 }
 
-std::string color_operands(const Rgb& c) {
-    return pdf_number(c[0]) + ' ' + pdf_number(c[1]) + ' ' + pdf_number(c[2]);
-}
+std::string color_operands(const Rgb& c) { return pdf_number(c[0]) + ' ' + pdf_number(c[1]) + ' ' + pdf_number(c[2]); }
 
 std::string one_line(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 
@@ -139,12 +146,13 @@ std::vector<PlacedLine> lay_out(const ProgramFont& font, const FieldLook& look, 
     if (look.list) {
         const double row = (font.ascender() - font.descender()) * size;
         for (std::size_t i = static_cast<std::size_t>(first_row(look, inner, row)); i < look.rows.size(); ++i)
-            lines.push_back({one_line(look.rows[i]), {inner.x0, inner.y0 + row * double(lines.size()) + font.ascender() * size}});
+            lines.push_back(
+                {one_line(look.rows[i]), {inner.x0, inner.y0 + row * double(lines.size()) + font.ascender() * size}});
     } else if (look.multiline) {
         lines = fill_box(font, inner, look.value, size, Align::left).lines;
     } else {
-        const double baseline = inner.y0 + (inner.height() - (font.ascender() - font.descender()) * size) / 2 +
-                                font.ascender() * size;
+        const double baseline =
+            inner.y0 + (inner.height() - (font.ascender() - font.descender()) * size) / 2 + font.ascender() * size;
         lines.push_back({one_line(look.value), {inner.x0, baseline}});
     }
     for (PlacedLine& line : lines) {
@@ -204,7 +212,8 @@ void draw_text_field(pdf_page* page, pdf_annot* widget) {
            pdf_number(std::max(0.0, h - 2 * b)) + " re W n\n";
     if (look.list)
         ops += chosen_rows(font, look, inner, size, h);
-    ops += text_operators(font, appearance.name, lay_out(font, look, inner, size), {size, look.color}, Affine::flip_y(h));
+    ops +=
+        text_operators(font, appearance.name, lay_out(font, look, inner, size), {size, look.color}, Affine::flip_y(h));
     ops += "Q\nEMC\n";
 
     auto resources = font_resources(page->doc, appearance.name, appearance.font.get());

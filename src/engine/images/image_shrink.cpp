@@ -37,20 +37,21 @@ Facts facts_of(pdf_obj* image) {
     return mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* filter = pdf_dict_get(ctx, image, PDF_NAME(Filter));
         pdf_obj* smask = pdf_dict_get(ctx, image, PDF_NAME(SMask));
-        return Facts{pdf_is_stream(ctx, image) &&
-                         pdf_name_eq(ctx, pdf_dict_get(ctx, image, PDF_NAME(Subtype)), PDF_NAME(Image)),
-                     pdf_dict_get_bool(ctx, image, PDF_NAME(ImageMask)),
-                     pdf_dict_get_int(ctx, image, PDF_NAME(BitsPerComponent)),
-                     has_filter(ctx, filter, PDF_NAME(JBIG2Decode)) || has_filter(ctx, filter, PDF_NAME(CCITTFaxDecode)),
-                     has_filter(ctx, filter, PDF_NAME(JPXDecode)),
-                     pdf_is_array(ctx, pdf_dict_get(ctx, image, PDF_NAME(Mask))),
-                     pdf_is_stream(ctx, smask) ? pdf_to_num(ctx, smask) : 0};
+        return Facts{
+            pdf_is_stream(ctx, image) && pdf_name_eq(ctx, pdf_dict_get(ctx, image, PDF_NAME(Subtype)), PDF_NAME(Image)),
+            pdf_dict_get_bool(ctx, image, PDF_NAME(ImageMask)),
+            pdf_dict_get_int(ctx, image, PDF_NAME(BitsPerComponent)),
+            has_filter(ctx, filter, PDF_NAME(JBIG2Decode)) || has_filter(ctx, filter, PDF_NAME(CCITTFaxDecode)),
+            has_filter(ctx, filter, PDF_NAME(JPXDecode)),
+            pdf_is_array(ctx, pdf_dict_get(ctx, image, PDF_NAME(Mask))),
+            pdf_is_stream(ctx, smask) ? pdf_to_num(ctx, smask) : 0};
     });
 }
 
 // The bytes the stream holds in the file now (its encoded data).
 std::size_t stored_size(pdf_obj* stream) {
-    auto raw = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream(ctx, stream); }));
+    auto raw =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream(ctx, stream); }));
     fz_buffer* b = raw.get();
     return mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, b, nullptr); });
 }
@@ -123,8 +124,8 @@ Pixels decode(fz_image* image, Size full, Size to) {
     };
     fz_pixmap* pix = device.get();
     const Layout l = mu::call([&](fz_context* ctx) noexcept {
-        return Layout{fz_pixmap_width(ctx, pix),  fz_pixmap_height(ctx, pix), fz_pixmap_components(ctx, pix),
-                      fz_pixmap_alpha(ctx, pix),  fz_pixmap_stride(ctx, pix), fz_pixmap_samples(ctx, pix)};
+        return Layout{fz_pixmap_width(ctx, pix), fz_pixmap_height(ctx, pix), fz_pixmap_components(ctx, pix),
+                      fz_pixmap_alpha(ctx, pix), fz_pixmap_stride(ctx, pix), fz_pixmap_samples(ctx, pix)};
     });
     const int colours = gray ? 1 : 3;
     if (l.n != colours + (l.alpha ? 1 : 0) || l.w <= 0 || l.h <= 0)
@@ -155,8 +156,8 @@ std::vector<unsigned char> jpeg_at(const images::Picture& picture, Size to, int 
 }
 
 mu::BufferHolder buffer_of(const std::vector<unsigned char>& data) {
-    return mu::BufferHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return fz_new_buffer_from_copied_data(ctx, data.data(), data.size()); }));
+    return mu::BufferHolder::adopt(mu::call(
+        [&](fz_context* ctx) noexcept { return fz_new_buffer_from_copied_data(ctx, data.data(), data.size()); }));
 }
 
 // A gray picture's samples at the given size, deflated: the data of a soft mask.
@@ -196,13 +197,15 @@ void rewrite_image(fz_context* ctx, pdf_document* doc, pdf_obj* image, fz_buffer
 }  // namespace
 
 std::optional<std::size_t> ImageShrinker::shrink(int num, std::optional<double> shown_ppi) {
-    auto image_ref = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc_, num, 0); }));
+    auto image_ref =
+        mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, doc_, num, 0); }));
     pdf_obj* object = image_ref.get();
     const Facts facts = facts_of(object);
     if (!facts.is_image || facts.stencil || facts.bits == 1 || facts.bilevel_codec)
         return std::nullopt;
 
-    auto image = mu::ImageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_image(ctx, doc_, object); }));
+    auto image =
+        mu::ImageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_image(ctx, doc_, object); }));
     struct Kind {
         int w, h, has_colorspace, gray, colours, color_key;
     };
@@ -210,8 +213,12 @@ std::optional<std::size_t> ImageShrinker::shrink(int num, std::optional<double> 
     const Kind kind = mu::call([&](fz_context* ctx) noexcept {
         fz_colorspace* cs = img->colorspace;
         fz_colorspace* base = cs && fz_colorspace_is_indexed(ctx, cs) ? fz_base_colorspace(ctx, cs) : cs;
-        return Kind{img->w, img->h, cs != nullptr, base && fz_colorspace_is_gray(ctx, base),
-                    base ? fz_colorspace_n(ctx, base) : 0, int(img->use_colorkey)};
+        return Kind{img->w,
+                    img->h,
+                    cs != nullptr,
+                    base && fz_colorspace_is_gray(ctx, base),
+                    base ? fz_colorspace_n(ctx, base) : 0,
+                    int(img->use_colorkey)};
     });
     if (!kind.has_colorspace || kind.w <= 0 || kind.h <= 0)
         return std::nullopt;
@@ -246,15 +253,15 @@ std::optional<std::size_t> ImageShrinker::shrink(int num, std::optional<double> 
 
     // A soft mask of the image's own size follows it; another one is scaled as much, within the
     // longest edge.
-    auto smask_ref = mu::ObjHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return facts.smask ? pdf_new_indirect(ctx, doc_, facts.smask, 0) : nullptr; }));
+    auto smask_ref = mu::ObjHolder::adopt(mu::call(
+        [&](fz_context* ctx) noexcept { return facts.smask ? pdf_new_indirect(ctx, doc_, facts.smask, 0) : nullptr; }));
     mu::BufferHolder scaled_mask;
     std::size_t old_mask_stored = 0;
     Size mask_to{};
     if (facts.smask && !masks_done_.count(facts.smask)) {
         pdf_obj* smask = smask_ref.get();
-        auto mask_image =
-            mu::ImageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_image(ctx, doc_, smask); }));
+        auto mask_image = mu::ImageHolder::adopt(
+            mu::call([&](fz_context* ctx) noexcept { return pdf_load_image(ctx, doc_, smask); }));
         fz_image* m = mask_image.get();
         const Size mask_size = mu::call([&](fz_context*) noexcept { return Size{m->w, m->h}; });
         const double scale = std::min(1.0, double(to.w) / full.w);
@@ -265,9 +272,8 @@ std::optional<std::size_t> ImageShrinker::shrink(int num, std::optional<double> 
                 throw Failure("Resim maskesi çözülemedi.");
             scaled_mask = deflated_at(mask.colour, mask_to);
             old_mask_stored = stored_size(smask);
-            const bool matte = mu::call([&](fz_context* ctx) noexcept {
-                return pdf_dict_get(ctx, smask, PDF_NAME(Matte)) != nullptr;
-            });
+            const bool matte = mu::call(
+                [&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, smask, PDF_NAME(Matte)) != nullptr; });
             // Premultiplied colours need the mask at the image's size; otherwise it only has to shrink.
             if (!matte && length_of(scaled_mask) >= old_mask_stored)
                 scaled_mask.reset();

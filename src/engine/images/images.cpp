@@ -124,9 +124,9 @@ std::pair<vips::VImage, bool> upright(const vips::VImage& image) {
 void start_without_optional_loaders() {
     Dl_info library{};
     ::dladdr(reinterpret_cast<void*>(&vips_init), &library);
-    const std::filesystem::path modules = std::filesystem::path(library.dli_fname ? library.dli_fname : "").parent_path() /
-                                          ("vips-modules-" + std::to_string(VIPS_MAJOR_VERSION) + "." +
-                                           std::to_string(VIPS_MINOR_VERSION));
+    const std::filesystem::path modules =
+        std::filesystem::path(library.dli_fname ? library.dli_fname : "").parent_path() /
+        ("vips-modules-" + std::to_string(VIPS_MAJOR_VERSION) + "." + std::to_string(VIPS_MINOR_VERSION));
     const char* home = g_getenv("VIPSHOME");
     const std::string kept = home ? home : "";
     g_setenv("VIPSHOME", "/nonexistent", TRUE);
@@ -140,8 +140,9 @@ void start_without_optional_loaders() {
     // Without it BMP files are refused as of an unknown kind, which is what the program then says.
     if (GModule* magick = g_module_open((modules / "vips-magick.so").c_str(), G_MODULE_BIND_LAZY))
         g_module_make_resident(magick);
-    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
-                                                          G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),
+    g_log_set_handler("VIPS",
+                      static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                                  G_LOG_LEVEL_INFO),
                       keep_warning, nullptr);
     // libvips 8.14 caches loads by file name and would hand back the old pixels of a file that
     // was changed since; the program reads each file once per command anyway.
@@ -207,7 +208,8 @@ Picture Picture::from_samples(const unsigned char* samples, int width, int heigh
     const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(bands);
     auto pixels = std::make_shared<std::vector<unsigned char>>(row * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        std::copy_n(samples + static_cast<std::size_t>(y) * stride, row, pixels->data() + static_cast<std::size_t>(y) * row);
+        std::copy_n(samples + static_cast<std::size_t>(y) * stride, row,
+                    pixels->data() + static_cast<std::size_t>(y) * row);
     try {
         vips::VImage image =
             vips::VImage::new_from_memory(pixels->data(), pixels->size(), width, height, bands, VIPS_FORMAT_UCHAR);
@@ -259,9 +261,9 @@ Picture Picture::alpha() const {
 Picture Picture::resized(int width, int height) const {
     const vips::VImage& in = impl_->image;
     try {
-        vips::VImage out = in.resize(double(width) / in.width(), vips::VImage::option()
-                                                                   ->set("vscale", double(height) / in.height())
-                                                                   ->set("kernel", VIPS_KERNEL_LANCZOS3));
+        vips::VImage out = in.resize(
+            double(width) / in.width(),
+            vips::VImage::option()->set("vscale", double(height) / in.height())->set("kernel", VIPS_KERNEL_LANCZOS3));
         if (out.width() != width || out.height() != height)
             throw Failure("Resim ölçeklenemedi.");
         return Picture(std::make_unique<Impl>(Impl{out, impl_->format, impl_->source}));
@@ -285,13 +287,13 @@ std::vector<unsigned char> Picture::jpeg(int quality) const {
 
 void Picture::write_samples(unsigned char* target, std::size_t size) const {
     const vips::VImage& image = impl_->image;
-    if (image.format() != VIPS_FORMAT_UCHAR ||
-        size != static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) *
-                    static_cast<std::size_t>(image.bands()))
+    if (image.format() != VIPS_FORMAT_UCHAR || size != static_cast<std::size_t>(image.width()) *
+                                                           static_cast<std::size_t>(image.height()) *
+                                                           static_cast<std::size_t>(image.bands()))
         throw std::invalid_argument("write_samples: target does not fit the picture");
     try {
-        vips::VImage sink = vips::VImage::new_from_memory(target, size, image.width(), image.height(),
-                                                          image.bands(), VIPS_FORMAT_UCHAR);
+        vips::VImage sink = vips::VImage::new_from_memory(target, size, image.width(), image.height(), image.bands(),
+                                                          VIPS_FORMAT_UCHAR);
         image.write(sink);
     } catch (const vips::VError&) {
         throw library_failure();
@@ -302,7 +304,8 @@ namespace {
 
 vips::VImage image_over(const std::vector<unsigned char>& samples, int width, int height, int bands) {
     start_library();
-    if (samples.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bands))
+    if (samples.size() !=
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bands))
         throw std::invalid_argument("image_over: samples do not fit the size");
     // libvips only reads from the memory; the image does not outlive the call that made it.
     return vips::VImage::new_from_memory(const_cast<unsigned char*>(samples.data()), samples.size(), width, height,
@@ -322,7 +325,8 @@ std::vector<unsigned char> resize_lanczos(const std::vector<unsigned char>& samp
         if (resized.width() != to_width || resized.height() != to_height)
             resized = resized.embed(0, 0, to_width, to_height, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
         std::vector<unsigned char> out(static_cast<std::size_t>(to_width) * to_height * bands);
-        vips::VImage sink = vips::VImage::new_from_memory(out.data(), out.size(), to_width, to_height, bands, VIPS_FORMAT_UCHAR);
+        vips::VImage sink =
+            vips::VImage::new_from_memory(out.data(), out.size(), to_width, to_height, bands, VIPS_FORMAT_UCHAR);
         resized.cast(VIPS_FORMAT_UCHAR).write(sink);
         return out;
     } catch (const vips::VError&) {

@@ -15,7 +15,8 @@ mu::ImageHolder image_from_samples(const images::Picture& picture, const mu::Ima
     }));
     fz_pixmap* pix = pixmap.get();
     unsigned char* samples = mu::call([&](fz_context* ctx) noexcept { return fz_pixmap_samples(ctx, pix); });
-    picture.write_samples(samples, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(n));
+    picture.write_samples(samples,
+                          static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(n));
     return mu::ImageHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return fz_new_image_from_pixmap(ctx, pix, mask.get()); }));
 }
@@ -42,9 +43,8 @@ mu::ImageHolder embeddable_image(const images::Picture& picture, const std::func
     if (picture.stored_upright())
         return compressed_image(file_data().get());
     const std::vector<unsigned char> upright = picture.to_8bit().colour().jpeg(95);
-    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_buffer_from_copied_data(ctx, upright.data(), upright.size());
-    }));
+    auto buffer = mu::BufferHolder::adopt(mu::call(
+        [&](fz_context* ctx) noexcept { return fz_new_buffer_from_copied_data(ctx, upright.data(), upright.size()); }));
     return compressed_image(buffer.get());
 }
 

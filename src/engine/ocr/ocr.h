@@ -15,8 +15,8 @@ using OcrProgress = std::function<void(int done, int total)>;
 
 struct OcrResult {
     mu::Bytes pdf;
-    int recognised = 0;            // pages that got a text layer
-    std::vector<int> unreadable;   // pages (from 0) left as they were, their pictures not readable
+    int recognised = 0;           // pages that got a text layer
+    std::vector<int> unreadable;  // pages (from 0) left as they were, their pictures not readable
 };
 
 // The PDF `raw` with its pages recognised in the engine's language code ("tur+eng", "tur",

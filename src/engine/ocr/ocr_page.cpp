@@ -79,8 +79,8 @@ std::string content_of(pdf_obj* contents) {
     for (pdf_obj* stream : streams) {
         if (!mu::call([&](fz_context* ctx) noexcept { return pdf_is_stream(ctx, stream); }))
             continue;
-        auto buffer = mu::BufferHolder::adopt(
-            mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
+        auto buffer =
+            mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, stream); }));
         unsigned char* data = nullptr;
         const std::size_t size =
             mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
@@ -115,11 +115,15 @@ TextLayer text_layer_form(pdf_document* doc, const PageFrame& frame, const mu::B
     if (layer_width <= 0 || layer_height <= 0)
         throw Failure("Sayfa " + std::to_string(index + 1) + " tanınamadı.");
     // The layer's page, y up, stretched over the displayed page.
-    const Affine layer_to_display{frame.width / layer_width, 0, 0, -frame.height / layer_height,
-                                  -lp.box.x0 * frame.width / layer_width, lp.box.y1 * frame.height / layer_height};
+    const Affine layer_to_display{frame.width / layer_width,
+                                  0,
+                                  0,
+                                  -frame.height / layer_height,
+                                  -lp.box.x0 * frame.width / layer_width,
+                                  lp.box.y1 * frame.height / layer_height};
 
-    auto map = mu::GraftMapHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return pdf_new_graft_map(ctx, doc); }));
+    auto map =
+        mu::GraftMapHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_graft_map(ctx, doc); }));
     auto dict = ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* d = pdf_new_dict(ctx, doc, 5);
         pdf_dict_put(ctx, d, PDF_NAME(Type), PDF_NAME(XObject));

@@ -67,8 +67,8 @@ bool decodes_cleanly(pdf_document* doc, pdf_obj* ref) {
     mu::call([&](fz_context* ctx) noexcept { pdf_purge_object_from_store(ctx, doc, pdf_to_num(ctx, ref)); });
     mu::Context& context = mu::Context::current();
     try {
-        auto image = mu::ImageHolder::adopt(
-            mu::call([&](fz_context* ctx) noexcept { return pdf_load_image(ctx, doc, ref); }));
+        auto image =
+            mu::ImageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_image(ctx, doc, ref); }));
         fz_image* img = image.get();
         if (1LL * img->w * img->h > images::kMaxPixels)
             return true;

@@ -54,7 +54,8 @@ std::set<int> annotations_on_pages(pdf_document* doc) {
         });
         const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, annots); });
         for (int a = 0; a < count; ++a)
-            numbers.insert(mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_array_get(ctx, annots, a)); }));
+            numbers.insert(
+                mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_array_get(ctx, annots, a)); }));
     }
     numbers.erase(0);
     return numbers;

@@ -33,8 +33,8 @@ void append_image_page(mu::Document& doc, const std::string& path, const images:
         return mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_read_file(ctx, name); }));
     });
     pdf_document* d = doc.pdf();
-    auto image_ref = mu::ObjHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, d, image.get()); }));
+    auto image_ref =
+        mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_image(ctx, d, image.get()); }));
     auto resources = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, d, 1); }));
     auto contents = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 64); }));
     mu::call([&](fz_context* ctx) noexcept {

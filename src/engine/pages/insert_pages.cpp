@@ -16,7 +16,8 @@ namespace {
 using mu::ObjHolder;
 
 pdf_obj* form_of(pdf_document* doc) {
-    return mu::call([&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/AcroForm"); });
+    return mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/AcroForm"); });
 }
 
 // The target's form, made when it has none.
@@ -42,7 +43,8 @@ void give_unique_name(pdf_obj* field, pdf_obj* fields) {
     auto taken = [&](const std::string& candidate) {
         const int n = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, fields); });
         for (int i = 0; i < n; ++i)
-            if (field_name(mu::call([&](fz_context* ctx) noexcept { return pdf_array_get(ctx, fields, i); })) == candidate)
+            if (field_name(mu::call([&](fz_context* ctx) noexcept { return pdf_array_get(ctx, fields, i); })) ==
+                candidate)
                 return true;
         return false;
     };
@@ -63,7 +65,8 @@ void merge_form(pdf_document* dst, pdf_document* src, pdf_graft_map* map) {
         return;
     // The fields are copies already, made through their widgets; the map hands those back.
     auto merged = ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_array(ctx, dst, 8); }));
-    pdf_obj* source_fields = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, source_form, PDF_NAME(Fields)); });
+    pdf_obj* source_fields =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, source_form, PDF_NAME(Fields)); });
     const int source_count = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, source_fields); });
     for (int i = 0; i < source_count; ++i) {
         auto copy = ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
@@ -96,7 +99,8 @@ void merge_form(pdf_document* dst, pdf_document* src, pdf_graft_map* map) {
             if (!fonts)
                 fonts = pdf_dict_put_dict(ctx, resources, PDF_NAME(Font), n);
             if (!pdf_dict_get(ctx, fonts, key))
-                pdf_dict_put_drop(ctx, fonts, key, pdf_graft_mapped_object(ctx, map, pdf_dict_get_val(ctx, source_fonts, i)));
+                pdf_dict_put_drop(ctx, fonts, key,
+                                  pdf_graft_mapped_object(ctx, map, pdf_dict_get_val(ctx, source_fonts, i)));
         }
         pdf_obj* appearance = pdf_dict_get(ctx, source_form, PDF_NAME(DA));
         if (appearance && !pdf_dict_get(ctx, form, PDF_NAME(DA)))
@@ -144,7 +148,9 @@ pdf_obj* annots_of_page(pdf_document* doc, int index) {
     });
 }
 
-int length_of(pdf_obj* array) { return mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, array); }); }
+int length_of(pdf_obj* array) {
+    return mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, array); });
+}
 
 pdf_obj* item_of(pdf_obj* array, int i) {
     return mu::call([&](fz_context* ctx) noexcept { return pdf_array_get(ctx, array, i); });
@@ -182,14 +188,16 @@ void insert_document_pages(mu::Document& target, const mu::Document& source, int
             });
         }
     }
-    auto map = mu::GraftMapHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_graft_map(ctx, dst); }));
+    auto map =
+        mu::GraftMapHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_graft_map(ctx, dst); }));
     for (int i = 0; i < count; ++i) {
         const int to = at + i;
         mu::call([&](fz_context* ctx) noexcept { pdf_graft_mapped_page(ctx, map.get(), to, src, i); });
         pdf_obj* annots = annots_of_page(src, i);
         if (!annots)
             continue;
-        auto copied = ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_graft_mapped_object(ctx, map.get(), annots); }));
+        auto copied = ObjHolder::adopt(
+            mu::call([&](fz_context* ctx) noexcept { return pdf_graft_mapped_object(ctx, map.get(), annots); }));
         pdf_obj* page = mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* p = pdf_lookup_page_obj(ctx, dst, to);
             pdf_dict_put(ctx, p, PDF_NAME(Annots), copied.get());

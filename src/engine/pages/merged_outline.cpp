@@ -79,8 +79,8 @@ private:
     }
 
     static fz_outline_item item_of(const OutlineLink& entry) {
-        return {const_cast<char*>(entry.title.c_str()), entry.uri.empty() ? nullptr : const_cast<char*>(entry.uri.c_str()),
-                entry.open ? 1 : 0};
+        return {const_cast<char*>(entry.title.c_str()),
+                entry.uri.empty() ? nullptr : const_cast<char*>(entry.uri.c_str()), entry.open ? 1 : 0};
     }
 
     mu::OutlineIteratorHolder iterator_;

@@ -24,8 +24,8 @@ ObjHolder copy_as_new_object(pdf_document* doc, pdf_obj* obj) { return add_objec
 
 ObjHolder copy_stream(pdf_document* doc, pdf_obj* stream) {
     ObjHolder copy = copy_as_new_object(doc, stream);
-    auto raw = mu::BufferHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream(ctx, stream); }));
+    auto raw =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream(ctx, stream); }));
     mu::call([&](fz_context* ctx) noexcept { pdf_update_stream(ctx, doc, copy.get(), raw.get(), 1); });
     return copy;
 }
@@ -81,7 +81,8 @@ const char* const kFieldKeys[] = {"FT", "T", "TU", "TM", "Ff", "V", "DV", "Opt",
 // Turns a field merged with its widget into a field whose only kid is that widget, in the
 // widget's place in the field tree. Returns the field.
 ObjHolder split_merged_field(pdf_document* doc, pdf_obj* widget) {
-    ObjHolder field = ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_new_dict(ctx, doc, 8); }));
+    ObjHolder field =
+        ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_add_new_dict(ctx, doc, 8); }));
     pdf_obj* f = field.get();
     mu::call([&](fz_context* ctx) noexcept {
         for (const char* key : kFieldKeys) {
@@ -118,7 +119,8 @@ ObjHolder copy_annotation(pdf_document* doc, pdf_obj* annot, pdf_obj* page) {
                     pdf_dict_get(ctx, annot, PDF_NAME(Parent)) != nullptr};
     });
     ObjHolder field;
-    if (kind.widget && kind.merged_field && mu::call([&](fz_context* ctx) noexcept { return pdf_is_indirect(ctx, annot); }))
+    if (kind.widget && kind.merged_field &&
+        mu::call([&](fz_context* ctx) noexcept { return pdf_is_indirect(ctx, annot); }))
         field = split_merged_field(doc, annot);
     else if (kind.widget && kind.has_parent)
         field = ObjHolder::keep(get(annot, PDF_NAME(Parent)));
@@ -154,7 +156,8 @@ void relink_copies(const std::vector<pdf_obj*>& originals, const std::vector<Obj
                     continue;
                 int found = 0;
                 for (std::size_t i = 0; i < originals.size() && !found; ++i) {
-                    if (pdf_to_num(ctx, originals[i]) != 0 && pdf_to_num(ctx, originals[i]) == pdf_to_num(ctx, target)) {
+                    if (pdf_to_num(ctx, originals[i]) != 0 &&
+                        pdf_to_num(ctx, originals[i]) == pdf_to_num(ctx, target)) {
                         pdf_dict_put(ctx, c, key, copies[i].get());
                         found = 1;
                     }
@@ -170,8 +173,8 @@ void relink_copies(const std::vector<pdf_obj*>& originals, const std::vector<Obj
 
 void copy_page(mu::Document& doc, int from, int at) {
     pdf_document* d = doc.pdf();
-    ObjHolder source = ObjHolder::keep(
-        mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_page_obj(ctx, d, from); }));
+    ObjHolder source =
+        ObjHolder::keep(mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_page_obj(ctx, d, from); }));
     ObjHolder page = copy_as_new_object(d, source.get());
     pdf_obj* p = page.get();
     pdf_obj* s = source.get();

@@ -50,7 +50,8 @@ std::map<int, Range> ranges_of(pdf_obj* tree) {
             pdf_obj* kids;
         };
         const Node n = mu::call([&](fz_context* ctx) noexcept {
-            return Node{pdf_to_num(ctx, node), pdf_dict_get(ctx, node, PDF_NAME(Nums)), pdf_dict_get(ctx, node, PDF_NAME(Kids))};
+            return Node{pdf_to_num(ctx, node), pdf_dict_get(ctx, node, PDF_NAME(Nums)),
+                        pdf_dict_get(ctx, node, PDF_NAME(Kids))};
         });
         if (depth > kDeepestNode || (n.num != 0 && !seen.insert(n.num).second))
             continue;
@@ -71,14 +72,16 @@ std::map<int, Range> ranges_of(pdf_obj* tree) {
         }
         const int kids = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, n.kids); });
         for (int i = 0; i < kids; ++i)
-            todo.emplace_back(mu::call([&](fz_context* ctx) noexcept { return pdf_array_get(ctx, n.kids, i); }), depth + 1);
+            todo.emplace_back(mu::call([&](fz_context* ctx) noexcept { return pdf_array_get(ctx, n.kids, i); }),
+                              depth + 1);
     }
     return ranges;
 }
 
 pdf_obj* labels_tree(pdf_document* doc) {
     return mu::call([&](fz_context* ctx) noexcept {
-        pdf_obj* tree = pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)), PDF_NAME(PageLabels));
+        pdf_obj* tree =
+            pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)), PDF_NAME(PageLabels));
         return pdf_is_dict(ctx, tree) ? tree : nullptr;
     });
 }
@@ -108,8 +111,9 @@ std::optional<std::vector<PageLabel>> page_labels(pdf_document* doc) {
         if (!current)
             labels.push_back({'D', {}, page + 1});
         else
-            labels.push_back({current->style, current->prefix, static_cast<int>(std::min<long long>(
-                                                                    INT_MAX, static_cast<long long>(current->start) + page - first))});
+            labels.push_back({current->style, current->prefix,
+                              static_cast<int>(std::min<long long>(
+                                  INT_MAX, static_cast<long long>(current->start) + page - first))});
     }
     return labels;
 }
@@ -133,7 +137,8 @@ PageLabel next_label(const PageLabel& before) {
 
 void set_page_labels(pdf_document* doc, const std::vector<PageLabel>& labels) {
     auto tree = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, doc, 1); }));
-    pdf_obj* nums = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_put_array(ctx, tree.get(), PDF_NAME(Nums), 4); });
+    pdf_obj* nums =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_put_array(ctx, tree.get(), PDF_NAME(Nums), 4); });
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const PageLabel& label = labels[i];
         if (i > 0 && label == next_label(labels[i - 1]))

@@ -11,8 +11,8 @@ std::vector<mu::ObjHolder> page_objects(const mu::Document& doc) {
     pages.reserve(static_cast<std::size_t>(count));
     // Nothing changes in between: MuPDF builds its page map once, and each lookup reads from it.
     for (int index = 0; index < count; ++index)
-        pages.push_back(
-            mu::ObjHolder::keep(mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_page_obj(ctx, d, index); })));
+        pages.push_back(mu::ObjHolder::keep(
+            mu::call([&](fz_context* ctx) noexcept { return pdf_lookup_page_obj(ctx, d, index); })));
     return pages;
 }
 

@@ -25,7 +25,7 @@ struct Kept {
 // Where a destination leads (an array whose first item is a page, or a name); or nothing.
 struct Target {
     bool given = false;
-    int page = 0;             // object number, for an explicit destination
+    int page = 0;                // object number, for an explicit destination
     const char* name = nullptr;  // borrowed from the object, for a named one
     std::size_t length = 0;
 };
@@ -70,7 +70,8 @@ bool destination_kept(pdf_obj* item, const Kept& kept) {
 // The named destinations that lead to kept pages become the new catalog's /Names /Dests (MuPDF
 // reads the old tree into one dictionary first).
 void keep_named_destinations(pdf_document* doc, pdf_obj* catalog, Kept& kept) {
-    auto old = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_name_tree(ctx, doc, PDF_NAME(Dests)); }));
+    auto old = mu::ObjHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_load_name_tree(ctx, doc, PDF_NAME(Dests)); }));
     if (!old)
         return;
     pdf_obj* dests = old.get();
@@ -87,7 +88,8 @@ void keep_named_destinations(pdf_document* doc, pdf_obj* catalog, Kept& kept) {
         const Entry e = mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* value = pdf_dict_get_val(ctx, dests, i);
             pdf_obj* d = pdf_dict_get(ctx, value, PDF_NAME(D));
-            return Entry{pdf_to_name(ctx, pdf_dict_get_key(ctx, dests, i)), pdf_to_num(ctx, pdf_array_get(ctx, d ? d : value, 0))};
+            return Entry{pdf_to_name(ctx, pdf_dict_get_key(ctx, dests, i)),
+                         pdf_to_num(ctx, pdf_array_get(ctx, d ? d : value, 0))};
         });
         if (e.page == 0 || !kept.pages.count(e.page))
             continue;
@@ -135,7 +137,9 @@ void strip_stale_widgets(pdf_obj* field, const Kept& kept, std::unordered_set<in
             return pdf_is_array(ctx, kids) ? kids : nullptr;
         });
     };
-    auto length = [](pdf_obj* array) { return mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, array); }); };
+    auto length = [](pdf_obj* array) {
+        return mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, array); });
+    };
     pdf_obj* top = kids_of(field);
     if (!top)
         return;
@@ -329,7 +333,8 @@ void rearrange_pages(mu::Document& doc, const std::vector<int>& order) {
         pdf_obj* annots = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, page, PDF_NAME(Annots)); });
         const int count = mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, annots); });
         for (int a = 0; a < count; ++a)
-            kept.annotations.insert(mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_array_get(ctx, annots, a)); }));
+            kept.annotations.insert(
+                mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_array_get(ctx, annots, a)); }));
     }
     kept.annotations.erase(0);
     auto form = mu::ObjHolder::keep(
@@ -340,7 +345,8 @@ void rearrange_pages(mu::Document& doc, const std::vector<int>& order) {
     auto catalog = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* old = pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root));
         pdf_obj* fresh = pdf_new_dict(ctx, d, 4);
-        static pdf_obj* const kept_keys[] = {PDF_NAME(Type), PDF_NAME(Pages), PDF_NAME(Outlines), PDF_NAME(OCProperties)};
+        static pdf_obj* const kept_keys[] = {PDF_NAME(Type), PDF_NAME(Pages), PDF_NAME(Outlines),
+                                             PDF_NAME(OCProperties)};
         for (pdf_obj* key : kept_keys)
             if (pdf_obj* value = pdf_dict_get(ctx, old, key))
                 pdf_dict_put(ctx, fresh, key, value);
@@ -348,7 +354,8 @@ void rearrange_pages(mu::Document& doc, const std::vector<int>& order) {
     }));
     keep_named_destinations(d, catalog.get(), kept);
     mu::call([&](fz_context* ctx) noexcept {
-        pdf_update_object(ctx, d, pdf_to_num(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root))), catalog.get());
+        pdf_update_object(ctx, d, pdf_to_num(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root))),
+                          catalog.get());
     });
     hang_under_root(doc, sequence);
 
@@ -356,7 +363,8 @@ void rearrange_pages(mu::Document& doc, const std::vector<int>& order) {
     for (pdf_obj* page : sequence)
         keep_links(page, kept, widgets);
     keep_fields(widgets, kept);
-    pdf_obj* outlines = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, catalog.get(), PDF_NAME(Outlines)); });
+    pdf_obj* outlines =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, catalog.get(), PDF_NAME(Outlines)); });
     if (!keep_outline(outlines, kept))
         mu::call([&](fz_context* ctx) noexcept { pdf_dict_del(ctx, catalog.get(), PDF_NAME(Outlines)); });
     mu::call([&](fz_context* ctx) noexcept { pdf_sync_open_pages(ctx, d); });

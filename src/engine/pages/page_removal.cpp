@@ -46,7 +46,8 @@ void restore_name_trees(pdf_obj* root, pdf_obj* old_names, const std::set<int>& 
         if (e.key == PDF_NAME(Dests) || (names && get(names, e.key)) || leads_to(e.value, removed))
             continue;
         if (!names)
-            names = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_put_dict(ctx, root, PDF_NAME(Names), 4); });
+            names =
+                mu::call([&](fz_context* ctx) noexcept { return pdf_dict_put_dict(ctx, root, PDF_NAME(Names), 4); });
         put(names, e.key, e.value);
     }
 }
@@ -150,7 +151,8 @@ bool leads_to(pdf_obj* obj, const std::set<int>& objects) {
 
 void tidy_after_removal(const mu::Document& doc, pdf_obj* old_catalog, const RemovedPages& removed) {
     pdf_document* d = doc.pdf();
-    pdf_obj* root = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root)); });
+    pdf_obj* root =
+        mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, pdf_trailer(ctx, d), PDF_NAME(Root)); });
     for (const Entry& e : entries_of(old_catalog)) {
         if (e.key == PDF_NAME(Names))
             restore_name_trees(root, e.value, removed.objects);

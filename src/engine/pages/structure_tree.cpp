@@ -14,9 +14,13 @@ pdf_obj* get(pdf_obj* dict, pdf_obj* key) {
     return mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, dict, key); });
 }
 
-int number_of(pdf_obj* obj) { return mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, obj); }); }
+int number_of(pdf_obj* obj) {
+    return mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, obj); });
+}
 
-int length_of(pdf_obj* array) { return mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, array); }); }
+int length_of(pdf_obj* array) {
+    return mu::call([&](fz_context* ctx) noexcept { return pdf_array_len(ctx, array); });
+}
 
 pdf_obj* item(pdf_obj* array, int i) {
     return mu::call([&](fz_context* ctx) noexcept { return pdf_array_get(ctx, array, i); });
@@ -85,7 +89,7 @@ struct Pruning {
         };
         const Kid k = mu::call([&](fz_context* ctx) noexcept {
             const char* type = pdf_dict_get_name(ctx, kid, PDF_NAME(Type));
-            return Kid{pdf_is_int(ctx, kid), pdf_is_dict(ctx, kid), std::strcmp(type, "MCR") == 0,
+            return Kid{pdf_is_int(ctx, kid),           pdf_is_dict(ctx, kid),         std::strcmp(type, "MCR") == 0,
                        std::strcmp(type, "OBJR") == 0, pdf_dict_gets(ctx, kid, "Pg"), pdf_dict_gets(ctx, kid, "Obj")};
         });
         if (k.is_number)

@@ -50,7 +50,9 @@ int sweep_key(pdf_document* doc, pdf_obj* key, bool remove) {
     });
 }
 
-pdf_obj* catalog(fz_context* ctx, pdf_document* doc) { return pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)); }
+pdf_obj* catalog(fz_context* ctx, pdf_document* doc) {
+    return pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
+}
 
 // Entries of the catalog's name tree `which` (JavaScript, EmbeddedFiles); with remove, the tree goes.
 int sweep_name_tree(pdf_document* doc, pdf_obj* which, bool remove) {
@@ -187,7 +189,9 @@ int sweep_form_data(const mu::Document& doc, bool remove) {
 }
 
 int sweep_thumbnails(const mu::Document& doc, bool remove) { return sweep_key(doc.pdf(), PDF_NAME(Thumb), remove); }
-int sweep_private_data(const mu::Document& doc, bool remove) { return sweep_key(doc.pdf(), PDF_NAME(PieceInfo), remove); }
+int sweep_private_data(const mu::Document& doc, bool remove) {
+    return sweep_key(doc.pdf(), PDF_NAME(PieceInfo), remove);
+}
 
 // An action that opens or goes to another file.
 bool leaves_document(fz_context* ctx, pdf_obj* action) {
@@ -212,16 +216,26 @@ int sweep_external_links(const mu::Document& doc, bool remove) {
 
 int sweep(HiddenKind kind, const mu::Document& doc, bool remove) {
     switch (kind) {
-    case HiddenKind::metadata: return sweep_metadata(doc, remove);
-    case HiddenKind::scripts: return sweep_scripts(doc, remove);
-    case HiddenKind::attachments: return sweep_attachments(doc, remove);
-    case HiddenKind::hidden_layers: return _sweep_hidden_layers(doc, remove);
-    case HiddenKind::comments: return sweep_page_annotations(doc, remove, is_comment);
-    case HiddenKind::form_data: return sweep_form_data(doc, remove);
-    case HiddenKind::hidden_text: return _sweep_hidden_text(doc, remove);
-    case HiddenKind::thumbnails: return sweep_thumbnails(doc, remove);
-    case HiddenKind::private_data: return sweep_private_data(doc, remove);
-    case HiddenKind::external_links: return sweep_external_links(doc, remove);
+    case HiddenKind::metadata:
+        return sweep_metadata(doc, remove);
+    case HiddenKind::scripts:
+        return sweep_scripts(doc, remove);
+    case HiddenKind::attachments:
+        return sweep_attachments(doc, remove);
+    case HiddenKind::hidden_layers:
+        return _sweep_hidden_layers(doc, remove);
+    case HiddenKind::comments:
+        return sweep_page_annotations(doc, remove, is_comment);
+    case HiddenKind::form_data:
+        return sweep_form_data(doc, remove);
+    case HiddenKind::hidden_text:
+        return _sweep_hidden_text(doc, remove);
+    case HiddenKind::thumbnails:
+        return sweep_thumbnails(doc, remove);
+    case HiddenKind::private_data:
+        return sweep_private_data(doc, remove);
+    case HiddenKind::external_links:
+        return sweep_external_links(doc, remove);
     }
     return 0;
 }

@@ -26,8 +26,8 @@ enum class HiddenKind {
 };
 
 inline constexpr HiddenKind kHiddenKinds[] = {
-    HiddenKind::metadata,    HiddenKind::scripts,     HiddenKind::attachments, HiddenKind::hidden_layers,
-    HiddenKind::comments,    HiddenKind::form_data,   HiddenKind::hidden_text, HiddenKind::thumbnails,
+    HiddenKind::metadata,     HiddenKind::scripts,       HiddenKind::attachments, HiddenKind::hidden_layers,
+    HiddenKind::comments,     HiddenKind::form_data,     HiddenKind::hidden_text, HiddenKind::thumbnails,
     HiddenKind::private_data, HiddenKind::external_links};
 
 // "Belge bilgileri ve XMP üst verisi", ...

@@ -23,8 +23,9 @@ pdf_obj* oc_properties(fz_context* ctx, pdf_document* doc) {
 // The object numbers of the groups that are off in the document's default configuration.
 std::unordered_set<int> hidden_groups(pdf_document* doc) {
     std::unordered_set<int> hidden;
-    const int count = mu::call(
-        [&](fz_context* ctx) noexcept { return pdf_array_len(ctx, pdf_dict_get(ctx, oc_properties(ctx, doc), PDF_NAME(OCGs))); });
+    const int count = mu::call([&](fz_context* ctx) noexcept {
+        return pdf_array_len(ctx, pdf_dict_get(ctx, oc_properties(ctx, doc), PDF_NAME(OCGs)));
+    });
     for (int i = 0; i < count; ++i) {
         const int num = mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* group = pdf_array_get(ctx, pdf_dict_get(ctx, oc_properties(ctx, doc), PDF_NAME(OCGs)), i);
@@ -39,16 +40,16 @@ std::unordered_set<int> hidden_groups(pdf_document* doc) {
 // The decoded content of a page (its streams joined) or of a form XObject.
 std::string content_of(pdf_obj* contents) {
     std::string content;
-    const int parts = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
-    });
+    const int parts = mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1; });
     for (int i = 0; i < parts; ++i) {
         auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* part = pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents;
             return pdf_is_stream(ctx, part) ? pdf_load_stream(ctx, part) : fz_new_buffer(ctx, 1);
         }));
         unsigned char* data = nullptr;
-        const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
+        const std::size_t size =
+            mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
         content.append(reinterpret_cast<const char*>(data), size);
         content.push_back('\n');
     }
@@ -57,7 +58,8 @@ std::string content_of(pdf_obj* contents) {
 
 mu::BufferHolder buffer_of(const std::string& content) {
     return mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(content.data()), content.size());
+        return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(content.data()),
+                                              content.size());
     }));
 }
 
@@ -70,7 +72,9 @@ public:
     std::optional<std::string> cut(pdf_obj* contents, pdf_obj* resources) {
         cut_forms(resources);
         ContentCut cut;
-        cut.section = [&](std::string_view name) { return hidden_resource(resources, PDF_NAME(Properties), name, false); };
+        cut.section = [&](std::string_view name) {
+            return hidden_resource(resources, PDF_NAME(Properties), name, false);
+        };
         cut.xobject = [&](std::string_view name) { return hidden_resource(resources, PDF_NAME(XObject), name, true); };
         CutContent result = cut_content(content_of(contents), cut);
         if (result.removed == 0)
@@ -91,8 +95,9 @@ private:
     }
 
     void cut_forms(pdf_obj* resources) {
-        const int count = mu::call(
-            [&](fz_context* ctx) noexcept { return pdf_dict_len(ctx, pdf_dict_get(ctx, resources, PDF_NAME(XObject))); });
+        const int count = mu::call([&](fz_context* ctx) noexcept {
+            return pdf_dict_len(ctx, pdf_dict_get(ctx, resources, PDF_NAME(XObject)));
+        });
         for (int i = 0; i < count; ++i) {
             pdf_obj* form = mu::call([&](fz_context* ctx) noexcept {
                 pdf_obj* xobject = pdf_dict_get_val(ctx, pdf_dict_get(ctx, resources, PDF_NAME(XObject)), i);
@@ -102,7 +107,8 @@ private:
             const int num = form ? mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, form); }) : 0;
             if (!form || !visited_.insert(num).second)
                 continue;
-            pdf_obj* own = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, form, PDF_NAME(Resources)); });
+            pdf_obj* own =
+                mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, form, PDF_NAME(Resources)); });
             if (auto content = cut(form, own ? own : resources)) {
                 mu::BufferHolder data = buffer_of(*content);
                 mu::call([&](fz_context* ctx) noexcept { pdf_update_stream(ctx, doc_, form, data.get(), 0); });

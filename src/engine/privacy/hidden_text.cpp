@@ -24,7 +24,7 @@ bool axis_aligned(fz_matrix m) {
 struct Glyph {
     int order = 0;
     int unicode = 0;
-    Rect box;      // page space
+    Rect box;  // page space
     fz_point origin;
     bool invisible = false;
 };
@@ -54,10 +54,11 @@ public:
                 trm.e = item.x;
                 trm.f = item.y;
                 const fz_matrix placed = fz_concat(trm, ctm);
-                const fz_rect box =
-                    mu::call([&](fz_context* c) noexcept { return fz_bound_glyph(c, span->font, std::max(item.gid, 0), placed); });
-                glyphs.push_back({++order_, item.ucs, rect_of(box), fz_transform_point(fz_make_point(item.x, item.y), ctm),
-                                  invisible});
+                const fz_rect box = mu::call([&](fz_context* c) noexcept {
+                    return fz_bound_glyph(c, span->font, std::max(item.gid, 0), placed);
+                });
+                glyphs.push_back({++order_, item.ucs, rect_of(box),
+                                  fz_transform_point(fz_make_point(item.x, item.y), ctm), invisible});
             }
         }
     }
@@ -161,7 +162,8 @@ void walk_rect(fz_context*, void* arg, float x0, float y0, float x1, float y1) {
     walk->points = 4;
 }
 
-const fz_path_walker kRectangleWalker = {walk_move, walk_line, walk_curve, walk_close, nullptr, nullptr, nullptr, walk_rect};
+const fz_path_walker kRectangleWalker = {walk_move, walk_line, walk_curve, walk_close,
+                                         nullptr,   nullptr,   nullptr,    walk_rect};
 
 // The rectangle a path outlines, in device space; nothing for any other shape.
 bool path_rectangle(fz_context* ctx, const fz_path* path, fz_matrix ctm, fz_rect* out) {
@@ -191,8 +193,8 @@ void record(fz_context* ctx, Body body) {
         mu::throw_into_mupdf(ctx, failure);
 }
 
-void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace*, const float*,
-               float, fz_color_params) {
+void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace*, const float*, float,
+               fz_color_params) {
     record(ctx, [&] { recorder_of(dev).text(text, ctm, false); });
 }
 void stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
@@ -367,7 +369,8 @@ int _sweep_hidden_text(const mu::Document& doc, bool remove) {
     for (int index = 0; index < doc.page_count(); ++index) {
         mu::PageHolder page = doc.load_page(index);
         pdf_page* p = page.get();
-        const Rect bounds = rect_of(mu::call([&](fz_context* ctx) noexcept { return pdf_bound_page(ctx, p, FZ_CROP_BOX); }));
+        const Rect bounds =
+            rect_of(mu::call([&](fz_context* ctx) noexcept { return pdf_bound_page(ctx, p, FZ_CROP_BOX); }));
         std::vector<Glyph> hidden = hidden_glyphs(recorded(p), bounds);
         count += static_cast<int>(hidden.size());
         if (remove && !hidden.empty())

@@ -55,8 +55,8 @@ bool joined(std::u32string_view text, const Group& left, const Group& right, std
 // accept(digits, first group, last group) turns into a range is a hit, and the search goes on
 // after it.
 template <class Accept>
-std::vector<TextRange> grouped_numbers(std::u32string_view text, std::u32string_view separators,
-                                       std::size_t max_digits, Accept accept) {
+std::vector<TextRange> grouped_numbers(std::u32string_view text, std::u32string_view separators, std::size_t max_digits,
+                                       Accept accept) {
     const std::vector<Group> groups = digit_groups(text);
     std::vector<TextRange> hits;
     for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -84,17 +84,15 @@ std::vector<TextRange> grouped_numbers(std::u32string_view text, std::u32string_
 
 std::vector<TextRange> identity_numbers(std::u32string_view text) {
     return grouped_numbers(text, U" -", 11, [&](const std::u32string& digits, Group first, Group last) {
-        return digits.size() == 11 && valid_tckn(digits)
-                   ? std::optional(TextRange{first.begin, last.end})
-                   : std::nullopt;
+        return digits.size() == 11 && valid_tckn(digits) ? std::optional(TextRange{first.begin, last.end})
+                                                         : std::nullopt;
     });
 }
 
 std::vector<TextRange> card_numbers(std::u32string_view text) {
     return grouped_numbers(text, U" -", 19, [&](const std::u32string& digits, Group first, Group last) {
-        return digits.size() >= 13 && valid_luhn(digits)
-                   ? std::optional(TextRange{first.begin, last.end})
-                   : std::nullopt;
+        return digits.size() >= 13 && valid_luhn(digits) ? std::optional(TextRange{first.begin, last.end})
+                                                         : std::nullopt;
     });
 }
 
@@ -285,11 +283,11 @@ std::vector<TextRange> dates(std::u32string_view text) {
 
 std::optional<DataPattern> pattern_named(std::string_view name) {
     static constexpr std::array<std::pair<std::string_view, DataPattern>, 6> names{{{"tckn", DataPattern::tckn},
-                                                                                   {"iban", DataPattern::iban},
-                                                                                   {"telefon", DataPattern::phone},
-                                                                                   {"eposta", DataPattern::email},
-                                                                                   {"kart", DataPattern::card},
-                                                                                   {"tarih", DataPattern::date}}};
+                                                                                    {"iban", DataPattern::iban},
+                                                                                    {"telefon", DataPattern::phone},
+                                                                                    {"eposta", DataPattern::email},
+                                                                                    {"kart", DataPattern::card},
+                                                                                    {"tarih", DataPattern::date}}};
     for (const auto& [n, pattern] : names)
         if (n == name)
             return pattern;
@@ -298,24 +296,36 @@ std::optional<DataPattern> pattern_named(std::string_view name) {
 
 std::string_view pattern_label(DataPattern pattern) {
     switch (pattern) {
-    case DataPattern::tckn: return "T.C. kimlik numarası";
-    case DataPattern::iban: return "IBAN (TR)";
-    case DataPattern::phone: return "Telefon numarası";
-    case DataPattern::email: return "E-posta adresi";
-    case DataPattern::card: return "Kredi kartı numarası";
-    case DataPattern::date: return "Tarih";
+    case DataPattern::tckn:
+        return "T.C. kimlik numarası";
+    case DataPattern::iban:
+        return "IBAN (TR)";
+    case DataPattern::phone:
+        return "Telefon numarası";
+    case DataPattern::email:
+        return "E-posta adresi";
+    case DataPattern::card:
+        return "Kredi kartı numarası";
+    case DataPattern::date:
+        return "Tarih";
     }
     return "";
 }
 
 std::vector<TextRange> find_pattern(DataPattern pattern, std::u32string_view text) {
     switch (pattern) {
-    case DataPattern::tckn: return identity_numbers(text);
-    case DataPattern::iban: return ibans(text);
-    case DataPattern::phone: return phone_numbers(text);
-    case DataPattern::email: return emails(text);
-    case DataPattern::card: return card_numbers(text);
-    case DataPattern::date: return dates(text);
+    case DataPattern::tckn:
+        return identity_numbers(text);
+    case DataPattern::iban:
+        return ibans(text);
+    case DataPattern::phone:
+        return phone_numbers(text);
+    case DataPattern::email:
+        return emails(text);
+    case DataPattern::card:
+        return card_numbers(text);
+    case DataPattern::date:
+        return dates(text);
     }
     return {};
 }

@@ -29,8 +29,8 @@ struct TextRange {
 std::vector<TextRange> find_pattern(DataPattern pattern, std::u32string_view text);
 
 // The checks, on the digits alone.
-bool valid_tckn(std::u32string_view digits);      // 11 digits, the first not 0, both check digits right
-bool valid_luhn(std::u32string_view digits);      // the card numbers' check digit
-bool valid_iban_tr(std::u32string_view digits);   // the 24 digits after "TR", mod 97 as the standard says
+bool valid_tckn(std::u32string_view digits);     // 11 digits, the first not 0, both check digits right
+bool valid_luhn(std::u32string_view digits);     // the card numbers' check digit
+bool valid_iban_tr(std::u32string_view digits);  // the 24 digits after "TR", mod 97 as the standard says
 
 }  // namespace velumo::engine

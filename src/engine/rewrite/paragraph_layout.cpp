@@ -31,7 +31,7 @@ struct Item {
     int split = -1;                // glyphs before its line-end hyphen: the paragraph's, or a syllable break
     PlacedGlyph hyphen;
     double hyphen_advance = 0;
-    std::vector<int> breaks;       // where it may take a hyphen it did not have (Turkish syllables)
+    std::vector<int> breaks;  // where it may take a hyphen it did not have (Turkish syllables)
     // The space after it: a glyph when its font has one, and the gap it stands for.
     std::optional<PlacedGlyph> space;
     double space_natural = 0;  // the space glyph's own advance
@@ -135,9 +135,8 @@ private:
         const std::u32string& text = item.word->text;
         for (std::size_t from = 0, to = 0; from < text.size(); from = to) {
             const PlacedGlyph& first = item.glyphs[from];
-            for (to = from + 1; to < text.size() && item.glyphs[to].font == first.font &&
-                                item.glyphs[to].size == first.size;
-                 ++to) {
+            for (to = from + 1;
+                 to < text.size() && item.glyphs[to].font == first.font && item.glyphs[to].size == first.size; ++to) {
             }
             const std::u32string_view stretch = std::u32string_view(text).substr(from, to - from);
             std::vector<double> adjustments = fonts_.font(first.font).kerning(stretch);
@@ -330,9 +329,12 @@ private:
         const Item& item = items_[static_cast<std::size_t>(f.item)];
         const int n = static_cast<int>(item.glyphs.size());
         switch (f.part) {
-            case Fragment::first: return item.width(0, item.split) + item.hyphen_advance;
-            case Fragment::second: return item.width(item.split, n);
-            default: return item.whole();
+        case Fragment::first:
+            return item.width(0, item.split) + item.hyphen_advance;
+        case Fragment::second:
+            return item.width(item.split, n);
+        default:
+            return item.whole();
         }
     }
 
@@ -393,9 +395,8 @@ private:
                 const bool old_split = item.split > 0 && !clearly;
                 if (keep_old_end || !fits || old_split) {
                     const double room = avail() + shrink + 0.01 - used - before.space_width;
-                    const bool split_fits =
-                        (old_split && item.width(0, item.split) + item.hyphen_advance <= room) ||
-                        (hyphenate && !fits && item.split < 0 && syllable_break(item, room) > 0);
+                    const bool split_fits = (old_split && item.width(0, item.split) + item.hyphen_advance <= room) ||
+                                            (hyphenate && !fits && item.split < 0 && syllable_break(item, room) > 0);
                     if (!keep_old_end && split_fits) {
                         line.fragments.push_back({i, Fragment::first});
                         end_line(false);
@@ -486,8 +487,8 @@ private:
         // A line the paragraph had keeps its words' places while it keeps its role: the old last
         // line, no longer last, is set like the lines before it.
         const int old = repeated_old_line(line);
-        const bool old_last = line.producers_end || (old >= 0 && old == record_.words.back().line +
-                                                                          (record_.words.back().hyphen_at >= 0));
+        const bool old_last = line.producers_end ||
+                              (old >= 0 && old == record_.words.back().line + (record_.words.back().hyphen_at >= 0));
         if (old >= 0 && old_last == last) {
             x = left + start_of(line.fragments.front());
             for (std::size_t k = 0; k < gaps.size(); ++k)

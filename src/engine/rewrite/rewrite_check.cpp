@@ -6,8 +6,8 @@
 #include "core/errors.h"
 #include "detail/paragraph_steps.h"
 #include "engine/base/unicode_text.h"
-#include "engine/text/text_frame.h"
 #include "engine/text/text_extraction.h"
+#include "engine/text/text_frame.h"
 
 namespace velumo::engine {
 

@@ -39,8 +39,7 @@ bool far_from(const fz_rect& area, const fz_matrix& m, const fz_rect& bbox) {
 // touches the area: a valid, not necessarily non-empty, intersection, so that zero-width accents
 // count. This is MuPDF's redaction rule; walking a redaction annotation per glyph costs a third
 // of the pass, testing one rectangle nothing.
-int erase_touching(fz_context* ctx, void* opaque, int* ucsbuf, int ucslen, fz_matrix trm, fz_matrix ctm,
-                   fz_rect bbox) {
+int erase_touching(fz_context* ctx, void* opaque, int* ucsbuf, int ucslen, fz_matrix trm, fz_matrix ctm, fz_rect bbox) {
     const Erasing& erasing = *static_cast<const Erasing*>(opaque);
     const fz_matrix m = fz_concat(trm, ctm);
     if (far_from(erasing.area, m, bbox))
@@ -51,8 +50,8 @@ int erase_touching(fz_context* ctx, void* opaque, int* ucsbuf, int ucslen, fz_ma
     box = {box.x0 + w / 10, box.y0 + h / 10, box.x1 - w / 10, box.y1 - h / 10};
     if (!fz_is_valid_rect(fz_intersect_rect(box, erasing.area)))
         return 0;
-    const fz_point centre = fz_transform_point(fz_make_point((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2),
-                                               erasing.to_page);
+    const fz_point centre =
+        fz_transform_point(fz_make_point((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2), erasing.to_page);
     const mu::CallbackFailure failure = mu::run_callback([&] {
         ErasedGlyph glyph;
         glyph.centre = {centre.x, centre.y};

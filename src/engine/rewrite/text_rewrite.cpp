@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/brand.h"
+#include "core/errors.h"
 #include "detail/paragraph_steps.h"
 #include "detail/rewrite_steps.h"
 #include "engine/base/unicode_text.h"
@@ -51,11 +51,16 @@ Spacing spacing(std::size_t lines, double y, double size, double leading, double
 
 const char* source_name(FontSource source) {
     switch (source) {
-        case FontSource::document: return "belgenin kendi yazı tipi";
-        case FontSource::family: return "sistemdeki aynı aile";
-        case FontSource::noto: return "Noto";
-        case FontSource::coverage: return "karakter yedeği";
-        default: return "program yazı tipi";
+    case FontSource::document:
+        return "belgenin kendi yazı tipi";
+    case FontSource::family:
+        return "sistemdeki aynı aile";
+    case FontSource::noto:
+        return "Noto";
+    case FontSource::coverage:
+        return "karakter yedeği";
+    default:
+        return "program yazı tipi";
     }
 }
 
@@ -63,15 +68,19 @@ const char* source_name(FontSource source) {
 
 const char* result_name(RewriteResult result) {
     switch (result) {
-        case RewriteResult::squeezed: return "squeezed";
-        case RewriteResult::overflow: return "overflow";
-        default: return "ok";
+    case RewriteResult::squeezed:
+        return "squeezed";
+    case RewriteResult::overflow:
+        return "overflow";
+    default:
+        return "ok";
     }
 }
 
 void _write_on_baseline(pdf_page* page, const ProgramFont& font, Point origin, std::string_view text, double size,
                         const Rgb& color, int direction) {
-    write_lines_on_page(page, font, {{std::string(text), origin}}, {size, color}, Affine::rotation_about(origin, direction));
+    write_lines_on_page(page, font, {{std::string(text), origin}}, {size, color},
+                        Affine::rotation_about(origin, direction));
 }
 
 RewriteResult replace_paragraph(pdf_page* page, const Rect& bbox, Point origin, std::string_view text, double size,
@@ -130,8 +139,9 @@ RewriteReport rewrite_paragraph(pdf_page* page, const ParagraphRecord& p, std::s
     // Centred and right-aligned text may grow to 40 pt from the page's edges, on both sides.
     double width = p.width;
     if (p.alignment == Alignment::centred)
-        width = std::max(box.width(), 2 * (std::min(box.x0 + box.width() / 2 - page_area.x0,
-                                                    page_area.x1 - box.x0 - box.width() / 2) - 40));
+        width = std::max(
+            box.width(),
+            2 * (std::min(box.x0 + box.width() / 2 - page_area.x0, page_area.x1 - box.x0 - box.width() / 2) - 40));
     else if (p.alignment == Alignment::right)
         width = std::max(box.width(), box.x1 - page_area.x0 - 40);
     std::vector<LaidLine> lines = lay_out(p, words, fonts, start.x, std::max(24.0, width), box.width());
@@ -179,8 +189,8 @@ RewriteResult replace_paragraph(pdf_page* page, const ParagraphRecord& p, std::s
     return rewrite_paragraph(page, p, text).result;
 }
 
-void replace_line(pdf_page* page, const Rect& bbox, Point origin, std::string_view text, double size,
-                  const Rgb& color, int direction) {
+void replace_line(pdf_page* page, const Rect& bbox, Point origin, std::string_view text, double size, const Rgb& color,
+                  int direction) {
     _erase_text(page, bbox, size, direction);
     const std::string line = without_line_breaks(text);
     if (is_blank_text(line))
@@ -201,9 +211,9 @@ void write_text(pdf_page* page, const Rect& rect, std::string_view text, double 
     const Rect box = rect.normalized().intersected(bounds);
     BoxLayout layout = fill_box(font, box, text, size, Align::left);
     if (layout.height_left < 0) {
-        const Rect taller = Rect{box.x0, box.y0, std::max(box.x1, bounds.x1 - 28),
-                                 box.y0 + std::max(2 * box.height(), 3 * size)}
-                                .intersected(bounds);
+        const Rect taller =
+            Rect{box.x0, box.y0, std::max(box.x1, bounds.x1 - 28), box.y0 + std::max(2 * box.height(), 3 * size)}
+                .intersected(bounds);
         if (taller.height() <= box.height() + 1)
             throw Failure(BOX_TOO_SMALL);
         layout = fill_box(font, taller, text, size, Align::left);

@@ -54,8 +54,8 @@ struct RewriteReport {
 };
 RewriteReport rewrite_paragraph(pdf_page* page, const ParagraphRecord& paragraph, std::string_view text);
 // Erases bbox and writes text, its line breaks removed, on one baseline from origin.
-void replace_line(pdf_page* page, const Rect& bbox, Point origin, std::string_view text, double size,
-                  const Rgb& color, int direction = 0);
+void replace_line(pdf_page* page, const Rect& bbox, Point origin, std::string_view text, double size, const Rgb& color,
+                  int direction = 0);
 // replace_line with the baseline 0.22 x size above the bottom of bbox.
 void replace_span(pdf_page* page, const Rect& bbox, std::string_view text, double size, const Rgb& color,
                   int direction = 0);

@@ -26,8 +26,8 @@ std::vector<int> hyphenation_points(std::u32string_view word) {
         const char32_t c = word[static_cast<std::size_t>(i)];
         const char32_t next = word[static_cast<std::size_t>(i) + 1];
         // Breaks come only between letters: not beside an apostrophe (İstanbul'da), a digit or a hyphen.
-        const bool between_letters = i > 0 && is_letter(word[static_cast<std::size_t>(i) - 1]) && is_letter(c) &&
-                                     is_letter(next);
+        const bool between_letters =
+            i > 0 && is_letter(word[static_cast<std::size_t>(i) - 1]) && is_letter(c) && is_letter(next);
         if (between_letters && letters_before >= 2 && vowel_before && !is_vowel(c) && is_vowel(next))
             points.push_back(i);
         letters_before = is_letter(c) ? letters_before + 1 : 0;

@@ -43,8 +43,10 @@ void copy_object(pdf_document* source, pdf_document* target, int num) {
     fz_context* context = mu::current_context();
     std::size_t length = 0;
     std::unique_ptr<char, Freed> text(mu::call([&](fz_context* ctx) noexcept {
-        return pdf_sprint_obj(ctx, nullptr, 0, &length, pdf_cache_object(ctx, source, num)->obj, 1, 0);
-    }), Freed{context});
+                                          return pdf_sprint_obj(ctx, nullptr, 0, &length,
+                                                                pdf_cache_object(ctx, source, num)->obj, 1, 0);
+                                      }),
+                                      Freed{context});
     char* printed = text.get();
     auto in = mu::StreamHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
         return fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(printed), length);
@@ -59,7 +61,8 @@ void copy_object(pdf_document* source, pdf_document* target, int num) {
         return;
     auto data = mu::BufferHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream_number(ctx, source, num); }));
-    auto reference = mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, target, num, 0); }));
+    auto reference =
+        mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_indirect(ctx, target, num, 0); }));
     mu::call([&](fz_context* ctx) noexcept { pdf_update_stream(ctx, target, reference.get(), data.get(), 1); });
 }
 

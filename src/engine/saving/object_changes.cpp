@@ -78,8 +78,10 @@ bool same_value(fz_context* ctx, pdf_obj* a, pdf_obj* b, int depth, bool skip_le
 }
 
 bool same_data(pdf_document* a, pdf_document* b, int num) {
-    auto first = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream_number(ctx, a, num); }));
-    auto second = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream_number(ctx, b, num); }));
+    auto first = mu::BufferHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream_number(ctx, a, num); }));
+    auto second = mu::BufferHolder::adopt(
+        mu::call([&](fz_context* ctx) noexcept { return pdf_load_raw_stream_number(ctx, b, num); }));
     fz_buffer* x = first.get();
     fz_buffer* y = second.get();
     return mu::call([&](fz_context* ctx) noexcept {

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "core/errors.h"
 #include "certificate_names.h"
+#include "core/errors.h"
 #include "mupdf/memory_output.h"
 #include "pdf_signer.h"
 #include "signature_appearance.h"

@@ -49,7 +49,8 @@ mu::Bytes read_all(fz_context* ctx, fz_stream* in) {
     mu::Bytes data;
     unsigned char chunk[64 * 1024];
     for (;;) {
-        const std::size_t n = mu::call_in(ctx, [&](fz_context* c) noexcept { return fz_read(c, in, chunk, sizeof chunk); });
+        const std::size_t n =
+            mu::call_in(ctx, [&](fz_context* c) noexcept { return fz_read(c, in, chunk, sizeof chunk); });
         if (n == 0)
             return data;
         data.insert(data.end(), chunk, chunk + n);

@@ -7,8 +7,8 @@
 #include <climits>
 #include <vector>
 
-#include "core/errors.h"
 #include "certificate_names.h"
+#include "core/errors.h"
 #include "openssl_holders.h"
 
 namespace velumo::engine {
@@ -19,8 +19,8 @@ using ossl::Bio;
 using ossl::Certificate;
 using ossl::Certificates;
 using ossl::Cms;
-using ossl::Key;
 using ossl::DigestContext;
+using ossl::Key;
 using ossl::Pkcs12;
 
 // OpenSSL's library context of one signer, with its own providers: the default one, and the
@@ -133,7 +133,8 @@ void drop_signing_time(CMS_SignerInfo* si, EVP_PKEY* key, OSSL_LIB_CTX* library)
     std::size_t length = 0;
     const auto* data = reinterpret_cast<const unsigned char*>(attributes.data());
     if (!digest ||
-        EVP_DigestSignInit_ex(digest.get(), nullptr, edwards ? nullptr : digest_name, library, nullptr, key, nullptr) != 1 ||
+        EVP_DigestSignInit_ex(digest.get(), nullptr, edwards ? nullptr : digest_name, library, nullptr, key, nullptr) !=
+            1 ||
         EVP_DigestSign(digest.get(), nullptr, &length, data, attributes.size()) != 1)
         throw Failure("İmza oluşturulamadı: " + openssl_reason());
     std::vector<unsigned char> signature(length);
@@ -208,8 +209,8 @@ mu::Bytes Pkcs12Signer::sign(const unsigned char* data, std::size_t size) const 
     const bool pades = keys_->format == SignatureFormat::pades;
     // CMS_CADES adds the ESS signing-certificate-v2 attribute, binding the signer's certificate.
     const unsigned int flags = CMS_DETACHED | CMS_BINARY | CMS_NOSMIMECAP | (pades ? CMS_CADES : 0);
-    Cms cms(CMS_sign_ex(keys_->cert.get(), keys_->key.get(), keys_->chain.get(), in.get(), flags,
-                        keys_->library.get(), nullptr));
+    Cms cms(CMS_sign_ex(keys_->cert.get(), keys_->key.get(), keys_->chain.get(), in.get(), flags, keys_->library.get(),
+                        nullptr));
     if (!cms)
         throw Failure("İmza oluşturulamadı.", openssl_reason());
     if (pades)

@@ -43,8 +43,10 @@ class Drawing {
 public:
     Drawing(pdf_document* doc, const ProgramFont& font)
         : font_(font),
-          resources_(mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, doc, 1); }))),
-          contents_(mu::BufferHolder::adopt(mu::call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 4096); }))) {
+          resources_(
+              mu::ObjHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_new_dict(ctx, doc, 1); }))),
+          contents_(
+              mu::BufferHolder::adopt(mu::call([](fz_context* ctx) noexcept { return fz_new_buffer(ctx, 4096); }))) {
         pdf_obj* res = resources_.get();
         fz_buffer* buf = contents_.get();
         device_ = mu::DeviceHolder::adopt(
@@ -65,7 +67,8 @@ public:
                 mu::call([&](fz_context* ctx) noexcept { return fz_outline_glyph(ctx, font, gid, trm); }));
             if (outline)
                 mu::call([&](fz_context* ctx) noexcept {
-                    fz_fill_path(ctx, dev, outline.get(), 0, fz_identity, fz_device_rgb(ctx), color, 1, fz_default_color_params);
+                    fz_fill_path(ctx, dev, outline.get(), 0, fz_identity, fz_device_rgb(ctx), color, 1,
+                                 fz_default_color_params);
                 });
             x += font_.advance(characters[i], line.size);
         }
@@ -75,7 +78,8 @@ public:
     std::string operators() {
         mu::call([&](fz_context* ctx) noexcept { fz_close_device(ctx, device_.get()); });
         unsigned char* data = nullptr;
-        const std::size_t size = mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, contents_.get(), &data); });
+        const std::size_t size =
+            mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, contents_.get(), &data); });
         return std::string(reinterpret_cast<const char*>(data), size);
     }
     pdf_obj* resources() const { return resources_.get(); }

@@ -142,7 +142,8 @@ bool differ_only_in(pdf_obj* a, pdf_obj* b, std::initializer_list<const char*> k
                 pdf_obj* key = pdf_dict_get_key(ctx, dict, i);
                 return Entry{pdf_to_name(ctx, key), pdf_dict_get_val(ctx, dict, i), pdf_dict_get(ctx, other, key)};
             });
-            const bool free = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return std::strcmp(entry.key, k) == 0; });
+            const bool free =
+                std::any_of(keys.begin(), keys.end(), [&](const char* k) { return std::strcmp(entry.key, k) == 0; });
             if (!free && (!entry.there || !same_value(entry.value, entry.there)))
                 return false;
         }
@@ -169,7 +170,8 @@ LaterChanges reach_of(const Roles& roles, pdf_obj* before, pdf_obj* after, int n
 // open as a file of its own changed as much as it can.
 LaterChanges later_changes(const mu::Bytes& file, std::size_t length, const std::string& password,
                            const mu::Document& whole) {
-    if (std::all_of(file.begin() + long(length), file.end(), [](unsigned char b) { return b == '\n' || b == '\r' || b == ' '; }))
+    if (std::all_of(file.begin() + long(length), file.end(),
+                    [](unsigned char b) { return b == '\n' || b == '\r' || b == ' '; }))
         return LaterChanges::none;
     try {
         const mu::Document revision = opened(mu::Bytes(file.begin(), file.begin() + long(length)), password);

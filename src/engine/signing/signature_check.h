@@ -21,10 +21,10 @@ enum class LaterChanges {
 };
 
 struct SignatureCheck {
-    std::string field;       // the signature field's full name
-    std::string signer;      // as its certificate names it; empty when the signature is unreadable
+    std::string field;                         // the signature field's full name
+    std::string signer;                        // as its certificate names it; empty when the signature is unreadable
     std::optional<std::int64_t> signing_time;  // seconds since 1970: the signature's /M, else its CMS attribute
-    std::string sub_filter;  // "ETSI.CAdES.detached", "adbe.pkcs7.detached"...
+    std::string sub_filter;                    // "ETSI.CAdES.detached", "adbe.pkcs7.detached"...
     SignedBytes bytes = SignedBytes::unreadable;
     LaterChanges later = LaterChanges::none;
     CertificateTrust trust = CertificateTrust::invalid;

@@ -23,7 +23,8 @@ std::vector<SignatureField> signed_fields(const mu::Document& doc) {
     // Backwards onto a stack, so that fields come out in the tree's order.
     for (int i = roots - 1; i >= 0; --i)
         pending.push_back({mu::call([&](fz_context* ctx) noexcept {
-                               return pdf_array_get(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/AcroForm/Fields"), i);
+                               return pdf_array_get(ctx,
+                                                    pdf_dict_getp(ctx, pdf_trailer(ctx, d), "Root/AcroForm/Fields"), i);
                            }),
                            {}});
     std::vector<SignatureField> found;
@@ -42,7 +43,8 @@ std::vector<SignatureField> signed_fields(const mu::Document& doc) {
         const Facts facts = mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* v = pdf_dict_get(ctx, field, PDF_NAME(V));
             const bool signature = pdf_name_eq(ctx, pdf_dict_get_inheritable(ctx, field, PDF_NAME(FT)), PDF_NAME(Sig));
-            return Facts{pdf_to_num(ctx, field), pdf_is_dict(ctx, field) != 0, pdf_dict_get_text_string(ctx, field, PDF_NAME(T)),
+            return Facts{pdf_to_num(ctx, field), pdf_is_dict(ctx, field) != 0,
+                         pdf_dict_get_text_string(ctx, field, PDF_NAME(T)),
                          pdf_array_len(ctx, pdf_dict_get(ctx, field, PDF_NAME(Kids))),
                          signature && pdf_is_dict(ctx, v) ? v : nullptr};
         });
@@ -57,9 +59,10 @@ std::vector<SignatureField> signed_fields(const mu::Document& doc) {
         if (facts.value)
             found.push_back({name, facts.value});
         for (int i = facts.kids - 1; i >= 0; --i)
-            pending.push_back(
-                {mu::call([&](fz_context* ctx) noexcept { return pdf_array_get(ctx, pdf_dict_get(ctx, field, PDF_NAME(Kids)), i); }),
-                 name});
+            pending.push_back({mu::call([&](fz_context* ctx) noexcept {
+                                   return pdf_array_get(ctx, pdf_dict_get(ctx, field, PDF_NAME(Kids)), i);
+                               }),
+                               name});
     }
     return found;
 }

@@ -10,8 +10,8 @@
 namespace velumo::engine {
 
 struct SignatureField {
-    std::string name;      // the field's full name ("Parent.Child"), UTF-8
-    pdf_obj* value;        // its signature dictionary, borrowed from the document
+    std::string name;  // the field's full name ("Parent.Child"), UTF-8
+    pdf_obj* value;    // its signature dictionary, borrowed from the document
 };
 
 // In the order of the field tree, walked without recursion, each field once (a tree that refers

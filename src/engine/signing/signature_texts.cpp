@@ -13,7 +13,9 @@ std::string fault(const SignatureCheck& check) {
     return check.bytes == SignedBytes::changed ? "imzadan sonra belge değiştirilmiş" : "imza okunamadı";
 }
 
-std::string verdict(const SignatureCheck& check) { return check.valid() ? "imza geçerli" : "imza geçersiz: " + fault(check); }
+std::string verdict(const SignatureCheck& check) {
+    return check.valid() ? "imza geçerli" : "imza geçersiz: " + fault(check);
+}
 
 std::string later(LaterChanges changes) {
     switch (changes) {
@@ -47,7 +49,8 @@ std::string trust(CertificateTrust trust) {
 
 std::string signatures_summary(const std::vector<SignatureCheck>& checks) {
     const auto count = checks.size();
-    const auto invalid = std::size_t(std::count_if(checks.begin(), checks.end(), [](const auto& c) { return !c.valid(); }));
+    const auto invalid =
+        std::size_t(std::count_if(checks.begin(), checks.end(), [](const auto& c) { return !c.valid(); }));
     const std::string lead = "İmzalı belge: " + std::to_string(count) + " imza, ";
     if (count == 0)
         return "İmza yok.";

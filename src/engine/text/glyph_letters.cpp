@@ -45,7 +45,10 @@ std::optional<char32_t> hex_value(const std::string& digits) {
         return std::nullopt;
     char32_t value = 0;
     for (char c : digits) {
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
         if (d < 0)
             return std::nullopt;
         value = value * 16 + static_cast<char32_t>(d);
@@ -120,7 +123,8 @@ std::array<std::string, 256> difference_names(pdf_obj* font) {
         };
         const Item item = mu::call([&](fz_context* ctx) noexcept {
             pdf_obj* o = pdf_array_get(ctx, differences, i);
-            return Item{pdf_is_int(ctx, o) != 0, pdf_to_int(ctx, o), pdf_is_name(ctx, o) ? pdf_to_name(ctx, o) : nullptr};
+            return Item{pdf_is_int(ctx, o) != 0, pdf_to_int(ctx, o),
+                        pdf_is_name(ctx, o) ? pdf_to_name(ctx, o) : nullptr};
         });
         if (item.is_code)
             code = item.code;
@@ -173,7 +177,8 @@ std::vector<unsigned> codes_without_text(pdf_obj* font) {
     pdf_obj* map = mu::call([&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, font, PDF_NAME(ToUnicode)); });
     if (!mu::call([&](fz_context* ctx) noexcept { return pdf_is_stream(ctx, map) != 0; }))
         return {};
-    auto buffer = mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, map); }));
+    auto buffer =
+        mu::BufferHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return pdf_load_stream(ctx, map); }));
     unsigned char* data = nullptr;
     const std::size_t size =
         mu::call([&](fz_context* ctx) noexcept { return fz_buffer_storage(ctx, buffer.get(), &data); });
@@ -227,11 +232,13 @@ private:
 
 // The table to lend a font, or nothing when no letter is found that MuPDF does not know already.
 std::optional<std::vector<unsigned short>> found_letters(pdf_font_desc* desc, pdf_obj* font) {
-    const bool composite = mu::call(
-        [&](fz_context* ctx) noexcept { return pdf_name_eq(ctx, pdf_dict_get(ctx, font, PDF_NAME(Subtype)), PDF_NAME(Type0)) != 0; });
+    const bool composite = mu::call([&](fz_context* ctx) noexcept {
+        return pdf_name_eq(ctx, pdf_dict_get(ctx, font, PDF_NAME(Subtype)), PDF_NAME(Type0)) != 0;
+    });
     std::size_t count = 256;
     if (composite)
-        count = desc->cid_to_gid ? desc->cid_to_gid_len : static_cast<std::size_t>(std::max(0, desc->font->glyph_count));
+        count =
+            desc->cid_to_gid ? desc->cid_to_gid_len : static_cast<std::size_t>(std::max(0, desc->font->glyph_count));
     count = std::min<std::size_t>(count, MAX_CIDS);
 
     std::vector<unsigned short> letters(count, 0);
@@ -301,7 +308,6 @@ bool numbers_a_glyph(const std::string& name) {
     const auto digits = std::find_if(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
     return digits != name.end() && std::all_of(digits, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-
 
 }  // namespace
 

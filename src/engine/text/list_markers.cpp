@@ -99,7 +99,8 @@ std::optional<ListMarker> list_marker(std::string_view text) {
     if (std::find(BULLETS.begin(), BULLETS.end(), first) != BULLETS.end()) {
         marker = finished(ListMarker{ListKind::bullet, 0, {}, first, false, 0}, rest, 1, false);
     } else if (first == '-' || first == '*' || first == U'\u2013' || first == U'\u2014') {
-        marker = finished(ListMarker{ListKind::bullet, 0, {}, first == '*' ? first : U'\u2013', true, 0}, rest, 1, true);
+        marker =
+            finished(ListMarker{ListKind::bullet, 0, {}, first == '*' ? first : U'\u2013', true, 0}, rest, 1, true);
     } else {
         marker = numbered(rest);
     }

@@ -138,10 +138,10 @@ std::vector<LineRecord> split_at_gutters(std::vector<LineRecord> lines) {
             if (k > 0) {
                 const Rect& a = line.spans[k - 1].bbox;
                 const Rect& b = line.spans[k].bbox;
-                const bool across = b.x0 - a.x1 >= WIDE_GAP * line.size &&
-                                    std::any_of(gutters.begin(), gutters.end(), [&](double g) {
-                                        return g >= a.x1 - GUTTER_ALIGN && g <= b.x0 + GUTTER_ALIGN;
-                                    });
+                const bool across =
+                    b.x0 - a.x1 >= WIDE_GAP * line.size && std::any_of(gutters.begin(), gutters.end(), [&](double g) {
+                        return g >= a.x1 - GUTTER_ALIGN && g <= b.x0 + GUTTER_ALIGN;
+                    });
                 if (across)
                     finish();
             }
@@ -247,8 +247,8 @@ std::vector<LineRecord> joined_code(std::vector<LineRecord> lines) {
             const LineRecord& b = lines[j];
             const double size = std::max(a.size, b.size);
             const double gap = b.bbox.x0 - a.bbox.x1;
-            if (j == i || gone[j] || !fixed_width(b) || std::fabs(a.origin.y - b.origin.y) > 0.35 * size ||
-                gap < 0 || gap > 6 * size)
+            if (j == i || gone[j] || !fixed_width(b) || std::fabs(a.origin.y - b.origin.y) > 0.35 * size || gap < 0 ||
+                gap > 6 * size)
                 continue;
             a.spans.insert(a.spans.end(), b.spans.begin(), b.spans.end());
             rebuild(a);

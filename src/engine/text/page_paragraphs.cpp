@@ -112,7 +112,7 @@ std::optional<std::size_t> line_below(const std::vector<LineRecord>& lines, std:
             break;
         if (drop >= 0.55 * line.size && overlap(line.bbox, other.bbox) > 0)
             return std::fabs(other.size - line.size) <= 0.6 && _baselines_follow(line, other) ? std::optional(j)
-                                                                                                  : std::nullopt;
+                                                                                              : std::nullopt;
     }
     return std::nullopt;
 }
@@ -153,9 +153,9 @@ std::optional<Lining> continuation(const Chain& chain, const std::vector<LineRec
     };
     if (chain.list_item) {
         const double indent = lower.bbox.x0 - head.bbox.x0;
-        const bool hangs = second ? (indent >= 0.4 * lower.size && indent <= 6 * lower.size) ||
-                                        std::fabs(indent) <= tolerance
-                                  : std::fabs(lower.bbox.x0 - lines[chain.lines[1]].bbox.x0) <= tolerance;
+        const bool hangs =
+            second ? (indent >= 0.4 * lower.size && indent <= 6 * lower.size) || std::fabs(indent) <= tolerance
+                   : std::fabs(lower.bbox.x0 - lines[chain.lines[1]].bbox.x0) <= tolerance;
         return hangs ? unless_short() : std::nullopt;
     }
     if (second) {
@@ -177,18 +177,18 @@ std::optional<Lining> continuation(const Chain& chain, const std::vector<LineRec
         return std::nullopt;
     }
     switch (chain.lining) {
-        case Lining::left:
-            if (std::fabs(lower.bbox.x0 - lines[chain.lines[1]].bbox.x0) > tolerance)
-                return std::nullopt;
-            return unless_short();
-        case Lining::centred:
-            if (std::fabs(centre(upper.bbox) - centre(lower.bbox)) > std::max(2.0, 0.5 * lower.size))
-                return std::nullopt;
-            return Lining::centred;
-        case Lining::right:
-            if (std::fabs(upper.bbox.x1 - lower.bbox.x1) > tolerance)
-                return std::nullopt;
-            return Lining::right;
+    case Lining::left:
+        if (std::fabs(lower.bbox.x0 - lines[chain.lines[1]].bbox.x0) > tolerance)
+            return std::nullopt;
+        return unless_short();
+    case Lining::centred:
+        if (std::fabs(centre(upper.bbox) - centre(lower.bbox)) > std::max(2.0, 0.5 * lower.size))
+            return std::nullopt;
+        return Lining::centred;
+    case Lining::right:
+        if (std::fabs(upper.bbox.x1 - lower.bbox.x1) > tolerance)
+            return std::nullopt;
+        return Lining::right;
     }
     return std::nullopt;
 }
@@ -293,8 +293,8 @@ std::vector<TextRun> paragraph_runs(const std::vector<const LineRecord*>& lines,
             // A line of code keeps its indent, in characters of its own font.
             const TextSpan& first = spans.front();
             const double advance = first.bbox.width() / std::max(1, code_point_count(first.text));
-            const auto indent = static_cast<std::size_t>(
-                advance > 0 ? std::lround((line->bbox.x0 - left) / advance) : 0);
+            const auto indent =
+                static_cast<std::size_t>(advance > 0 ? std::lround((line->bbox.x0 - left) / advance) : 0);
             std::string start(std::min<std::size_t>(indent, 80), ' ');
             if (!text.empty())
                 start.insert(start.begin(), '\n');
@@ -342,8 +342,8 @@ std::vector<TextRun> paragraph_runs(const std::vector<const LineRecord*>& lines,
                 part = trimmed_end(part);
                 soft_break = part.ends_with("\u00AD");
             }
-            append_run(runs, text, {std::move(part), span.size > 0 ? span.size : 12, span.flags,
-                                    span.color, rise_of(span, *line)});
+            append_run(runs, text,
+                       {std::move(part), span.size > 0 ? span.size : 12, span.flags, span.color, rise_of(span, *line)});
         }
     }
     if (!runs.empty() && text.back() == ' ') {
@@ -378,8 +378,7 @@ std::vector<PageParagraph> page_paragraphs(const std::vector<LineRecord>& lines)
         }
         chain_of[i] = chains.size();
         const bool verbatim = fixed_width(lines[i]);
-        chains.push_back({{i}, lines[i].bbox.x1, Lining::left, list_start[i] && !verbatim, verbatim,
-                          lines[i].bbox.x0});
+        chains.push_back({{i}, lines[i].bbox.x1, Lining::left, list_start[i] && !verbatim, verbatim, lines[i].bbox.x0});
     }
 
     std::vector<PageParagraph> paragraphs;

@@ -240,9 +240,8 @@ private:
         const bool rights = all(0, n - 1, [&](const LineEdges& l) { return right - l.right <= tolerance; });
         const bool all_rights = all(0, n, [&](const LineEdges& l) { return right - l.right <= tolerance; });
         const double middle = (lines_[0].left + lines_[0].right) / 2;
-        const bool middles = all(0, n, [&](const LineEdges& l) {
-            return std::fabs((l.left + l.right) / 2 - middle) <= tolerance;
-        });
+        const bool middles =
+            all(0, n, [&](const LineEdges& l) { return std::fabs((l.left + l.right) / 2 - middle) <= tolerance; });
         // Two lines say little: the first may end at the edge by chance. A stretched first line
         // (wider gaps than the last) tells justified text from ragged.
         const bool stretched = n > 2 || gaps_of(0) > gaps_of(n - 1) * 1.05;
@@ -387,8 +386,8 @@ bool _hyphen_breaks_word(const std::string& before, const std::string& after) {
     return hyphen && is_letter(a[a.size() - 2]) && is_lower_letter(b.front());
 }
 
-std::vector<std::uintptr_t> _read_typography(ParagraphRecord& record, const std::vector<LineRecord>& lines,
-                                             double left, const Rect& page) {
+std::vector<std::uintptr_t> _read_typography(ParagraphRecord& record, const std::vector<LineRecord>& lines, double left,
+                                             const Rect& page) {
     Builder builder(record, lines, page);
     for (std::size_t i = 0; i < lines.size(); ++i)
         builder.add_line(lines[i], static_cast<int>(i));
@@ -403,9 +402,8 @@ std::vector<std::uintptr_t> _read_typography(ParagraphRecord& record, const std:
 }
 
 void _find_font_objects(pdf_page* page, ParagraphRecord& record, const std::vector<std::uintptr_t>& keys) {
-    pdf_obj* resources = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_dict_get_inheritable(ctx, page->obj, PDF_NAME(Resources));
-    });
+    pdf_obj* resources = mu::call(
+        [&](fz_context* ctx) noexcept { return pdf_dict_get_inheritable(ctx, page->obj, PDF_NAME(Resources)); });
     FontSearch search(page->doc, record, keys);
     search.look_in(resources, 0);
 }

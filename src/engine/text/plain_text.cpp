@@ -6,8 +6,8 @@ namespace velumo::engine {
 
 std::string page_plain_text(const mu::Document& doc, int page_index) {
     fz_document* d = doc.fz();
-    auto page = mu::FzPageHolder::adopt(
-        mu::call([&](fz_context* ctx) noexcept { return fz_load_page(ctx, d, page_index); }));
+    auto page =
+        mu::FzPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept { return fz_load_page(ctx, d, page_index); }));
     auto text = mu::STextPageHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return fz_new_stext_page_from_page(ctx, page.get(), nullptr); }));
     auto buffer = mu::BufferHolder::adopt(

@@ -74,7 +74,8 @@ private:
 
     // The members in bands from top to bottom, apart where white space runs across.
     std::vector<Members> bands(Members members) const {
-        std::sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) { return boxes_[a].y0 < boxes_[b].y0; });
+        std::sort(members.begin(), members.end(),
+                  [&](std::size_t a, std::size_t b) { return boxes_[a].y0 < boxes_[b].y0; });
         std::vector<Members> found{{members.front()}};
         double covered = boxes_[members.front()].y1;
         for (std::size_t k = 1; k < members.size(); ++k) {
@@ -127,8 +128,10 @@ private:
 
     // Whether a band without columns of its own goes on with the longer column of the stretch.
     bool runs_on(const Members& stretch, const Members& band, const Gutter& gutter) const {
-        const bool all_left = std::all_of(band.begin(), band.end(), [&](std::size_t i) { return boxes_[i].x1 <= gutter.x0 + SLACK; });
-        const bool all_right = std::all_of(band.begin(), band.end(), [&](std::size_t i) { return boxes_[i].x0 >= gutter.x1 - SLACK; });
+        const bool all_left =
+            std::all_of(band.begin(), band.end(), [&](std::size_t i) { return boxes_[i].x1 <= gutter.x0 + SLACK; });
+        const bool all_right =
+            std::all_of(band.begin(), band.end(), [&](std::size_t i) { return boxes_[i].x0 >= gutter.x1 - SLACK; });
         if (!all_left && !all_right)
             return false;
         const double own_side = bottom(stretch, all_left, gutter);

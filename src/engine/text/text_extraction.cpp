@@ -116,9 +116,8 @@ mu::STextPageHolder extract_drawn(pdf_page* page, std::string_view operators) {
         return fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(operators.data()),
                                               operators.size());
     }));
-    auto text = mu::STextPageHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
-        return fz_new_stext_page(ctx, pdf_bound_page(ctx, page, FZ_CROP_BOX));
-    }));
+    auto text = mu::STextPageHolder::adopt(mu::call(
+        [&](fz_context* ctx) noexcept { return fz_new_stext_page(ctx, pdf_bound_page(ctx, page, FZ_CROP_BOX)); }));
     auto device = mu::DeviceHolder::adopt(mu::call([&](fz_context* ctx) noexcept {
         fz_stext_options options{};
         options.flags = TEXT_FLAGS;

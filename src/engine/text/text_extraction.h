@@ -22,14 +22,14 @@ inline constexpr int SPAN_BOLD = 16;
 
 // A run of characters within one extracted line sharing font, size, style and colour.
 struct TextSpan {
-    std::string text;        // UTF-8, white space kept
-    Rect bbox;               // union of the characters' boxes
-    Point origin;            // baseline start of the first non-blank character (else the first)
-    double size = 0;         // font size in points
-    int flags = 0;           // SPAN_* bits
-    std::uint32_t color = 0; // sRGB 0xRRGGBB
-    int direction = 0;       // 0, 90, 180 or 270: which way the text runs on the displayed page
-    std::string font;        // the font's name as MuPDF loaded it (a subset tag kept)
+    std::string text;             // UTF-8, white space kept
+    Rect bbox;                    // union of the characters' boxes
+    Point origin;                 // baseline start of the first non-blank character (else the first)
+    double size = 0;              // font size in points
+    int flags = 0;                // SPAN_* bits
+    std::uint32_t color = 0;      // sRGB 0xRRGGBB
+    int direction = 0;            // 0, 90, 180 or 270: which way the text runs on the displayed page
+    std::string font;             // the font's name as MuPDF loaded it (a subset tag kept)
     std::uintptr_t font_key = 0;  // tells the fonts of one extraction apart (the font's address)
     // Baseline start of each code point of text, in page space. A base letter and the spacing
     // accent drawn over it (groff's s + cedilla) are one composed letter here and in text.
@@ -41,7 +41,7 @@ struct TextSpan {
 struct PageWord {
     std::string text;
     Rect bbox;
-    int line = 0;  // the extracted line it stands on, counted over the page from 0
+    int line = 0;             // the extracted line it stands on, counted over the page from 0
     std::vector<Rect> chars;  // one box per code point of text
 };
 

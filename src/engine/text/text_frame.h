@@ -23,18 +23,26 @@ struct TextFrame {
 
     Point to_frame(Point p) const {
         switch (direction) {
-            case 90: return {p.y, -p.x};
-            case 180: return {-p.x, -p.y};
-            case 270: return {-p.y, p.x};
-            default: return p;
+        case 90:
+            return {p.y, -p.x};
+        case 180:
+            return {-p.x, -p.y};
+        case 270:
+            return {-p.y, p.x};
+        default:
+            return p;
         }
     }
     Point to_page(Point p) const {
         switch (direction) {
-            case 90: return {-p.y, p.x};
-            case 180: return {-p.x, -p.y};
-            case 270: return {p.y, -p.x};
-            default: return p;
+        case 90:
+            return {-p.y, p.x};
+        case 180:
+            return {-p.x, -p.y};
+        case 270:
+            return {p.y, -p.x};
+        default:
+            return p;
         }
     }
     Rect to_frame(const Rect& r) const { return span_of(to_frame(Point{r.x0, r.y0}), to_frame(Point{r.x1, r.y1})); }

@@ -22,7 +22,7 @@ struct LineRecord {
     double size = 12;  // the main (widest) span's size; 12 where it has none
     Rgb color{0, 0, 0};
     bool bold = false;
-    int direction = 0;  // as TextSpan::direction
+    int direction = 0;            // as TextSpan::direction
     std::vector<TextSpan> spans;  // its spans, left to right (in page space)
 };
 

@@ -49,8 +49,8 @@ BackgroundJobs::Job shrink_job(DocumentController& controller, const ShrinkLevel
             return QVariant::fromValue(size_unknown(e));
         }
         report(STEPS, STEPS);
-        result.document = QByteArray(reinterpret_cast<const char*>(shrunk.document.data()),
-                                     qsizetype(shrunk.document.size()));
+        result.document =
+            QByteArray(reinterpret_cast<const char*>(shrunk.document.data()), qsizetype(shrunk.document.size()));
         result.count = shrinking.images;
         result.summary = QString::fromStdString(engine::shrink_summary(result.before, result.after, result.count));
         result.removed = QString::fromStdString(engine::removed_data_line(result.before, result.after, shrinking));

@@ -19,14 +19,15 @@ namespace {
 // A job that opens the copy on the worker and hands it to `work` with the job's progress.
 template <class Work>
 BackgroundJobs::Job on_copy(DocumentController& controller, Work work) {
-    return [pdf = controller.session().snapshot(), work = std::move(work)](const std::function<void(int, int)>& report) {
-        const mu::Document doc = mu::Document::open_bytes(pdf);
-        work(doc, [&report](int done, int total) {
-            report(done, total);
-            return true;
-        });
-        return QVariant();
-    };
+    return
+        [pdf = controller.session().snapshot(), work = std::move(work)](const std::function<void(int, int)>& report) {
+            const mu::Document doc = mu::Document::open_bytes(pdf);
+            work(doc, [&report](int done, int total) {
+                report(done, total);
+                return true;
+            });
+            return QVariant();
+        };
 }
 
 }  // namespace
@@ -36,9 +37,10 @@ void write_page_png(DocumentController& controller, int page, const QString& pat
 }
 
 BackgroundJobs::Job png_pages_job(DocumentController& controller, const QString& folder) {
-    return on_copy(controller, [dir = local_name(folder)](const mu::Document& doc, const engine::ExportProgress& progress) {
-        engine::export_png_all(doc, dir, progress);
-    });
+    return on_copy(controller,
+                   [dir = local_name(folder)](const mu::Document& doc, const engine::ExportProgress& progress) {
+                       engine::export_png_all(doc, dir, progress);
+                   });
 }
 
 BackgroundJobs::Job text_job(DocumentController& controller, const QString& path) {
@@ -48,9 +50,10 @@ BackgroundJobs::Job text_job(DocumentController& controller, const QString& path
 }
 
 BackgroundJobs::Job docx_job(DocumentController& controller, const QString& path) {
-    return on_copy(controller, [file = local_name(path)](const mu::Document& doc, const engine::ExportProgress& progress) {
-        engine::export_docx(doc, file, progress);
-    });
+    return on_copy(controller,
+                   [file = local_name(path)](const mu::Document& doc, const engine::ExportProgress& progress) {
+                       engine::export_docx(doc, file, progress);
+                   });
 }
 
 void print_current(DocumentController& controller, QPrinter& printer) {

@@ -54,15 +54,13 @@ Operation delete_object(QString kind, int page, int xref) {
 }
 
 Operation add_note(int page, Point point, QString text) {
-    return discarding([page, point, note = text.toStdString()](mu::Document& doc) {
-        ops::add_note(doc, page, point, note);
-    });
+    return discarding(
+        [page, point, note = text.toStdString()](mu::Document& doc) { ops::add_note(doc, page, point, note); });
 }
 
 Operation mark_words(int page, Rect rect, QString kind) {
-    return discarding([page, rect, mark = kind.toStdString()](mu::Document& doc) {
-        ops::mark_words(doc, page, rect, mark);
-    });
+    return discarding(
+        [page, rect, mark = kind.toStdString()](mu::Document& doc) { ops::mark_words(doc, page, rect, mark); });
 }
 
 Operation add_rect(int page, Rect rect) {
@@ -95,15 +93,13 @@ Operation place_image_file(int page, Rect rect, QString path) {
 }
 
 Operation add_text_field(int page, Rect rect, QString name) {
-    return discarding([page, rect, field = name.toStdString()](mu::Document& doc) {
-        ops::add_text_field(doc, page, rect, field);
-    });
+    return discarding(
+        [page, rect, field = name.toStdString()](mu::Document& doc) { ops::add_text_field(doc, page, rect, field); });
 }
 
 Operation add_checkbox(int page, Point point, QString name) {
-    return discarding([page, point, field = name.toStdString()](mu::Document& doc) {
-        ops::add_checkbox(doc, page, point, field);
-    });
+    return discarding(
+        [page, point, field = name.toStdString()](mu::Document& doc) { ops::add_checkbox(doc, page, point, field); });
 }
 
 Operation add_radio_group(int page, Point point, QString name, QStringList options) {

@@ -32,7 +32,8 @@ engine::RedactQuery query_of(const RedactionRequest& request) {
 QStringList redaction_pattern_labels() {
     QStringList labels;
     for (engine::DataPattern pattern : kPatterns)
-        labels << QString::fromUtf8(engine::pattern_label(pattern).data(), qsizetype(engine::pattern_label(pattern).size()));
+        labels << QString::fromUtf8(engine::pattern_label(pattern).data(),
+                                    qsizetype(engine::pattern_label(pattern).size()));
     return labels;
 }
 
@@ -45,7 +46,8 @@ BackgroundJobs::Job redaction_hits_job(DocumentController& controller, const Red
             return true;
         };
         for (engine::Finding& f : engine::find_redactable(doc, query, progress))
-            hits.push_back({f.page, std::move(f.boxes), QString::fromStdString(f.text), QString::fromStdString(f.context)});
+            hits.push_back(
+                {f.page, std::move(f.boxes), QString::fromStdString(f.text), QString::fromStdString(f.context)});
         return QVariant::fromValue(hits);
     };
 }

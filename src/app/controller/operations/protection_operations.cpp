@@ -13,8 +13,8 @@ bool set_protection(DocumentController& controller, const PasswordSettings& sett
     if (controller.refuse_while_busy())
         return false;
     Session& session = controller.session();
-    ops::set_protection(session, {settings.user_pw.toStdString(), settings.owner_pw.toStdString(),
-                                  settings.allow_print, settings.allow_copy, settings.allow_edit});
+    ops::set_protection(session, {settings.user_pw.toStdString(), settings.owner_pw.toStdString(), settings.allow_print,
+                                  settings.allow_copy, settings.allow_edit});
     session.set_dirty(true);
     return true;
 }
@@ -53,9 +53,9 @@ std::vector<std::pair<std::string, std::string>> metadata_record(DocumentControl
 }
 
 Operation write_metadata(MetadataFields fields) {
-    return [edits = engine::MetadataEdits{fields.title.toStdString(), fields.author.toStdString(),
-                                          fields.subject.toStdString(), fields.keywords.toStdString()}](
-               mu::Document& doc) {
+    return [edits =
+                engine::MetadataEdits{fields.title.toStdString(), fields.author.toStdString(),
+                                      fields.subject.toStdString(), fields.keywords.toStdString()}](mu::Document& doc) {
         engine::update_metadata(doc, edits);
         return std::string();
     };

@@ -30,8 +30,8 @@ void check_certificate(const QString& certificate, const SecretText& password) {
 bool signing_drops_protection(DocumentController& controller) { return controller.session().saves_encrypted(); }
 
 BackgroundJobs::Job sign_copy_job(DocumentController& controller, SigningRequest request) {
-    const auto format = services::signs_in_pkcs7(QSettings()) ? engine::SignatureFormat::pkcs7
-                                                              : engine::SignatureFormat::pades;
+    const auto format =
+        services::signs_in_pkcs7(QSettings()) ? engine::SignatureFormat::pkcs7 : engine::SignatureFormat::pades;
     return [job = signing_copy_job(controller.session()), certificate = local_name(request.certificate),
             password = std::move(request.password), page = request.page, box = request.box,
             target = local_name(request.target), format](const auto&) {

@@ -25,10 +25,10 @@ struct ExportParagraph {
     double size = 12;   // the size most of its characters have
     bool bold = false;  // most of its characters are bold
     docx::Alignment alignment = docx::Alignment::left;
-    double first_indent = 0;       // the first line's indent against the next, points
+    double first_indent = 0;  // the first line's indent against the next, points
     int lines = 1;
-    bool full_last_line = false;   // the last line runs to the paragraph's right edge
-    bool verbatim = false;         // program code: lines kept as they stand (PageParagraph)
+    bool full_last_line = false;       // the last line runs to the paragraph's right edge
+    bool verbatim = false;             // program code: lines kept as they stand (PageParagraph)
     std::optional<ListMarker> marker;  // a list item's marker, still at the start of the text
 };
 
@@ -41,7 +41,7 @@ struct ExportTable {
 
 struct StoryImage {
     docx::Picture picture;
-    double width = 0;       // of the image's box, points
+    double width = 0;            // of the image's box, points
     bool caption_after = false;  // the next event is its caption: Word keeps them together
 };
 
@@ -51,8 +51,8 @@ struct StoryEvent {
 };
 
 struct PageStory {
-    Rect page;                        // the displayed page, in the reading frame
-    std::vector<StoryEvent> events;   // in reading order
+    Rect page;                       // the displayed page, in the reading frame
+    std::vector<StoryEvent> events;  // in reading order
     // Rows of lines standing apart at the top and the bottom edge of the page, each row's parts
     // left to right: running headers and footers, where they repeat from page to page.
     std::vector<ExportParagraph> top;

@@ -74,8 +74,8 @@ private:
 struct NewWord {
     std::u32string text;
     std::vector<int> runs;
-    int old = -1;                  // the paragraph's word it is, unchanged; -1 for a new word
-    bool hard_break_after = false; // the user ended the line after it
+    int old = -1;                   // the paragraph's word it is, unchanged; -1 for a new word
+    bool hard_break_after = false;  // the user ended the line after it
 };
 
 // The new text's words matched against the paragraph's (longest common subsequence of the
@@ -92,8 +92,8 @@ bool reads_turkish(const std::string& text);
 
 // A line of the rewritten paragraph, laid out: glyphs and where it starts in the frame.
 struct LaidLine {
-    GlyphLine glyphs;  // origin.y is left 0; the caller sets the baseline
-    std::string text;  // what it reads as: its words and single spaces
+    GlyphLine glyphs;       // origin.y is left 0; the caller sets the baseline
+    std::string text;       // what it reads as: its words and single spaces
     double x0 = 0, x1 = 0;  // its ink's extent along the line, in the frame
     bool blank = false;
 };
@@ -113,7 +113,7 @@ std::vector<LaidLine> lay_out(const ParagraphRecord& record, const std::vector<N
 // reach, such as an annotation's, would stay). Both throw Failure("Metin doğru yazılamadı;
 // değişiklik geri alındı.") otherwise.
 struct WrittenLine {
-    Rect box;          // in page space: the line's extent from ascender to descender
+    Rect box;  // in page space: the line's extent from ascender to descender
     std::string text;
 };
 void check_written(pdf_page* page, int direction, std::string_view operators, const std::vector<WrittenLine>& written);

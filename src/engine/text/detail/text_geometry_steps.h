@@ -39,8 +39,8 @@ bool _hyphen_breaks_word(const std::string& before, const std::string& after);
 // from its member lines, given in the text's frame, top to bottom; word positions are measured
 // from left, the paragraph's left edge in that frame, and page is the page's rectangle there.
 // Returns the key (TextSpan::font_key) of each font of record.fonts, whose xref it leaves 0.
-std::vector<std::uintptr_t> _read_typography(ParagraphRecord& record, const std::vector<LineRecord>& lines,
-                                             double left, const Rect& page);
+std::vector<std::uintptr_t> _read_typography(ParagraphRecord& record, const std::vector<LineRecord>& lines, double left,
+                                             const Rect& page);
 // Fills the fonts' xref: the page's font dictionaries (and those of its forms) MuPDF loaded as
 // the fonts with these keys.
 void _find_font_objects(pdf_page* page, ParagraphRecord& record, const std::vector<std::uintptr_t>& keys);
