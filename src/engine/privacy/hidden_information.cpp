@@ -73,10 +73,15 @@ int sweep_metadata(const mu::Document& doc, bool remove) {
     pdf_document* pdf = doc.pdf();
     const int info = mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* trailer = pdf_trailer(ctx, pdf);
-        if (!pdf_dict_get(ctx, trailer, PDF_NAME(Info)))
+        if (pdf_dict_len(ctx, pdf_dict_get(ctx, trailer, PDF_NAME(Info))) == 0)
             return 0;
-        if (remove)
-            pdf_dict_del(ctx, trailer, PDF_NAME(Info));
+        // An empty dictionary, not no entry: a change appended to the file as an update leaves the
+        // older trailer's entry for readers to find when the new trailer has none. The trailer is
+        // looked up after the dictionary is made, which may start the update's own trailer.
+        if (remove) {
+            pdf_obj* empty = pdf_add_new_dict(ctx, pdf, 0);
+            pdf_dict_put_drop(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Info), empty);
+        }
         return 1;
     });
     return info + sweep_key(pdf, PDF_NAME(Metadata), remove);
