@@ -5,6 +5,7 @@
 #include "engine/document/document_info.h"
 #include "engine/document/document_metadata.h"
 #include "mupdf/guard.h"
+#include "support/crafted_pdfs.h"
 #include "support/pdf_objects.h"
 #include "support/test_paths.h"
 #include "support/test_pdf.h"
@@ -49,15 +50,26 @@ TEST(UpdateMetadata, WritesTextStringsAndRemovesEmptiedEntries) {
     EXPECT_EQ(record_of(test::reopened(doc))["title"], "Çalışma Raporu — İzmir");
 }
 
+// A document made here, and one read from a file whose trailer names no information: the change
+// to the second is appended to its bytes as an update, whose trailer must name the new dictionary.
 TEST(UpdateMetadata, MakesTheInformationDictionaryWhenMissing) {
-    mu::Document doc = test::blank_document(1);
-    pdf_document* d = doc.pdf();
+    mu::Document made = test::blank_document(1);
+    pdf_document* d = made.pdf();
     mu::call([&](fz_context* ctx) noexcept { pdf_dict_del(ctx, pdf_trailer(ctx, d), PDF_NAME(Info)); });
-    update_metadata(doc, {"Plain title", std::nullopt, "Konu", std::nullopt});
-    EXPECT_EQ(stored(doc, "Title"), "Plain title");  // ASCII stays a plain string
-    const auto record = record_of(test::reopened(doc));
-    EXPECT_EQ(record.at("title"), "Plain title");
-    EXPECT_EQ(record.at("subject"), "Konu");
+    mu::Document read = mu::Document::open_bytes(
+        test::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>"}));
+    for (mu::Document* doc : {&made, &read}) {
+        update_metadata(*doc, {"Plain title", std::nullopt, "Konu", std::nullopt});
+        EXPECT_EQ(stored(*doc, "Title"), "Plain title");  // ASCII stays a plain string
+        const auto expect_written = [](const mu::Document& again) {
+            const auto record = record_of(again);
+            EXPECT_EQ(record.at("title"), "Plain title");
+            EXPECT_EQ(record.at("subject"), "Konu");
+        };
+        expect_written(test::reopened(*doc));
+        expect_written(mu::Document::open_snapshot(doc->snapshot()));
+    }
 }
 
 }  // namespace

@@ -26,11 +26,12 @@ const std::pair<const char*, pdf_obj*> INFO_KEYS[] = {
 
 pdf_obj* info_dict(pdf_document* doc) {
     return mu::call([&](fz_context* ctx) noexcept {
-        pdf_obj* trailer = pdf_trailer(ctx, doc);
-        pdf_obj* info = pdf_dict_get(ctx, trailer, PDF_NAME(Info));
+        pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Info));
         if (!pdf_is_dict(ctx, info)) {
+            // The trailer is looked up after the dictionary is made, which may start the trailer
+            // of the update the change is appended as.
             info = pdf_add_new_dict(ctx, doc, 8);
-            pdf_dict_put_drop(ctx, trailer, PDF_NAME(Info), info);
+            pdf_dict_put_drop(ctx, pdf_trailer(ctx, doc), PDF_NAME(Info), info);
         }
         return info;
     });
