@@ -5,7 +5,7 @@
 namespace velumo::ops {
 
 ObjectPlace place_image(mu::Document& doc, int page, const Rect& rect, const engine::ImageSource& source) {
-    return _made_on_page(doc, page, [&](pdf_page* p) { return engine::place_image(p, rect, source); });
+    return _place_of(doc, page, engine::place_image(doc, page, rect, source));
 }
 
 }  // namespace velumo::ops

@@ -153,7 +153,7 @@ TEST(MarkWords, MarksEveryWholeWordOnEveryLineInOneAnnotation) {
     };
     for (Kind k : {Kind{"highlight", PDF_ANNOT_HIGHLIGHT}, Kind{"underline", PDF_ANNOT_UNDERLINE},
                    Kind{"strike", PDF_ANNOT_STRIKE_OUT}}) {
-        auto annot = mark_words(page.get(), across, k.kind);
+        auto annot = annot_by_xref(page.get(), mark_words(doc, 0, across, k.kind));
         pdf_annot* a = annot.get();
         EXPECT_EQ(mu::call([&](fz_context* ctx) noexcept { return pdf_annot_type(ctx, a); }), k.type);
         const int quads = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_quad_point_count(ctx, a); });
@@ -165,18 +165,18 @@ TEST(MarkWords, MarksEveryWholeWordOnEveryLineInOneAnnotation) {
     }
 
     // Over empty page space the dragged rectangle itself is marked.
-    auto empty = mark_words(page.get(), {300, 500, 200, 400}, "highlight");
+    auto empty = annot_by_xref(page.get(), mark_words(doc, 0, {300, 500, 200, 400}, "highlight"));
     const fz_quad q = mu::call([&](fz_context* ctx) noexcept { return pdf_annot_quad_point(ctx, empty.get(), 0); });
     test::expect_near(rect_of(fz_rect_from_quad(q)), {200, 400, 300, 500}, 0.01);
 
-    EXPECT_EQ(failure_of([&] { mark_words(page.get(), across, "squiggly"); }), "Bilinmeyen işaret.");
+    EXPECT_EQ(failure_of([&] { mark_words(doc, 0, across, "squiggly"); }), "Bilinmeyen işaret.");
     EXPECT_EQ(test::annotation_subtypes(page.get()).size(), 4u);
 }
 
 TEST(Notes, SitAtThePointWithTheirTextAndNoteIcon) {
     mu::Document doc = two_lines();
     auto page = doc.load_page(0);
-    auto note = add_note(page.get(), {300, 400}, "Kontrol edilecek: ığüşöç");
+    auto note = annot_by_xref(page.get(), add_note(doc, 0, {300, 400}, "Kontrol edilecek: ığüşöç"));
     pdf_annot* a = note.get();
     // MuPDF's drawing of the icon may widen its rectangle by a point.
     const Rect r = annot_rect(a);
@@ -193,7 +193,8 @@ TEST(TextBox, ShowsTurkishInTheProgramFontAndKeepsItsEditingState) {
         int xref = 0;
         {
             auto page = doc.load_page(0);
-            auto box = add_movable_text(page.get(), {100, 300, 450, 360}, TURKISH, 16, {0.6, 0, 0});
+            auto box =
+                annot_by_xref(page.get(), add_movable_text(doc, 0, {100, 300, 450, 360}, TURKISH, 16, {0.6, 0, 0}));
             xref = xref_of(box.get());
             EXPECT_EQ(text_of(box.get(), "T"), "16.00");
             EXPECT_EQ(text_of(box.get(), "Subj"), "0.6000,0.0000,0.0000");
@@ -221,9 +222,10 @@ TEST(TextBox, ShowsTurkishInTheProgramFontAndKeepsItsEditingState) {
 TEST(TextBox, UpdateChangesTextSizeAndColourButNotThePlace) {
     mu::Document doc = two_lines();
     auto page = doc.load_page(0);
-    auto box = add_movable_text(page.get(), {100, 300, 400, 360}, "eski metin", 14, {0, 0, 0});
-    auto stamp = add_image_stamp(page.get(), {100, 500, 200, 600}, file_bytes(image_fixture("serit-1000x10.png")));
-    update_movable_text(page.get(), xref_of(box.get()), "Yeni: Şırnak", 20, {0, 0, 1});
+    auto box = annot_by_xref(page.get(), add_movable_text(doc, 0, {100, 300, 400, 360}, "eski metin", 14, {0, 0, 0}));
+    auto stamp = annot_by_xref(
+        page.get(), add_image_stamp(doc, 0, {100, 500, 200, 600}, file_bytes(image_fixture("serit-1000x10.png"))));
+    update_movable_text(doc, 0, xref_of(box.get()), "Yeni: Şırnak", 20, {0, 0, 1});
 
     EXPECT_EQ(text_of(box.get(), "T"), "20.00");
     EXPECT_EQ(text_of(box.get(), "Subj"), "0.0000,0.0000,1.0000");
@@ -234,9 +236,9 @@ TEST(TextBox, UpdateChangesTextSizeAndColourButNotThePlace) {
     EXPECT_NE(text.find("Yeni: Şırnak"), std::string::npos);
     EXPECT_EQ(text.find("eski metin"), std::string::npos);
 
-    EXPECT_EQ(failure_of([&] { update_movable_text(page.get(), xref_of(stamp.get()), "x", 12, {}); }),
+    EXPECT_EQ(failure_of([&] { update_movable_text(doc, 0, xref_of(stamp.get()), "x", 12, {}); }),
               "Yazı kutusu bulunamadı.");
-    EXPECT_EQ(failure_of([&] { update_movable_text(page.get(), 99999, "x", 12, {}); }), "Yazı kutusu bulunamadı.");
+    EXPECT_EQ(failure_of([&] { update_movable_text(doc, 0, 99999, "x", 12, {}); }), "Yazı kutusu bulunamadı.");
 }
 
 TEST(TextBox, TooShortForItsTextGrowsDownwardsOnBothAddAndUpdate) {
@@ -246,13 +248,13 @@ TEST(TextBox, TooShortForItsTextGrowsDownwardsOnBothAddAndUpdate) {
         int xref = 0;
         {
             auto page = doc.load_page(0);
-            auto box = add_movable_text(page.get(), {100, 300, 280, 330}, text, 14, {0, 0, 0});
+            auto box = annot_by_xref(page.get(), add_movable_text(doc, 0, {100, 300, 280, 330}, text, 14, {0, 0, 0}));
             xref = xref_of(box.get());
             const Rect grown = annot_rect(box.get());
             test::expect_near({grown.x0, grown.y0, grown.x1, 330}, {100, 300, 280, 330}, 0.01);
             EXPECT_GT(grown.y1, 335) << rotate;
             // A longer text on update grows it again; the top-left corner stays.
-            update_movable_text(page.get(), xref_of(box.get()), text + " ve " + text, 14, {0, 0, 0});
+            update_movable_text(doc, 0, xref_of(box.get()), text + " ve " + text, 14, {0, 0, 0});
             EXPECT_GT(annot_rect(box.get()).y1, grown.y1 + 14) << rotate;
             EXPECT_NEAR(annot_rect(box.get()).y0, 300, 0.01);
         }
@@ -274,7 +276,7 @@ TEST(TextBox, TooShortForItsTextGrowsDownwardsOnBothAddAndUpdate) {
 TEST(TextBox, StoredStyleFallsBackToFourteenAndBlack) {
     mu::Document doc = two_lines();
     auto page = doc.load_page(0);
-    auto box = add_movable_text(page.get(), {100, 300, 400, 360}, "metin", 12, {1, 0, 0});
+    auto box = annot_by_xref(page.get(), add_movable_text(doc, 0, {100, 300, 400, 360}, "metin", 12, {1, 0, 0}));
     pdf_annot* a = box.get();
     mu::call([&](fz_context* ctx) noexcept {
         pdf_set_annot_author(ctx, a, "yazar");
@@ -290,8 +292,8 @@ TEST(ImageStamp, ShowsTheImageUndistortedWithoutAddingPages) {
         int xref = 0;
         {
             auto page = doc.load_page(0);
-            auto stamp =
-                add_image_stamp(page.get(), {100, 200, 200, 300}, file_bytes(image_fixture("serit-1000x10.png")));
+            auto stamp = annot_by_xref(page.get(), add_image_stamp(doc, 0, {100, 200, 200, 300},
+                                                                   file_bytes(image_fixture("serit-1000x10.png"))));
             xref = xref_of(stamp.get());
             test::expect_near(annot_rect(stamp.get()), {100, 246, 200, 254}, 0.01);
             EXPECT_EQ(text_of(stamp.get(), "Contents"), "Velumo Pro");
@@ -332,17 +334,18 @@ TEST(ImageStamp, TakesFilesAndBytesOfEveryKindTheEditorReads) {
         {"derin-16bit-512.png", {100, 100, 400, 400}},
     };
     for (const Case& c : cases) {
-        auto from_file = place_image(page.get(), {100, 100, 400, 400}, {"file", image_fixture(c.name).string()});
+        auto from_file = annot_by_xref(
+            page.get(), place_image(doc, 0, {100, 100, 400, 400}, {"file", image_fixture(c.name).string()}));
         test::expect_near(annot_rect(from_file.get()), c.fitted, 0.01, c.name);
         const mu::Bytes bytes = file_bytes(image_fixture(c.name));
-        auto from_bytes =
-            place_image(page.get(), {100, 100, 400, 400}, {"bytes", std::string(bytes.begin(), bytes.end())});
+        auto from_bytes = annot_by_xref(
+            page.get(), place_image(doc, 0, {100, 100, 400, 400}, {"bytes", std::string(bytes.begin(), bytes.end())}));
         test::expect_near(annot_rect(from_bytes.get()), c.fitted, 0.01, c.name);
     }
     EXPECT_EQ(doc.page_count(), 1);
     const std::string missing = (test::scratch_dir() / "yok.png").string();
     EXPECT_NE(failure_of([&] {
-                  place_image(page.get(), {100, 100, 400, 400}, {"file", missing});
+                  place_image(doc, 0, {100, 100, 400, 400}, {"file", missing});
               }).find("yok.png"),
               std::string::npos);
 }
@@ -354,8 +357,7 @@ TEST(ImageStamp, DataThatIsNoImageLeavesTheDocumentAsItWas) {
         // The session restores the document from its snapshot.
         const mu::Bytes before = test::bytes_of(mu::Document::open_bytes(session.snapshot()));
         EXPECT_THROW(session.mutate([&](mu::Document& doc) {
-            auto page = doc.load_page(0);
-            add_image_stamp(page.get(), {100, 100, 200, 200}, mu::Bytes(data, data + std::strlen(data)));
+            add_image_stamp(doc, 0, {100, 100, 200, 200}, mu::Bytes(data, data + std::strlen(data)));
         }),
                      Failure)
             << data;
@@ -366,7 +368,7 @@ TEST(ImageStamp, DataThatIsNoImageLeavesTheDocumentAsItWas) {
 TEST(Shapes, RectanglesAndInkCarryTheirColoursAndWidths) {
     mu::Document doc = two_lines();
     auto page = doc.load_page(0);
-    auto square = add_rect_annot(page.get(), {300, 300, 200, 250});
+    auto square = annot_by_xref(page.get(), add_rect_annot(doc, 0, {300, 300, 200, 250}));
     test::expect_near(annot_rect(square.get()), {200, 250, 300, 300}, 0.01);
     expect_color(color_of(square.get()), RECT_COLOR);
     EXPECT_FLOAT_EQ(stored_border_width(square.get(), 0), float(RECT_WIDTH));
@@ -374,13 +376,13 @@ TEST(Shapes, RectanglesAndInkCarryTheirColoursAndWidths) {
         [&](fz_context* ctx) noexcept { return pdf_dict_get(ctx, pdf_annot_obj(ctx, square.get()), PDF_NAME(IC)); }));
 
     const std::vector<Point> stroke{{100, 100}, {150, 120}, {200, 90}};
-    auto ink = add_ink(page.get(), stroke);
+    auto ink = annot_by_xref(page.get(), add_ink(doc, 0, stroke));
     EXPECT_EQ(ink_points(ink.get()), stroke);
     expect_color(color_of(ink.get()), INK_COLOR);
     EXPECT_FLOAT_EQ(stored_border_width(ink.get(), 0), float(INK_WIDTH));
 
-    EXPECT_EQ(failure_of([&] { add_ink(page.get(), {{100, 100}}); }), "Çizgi çok kısa.");
-    EXPECT_EQ(failure_of([&] { add_ink(page.get(), {}); }), "Çizgi çok kısa.");
+    EXPECT_EQ(failure_of([&] { add_ink(doc, 0, {{100, 100}}); }), "Çizgi çok kısa.");
+    EXPECT_EQ(failure_of([&] { add_ink(doc, 0, {}); }), "Çizgi çok kısa.");
 }
 
 TEST(MoveAnnot, EachKindMovesItsOwnWay) {
@@ -389,16 +391,16 @@ TEST(MoveAnnot, EachKindMovesItsOwnWay) {
     pdf_page* p = page.get();
 
     // Kept on the page, never resized.
-    auto square = add_rect_annot(p, {20, 100, 120, 150});
-    EXPECT_EQ(move_annot(p, xref_of(square.get()), -50, 0), xref_of(square.get()));
+    auto square = annot_by_xref(p, add_rect_annot(doc, 0, {20, 100, 120, 150}));
+    EXPECT_EQ(move_annot(doc, 0, xref_of(square.get()), -50, 0), xref_of(square.get()));
     test::expect_near(annot_rect(square.get()), {0, 100, 100, 150}, 0.01);
 
     // Ink is rebuilt with every point shifted, past the page's edge too.
-    auto ink = add_ink(p, {{500, 700}, {580, 760}});
+    auto ink = annot_by_xref(p, add_ink(doc, 0, {{500, 700}, {580, 760}}));
     const std::vector<float> purple{0.5f, 0.f, 0.5f};
     mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_color(ctx, ink.get(), 3, purple.data()); });
     const int old_ink = xref_of(ink.get());
-    const int new_ink = move_annot(p, old_ink, 40, 100);
+    const int new_ink = move_annot(doc, 0, old_ink, 40, 100);
     EXPECT_NE(new_ink, old_ink);
     EXPECT_FALSE(annot_by_xref(p, old_ink));
     auto moved_ink = annot_by_xref(p, new_ink);
@@ -408,38 +410,39 @@ TEST(MoveAnnot, EachKindMovesItsOwnWay) {
     EXPECT_FLOAT_EQ(stored_border_width(moved_ink.get(), 0), float(INK_WIDTH));
 
     // A stamp keeps its image.
-    auto stamp = add_image_stamp(p, {300, 300, 400, 400}, file_bytes(image_fixture("damga-1000x100.png")));
+    auto stamp = annot_by_xref(
+        p, add_image_stamp(doc, 0, {300, 300, 400, 400}, file_bytes(image_fixture("damga-1000x100.png"))));
     pdf_obj* image_form = test::normal_appearance(stamp.get());
-    move_annot(p, xref_of(stamp.get()), 10, 20);
+    move_annot(doc, 0, xref_of(stamp.get()), 10, 20);
     test::expect_near(annot_rect(stamp.get()), {310, 365, 410, 375}, 0.01);
     EXPECT_EQ(test::normal_appearance(stamp.get()), image_form);
 
     // Markup takes its words' quadrilaterals along.
-    auto mark = mark_words(p, {80, 136, 120, 144}, "highlight");
+    auto mark = annot_by_xref(p, mark_words(doc, 0, {80, 136, 120, 144}, "highlight"));
     auto first_quad = [&] {
         return mu::call([&](fz_context* ctx) noexcept { return pdf_annot_quad_point(ctx, mark.get(), 0); });
     };
     const fz_quad before = first_quad();
     const Rect bounds = annot_rect(mark.get());
-    move_annot(p, xref_of(mark.get()), 0, 300);
+    move_annot(doc, 0, xref_of(mark.get()), 0, 300);
     EXPECT_NEAR(first_quad().ul.y, before.ul.y + 300, 0.01);
     EXPECT_NEAR(first_quad().lr.x, before.lr.x, 0.01);
     EXPECT_NEAR(annot_rect(mark.get()).y0, bounds.y0 + 300, 0.01);
 
-    EXPECT_EQ(failure_of([&] { move_annot(p, 99999, 1, 1); }), "Nesne bulunamadı.");
+    EXPECT_EQ(failure_of([&] { move_annot(doc, 0, 99999, 1, 1); }), "Nesne bulunamadı.");
 }
 
 TEST(MoveAnnot, TextBoxesAreRedrawnInTheProgramFontWithTheirStoredColour) {
     mu::Document doc = two_lines();
     {
         auto page = doc.load_page(0);
-        auto red = add_movable_text(page.get(), {100, 300, 450, 340}, TURKISH, 14, {1, 0, 0});
-        auto other = add_movable_text(page.get(), {100, 500, 450, 540}, "Çarşı", 14, {0, 0, 1});
+        auto red = annot_by_xref(page.get(), add_movable_text(doc, 0, {100, 300, 450, 340}, TURKISH, 14, {1, 0, 0}));
+        auto other = annot_by_xref(page.get(), add_movable_text(doc, 0, {100, 500, 450, 540}, "Çarşı", 14, {0, 0, 1}));
         mu::call([&](fz_context* ctx) noexcept {
             pdf_dict_puts_drop(ctx, pdf_annot_obj(ctx, other.get()), "Subj", pdf_new_text_string(ctx, "mavi"));
         });
-        move_annot(page.get(), xref_of(red.get()), 0, 100);
-        move_annot(page.get(), xref_of(other.get()), 0, 100);
+        move_annot(doc, 0, xref_of(red.get()), 0, 100);
+        move_annot(doc, 0, xref_of(other.get()), 0, 100);
         test::expect_near(annot_rect(red.get()), {100, 400, 450, 440}, 0.01);
         EXPECT_EQ(appearance_font(red.get()), "NotoSans-Regular");
     }
@@ -461,13 +464,13 @@ TEST(MoveAnnot, TextBoxesAreRedrawnInTheProgramFontWithTheirStoredColour) {
 TEST(DeleteAnnot, RemovesItOrSaysItIsGone) {
     mu::Document doc = two_lines();
     auto page = doc.load_page(0);
-    auto note = add_note(page.get(), {100, 100}, "silinecek");
-    auto square = add_rect_annot(page.get(), {200, 200, 300, 300});
+    auto note = annot_by_xref(page.get(), add_note(doc, 0, {100, 100}, "silinecek"));
+    auto square = annot_by_xref(page.get(), add_rect_annot(doc, 0, {200, 200, 300, 300}));
     const int xref = xref_of(note.get());
-    delete_annot(page.get(), xref);
+    delete_annot(doc, 0, xref);
     EXPECT_FALSE(annot_by_xref(page.get(), xref));
     EXPECT_TRUE(annot_by_xref(page.get(), xref_of(square.get())));
-    EXPECT_EQ(failure_of([&] { delete_annot(page.get(), xref); }), "Seçili öğe bulunamadı.");
+    EXPECT_EQ(failure_of([&] { delete_annot(doc, 0, xref); }), "Seçili öğe bulunamadı.");
 }
 
 TEST(Redaction, RemovesTextAndCoveredDrawingsUnderItsOwnAreaOnly) {
@@ -488,7 +491,7 @@ TEST(Redaction, RemovesTextAndCoveredDrawingsUnderItsOwnAreaOnly) {
     }));
     ASSERT_EQ(vector_path_boxes(page.get()).size(), 2u);
 
-    redact_rect(page.get(), {90, 120, 160, 300});
+    redact_rect(doc, 0, {90, 120, 160, 300});
     const std::string text = test::page_text(doc, 0);
     EXPECT_EQ(text.find("Gizli"), std::string::npos);
     EXPECT_NE(text.find("Bekleyen"), std::string::npos);
@@ -511,14 +514,13 @@ TEST(Redaction, AnImageAboveThePixelLimitIsRefusedWhereTheAreaTouchesIt) {
     mu::Document doc = mu::Document::open_bytes(mu::Bytes(file.bytes.begin(), file.bytes.end()));
     auto page = doc.load_page(0);
     EXPECT_EQ(failure_of([&] {
-                  redact_rect(page.get(), {100, 100, 200, 200});
+                  redact_rect(doc, 0, {100, 100, 200, 200});
               }),
               "Resim çok büyük (20000 × 20000 piksel; en çok 100 milyon piksel).");
     EXPECT_TRUE(test::annotation_subtypes(page.get()).empty());  // no mark left behind
 
     mu::Document beside = test::make_document({{595, 842, "BT /F1 12 Tf 100 700 Td (Gizli) Tj ET", 0}});
-    auto other = beside.load_page(0);
-    redact_rect(other.get(), {90, 120, 160, 300});
+    redact_rect(beside, 0, {90, 120, 160, 300});
     EXPECT_EQ(test::page_text(beside, 0), "");
 }
 
@@ -529,47 +531,47 @@ TEST(AnnotationOperations, DamagedFilesChangeWhollyOrNotAtAll) {
     const mu::Bytes png = file_bytes(image_fixture("serit-1000x10.png"));
     test::expect_page_ops_wholly_or_not({
         {"highlight",
-         [](pdf_page* p) {
-             mark_words(p, {0, 0, 300, 300}, "highlight");
+         [](mu::Document& doc, int page) {
+             mark_words(doc, page, {0, 0, 300, 300}, "highlight");
          }},
         {"bad mark",
-         [](pdf_page* p) {
-             mark_words(p, {0, 0, 300, 300}, "x");
+         [](mu::Document& doc, int page) {
+             mark_words(doc, page, {0, 0, 300, 300}, "x");
          }},
         {"note",
-         [](pdf_page* p) {
-             add_note(p, {50, 50}, "not");
+         [](mu::Document& doc, int page) {
+             add_note(doc, page, {50, 50}, "not");
          }},
         {"text box",
-         [](pdf_page* p) {
-             add_movable_text(p, {50, 50, 300, 100}, TURKISH, 14, {0, 0, 0});
+         [](mu::Document& doc, int page) {
+             add_movable_text(doc, page, {50, 50, 300, 100}, TURKISH, 14, {0, 0, 0});
          }},
         {"stamp",
-         [&](pdf_page* p) {
-             add_image_stamp(p, {50, 50, 150, 150}, png);
+         [&](mu::Document& doc, int page) {
+             add_image_stamp(doc, page, {50, 50, 150, 150}, png);
          }},
         {"bad stamp",
-         [](pdf_page* p) {
-             add_image_stamp(p, {50, 50, 150, 150}, {1, 2, 3});
+         [](mu::Document& doc, int page) {
+             add_image_stamp(doc, page, {50, 50, 150, 150}, {1, 2, 3});
          }},
         {"rect",
-         [](pdf_page* p) {
-             add_rect_annot(p, {50, 50, 100, 100});
+         [](mu::Document& doc, int page) {
+             add_rect_annot(doc, page, {50, 50, 100, 100});
          }},
         {"short ink",
-         [](pdf_page* p) {
-             add_ink(p, {{1, 1}});
+         [](mu::Document& doc, int page) {
+             add_ink(doc, page, {{1, 1}});
          }},
         {"redact",
-         [](pdf_page* p) {
-             redact_rect(p, {0, 0, 200, 200});
+         [](mu::Document& doc, int page) {
+             redact_rect(doc, page, {0, 0, 200, 200});
          }},
-        {"move gone", [](pdf_page* p) { move_annot(p, 999999, 5, 5); }},
+        {"move gone", [](mu::Document& doc, int page) { move_annot(doc, page, 999999, 5, 5); }},
         {"move text box",
-         [](pdf_page* p) {
-             move_annot(p, xref_of(add_movable_text(p, {50, 50, 300, 100}, "kutu", 14, {0, 0, 0}).get()), 30, 30);
+         [](mu::Document& doc, int page) {
+             move_annot(doc, page, add_movable_text(doc, page, {50, 50, 300, 100}, "kutu", 14, {0, 0, 0}), 30, 30);
          }},
-        {"delete gone", [](pdf_page* p) { delete_annot(p, 999999); }},
+        {"delete gone", [](mu::Document& doc, int page) { delete_annot(doc, page, 999999); }},
     });
 }
 

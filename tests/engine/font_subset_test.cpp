@@ -74,7 +74,7 @@ double mean_difference(const PagePixels& a, const PagePixels& b) {
 void write_everywhere(mu::Document& doc) {
     auto page = doc.load_page(0);
     write_lines_on_page(page.get(), ProgramFont::load(), {{"Çamlıköy şubesi açıldı", {72, 100}}}, {12, {0, 0, 0}});
-    add_movable_text(page.get(), {72, 200, 500, 240}, TURKISH, 14, {0, 0, 0});
+    add_movable_text(doc, 0, {72, 200, 500, 240}, TURKISH, 14, {0, 0, 0});
     auto field = add_text_field(page.get(), {72, 300, 500, 330}, "alan1");
     set_widget_value(field.get(), std::string(TURKISH));
     add_text_field(page.get(), {72, 400, 500, 430}, "alan2");

@@ -89,7 +89,7 @@ TEST(TextField, ShowsItsValueInTheProgramFontEvenAfterFontSubsetting) {
         EXPECT_EQ(value_of(field.get()), CITY);
         // Page text and a text box use the page's copy of the program font.
         write_text(page.get(), {100, 500, 400, 540}, "Sayfa: ğ", 14, {0, 0, 0});
-        add_movable_text(page.get(), {100, 400, 400, 440}, "Kutu: ğüşıöç", 14, {0, 0, 0});
+        add_movable_text(doc, 0, {100, 400, 400, 440}, "Kutu: ğüşıöç", 14, {0, 0, 0});
     }
 
     // Saved as the editor saves (merging equal objects), then cut down the way compression does.
@@ -274,19 +274,25 @@ TEST(DeleteWidget, LeavesNeitherPageNorFormListingIt) {
 TEST(FormOperations, DamagedFilesChangeWhollyOrNotAtAll) {
     test::expect_page_ops_wholly_or_not({
         {"text field",
-         [](pdf_page* p) {
+         [](mu::Document& doc, int page) {
+             mu::PageHolder held = doc.load_page(page);
+             pdf_page* p = held.get();
              set_widget_value(add_text_field(p, {50, 50, 190, 72}, "alan1").get(), CITY);
          }},
         {"checkbox",
-         [](pdf_page* p) {
+         [](mu::Document& doc, int page) {
+             mu::PageHolder held = doc.load_page(page);
+             pdf_page* p = held.get();
              set_widget_value(add_checkbox(p, {300, 50}, "onay1").get(), true);
          }},
         {"move",
-         [](pdf_page* p) {
+         [](mu::Document& doc, int page) {
+             mu::PageHolder held = doc.load_page(page);
+             pdf_page* p = held.get();
              move_widget(p, xref_of(add_checkbox(p, {300, 50}, "onay1").get()), 20, 20);
          }},
-        {"move gone", [](pdf_page* p) { move_widget(p, 999999, 5, 5); }},
-        {"delete gone", [](pdf_page* p) { delete_widget(p, 999999); }},
+        {"move gone", [](mu::Document& doc, int page) { move_widget(doc.load_page(page).get(), 999999, 5, 5); }},
+        {"delete gone", [](mu::Document& doc, int page) { delete_widget(doc.load_page(page).get(), 999999); }},
     });
 }
 

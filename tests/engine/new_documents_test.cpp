@@ -216,10 +216,7 @@ TEST(PagesFromImages, APhotoStandsAsItWasTakenWhereverItIsPlaced) {
         std::ifstream in(photo, std::ios::binary);
         const mu::Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         mu::Document page = new_blank_document();
-        {
-            auto loaded = page.load_page(0);
-            add_image_stamp(loaded.get(), {100, 100, 300, 400}, bytes);
-        }
+        add_image_stamp(page, 0, {100, 100, 300, 400}, bytes);
         EXPECT_GT(pixel(page, 0, 200, 150)[0], 200) << orientation << ": stamp red at the top";
         EXPECT_GT(pixel(page, 0, 200, 350)[2], 200) << orientation << ": stamp blue below";
     }

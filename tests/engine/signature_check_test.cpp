@@ -27,13 +27,10 @@ mu::Bytes signed_document() {
 }
 
 // The file with `change` made to its first page and saved as the editor saves a signed file.
-mu::Bytes saved_after(const mu::Bytes& file, const std::function<void(mu::Document&, pdf_page*)>& change) {
+mu::Bytes saved_after(const mu::Bytes& file, const std::function<void(mu::Document&)>& change) {
     Session session;
     session.adopt(mu::Document::open_bytes(file), std::nullopt, "");
-    session.mutate([&](mu::Document& doc) {
-        mu::PageHolder page = doc.load_page(0);
-        change(doc, page.get());
-    });
+    session.mutate([&](mu::Document& doc) { change(doc); });
     return saved_bytes(session);
 }
 
@@ -71,12 +68,12 @@ TEST(SignatureCheck, EachSignatureIsCheckedAsReadersCheckIt) {
         {"ours", ours, {{B::unchanged, L::none, T::self_signed}}},
         {"note after",
          saved_after(ours,
-                     [](mu::Document&, pdf_page* p) {
-                         add_note(p, {100, 100}, "Not");
+                     [](mu::Document& d) {
+                         add_note(d, 0, {100, 100}, "Not");
                      }),
          {{B::unchanged, L::annotations, T::self_signed}}},
         {"page turned after",
-         saved_after(ours, [](mu::Document& d, pdf_page*) { rotate_pages(d, {0}, 90); }),
+         saved_after(ours, [](mu::Document& d) { rotate_pages(d, {0}, 90); }),
          {{B::unchanged, L::other, T::self_signed}}},
         {"byte changed", tampered, {{B::changed, L::none, T::self_signed}}},
         {"written anew", test::bytes_of(mu::Document::open_bytes(ours)), {{B::changed, L::none, T::self_signed}}},

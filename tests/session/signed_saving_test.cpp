@@ -42,10 +42,7 @@ Session opened(const mu::Bytes& file, const std::string& password = {}) {
 }
 
 void add_note_on(Session& session, int page) {
-    session.mutate([page](mu::Document& doc) {
-        mu::PageHolder p = doc.load_page(page);
-        engine::add_note(p.get(), {100, 100}, "Not");
-    });
+    session.mutate([page](mu::Document& doc) { engine::add_note(doc, page, {100, 100}, "Not"); });
 }
 
 bool starts_with(const mu::Bytes& whole, const mu::Bytes& prefix) {
@@ -184,8 +181,7 @@ TEST(SignedSaving, AnEncryptedSignedFileTakesAnEncryptedUpdate) {
     const Session session = opened(original);
     ASSERT_TRUE(session.keeps_encryption());
     mu::Document changed = mu::Document::open_bytes(session.snapshot());
-    mu::PageHolder page = changed.load_page(0);
-    engine::add_note(page.get(), {100, 100}, "Not");
+    engine::add_note(changed, 0, {100, 100}, "Not");
     const mu::Bytes saved =
         engine::append_changes(original, "", mu::Document::open_bytes(test::bytes_of(changed)), true);
     EXPECT_TRUE(starts_with(saved, original));

@@ -65,7 +65,7 @@ void expect_page_ops_wholly_or_not(const std::vector<PageOp>& ops) {
     for (const auto& file : openable_damaged_files())
         for (const PageOp& op : ops) {
             const Outcome outcome = change_wholly_or_not(
-                file, [&](mu::Document& doc) { op.run(doc.load_page(0).get()); }, op.name);
+                file, [&](mu::Document& doc) { op.run(doc, 0); }, op.name);
             EXPECT_EQ(outcome.pages_after, outcome.pages_before) << file << ", " << op.name;
         }
 }

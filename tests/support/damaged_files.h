@@ -27,10 +27,10 @@ struct Outcome {
 Outcome change_wholly_or_not(const std::filesystem::path& file, const std::function<void(mu::Document&)>& op,
                              const std::string& label);
 
-// An operation on one page that never adds or removes pages.
+// An operation on one page (counted from 0) that never adds or removes pages.
 struct PageOp {
     const char* name;
-    std::function<void(pdf_page*)> run;
+    std::function<void(mu::Document&, int page)> run;
 };
 // change_wholly_or_not for each op on the first page of every openable damaged file; a change
 // must keep the page count.

@@ -27,7 +27,9 @@ void update(pdf_annot* annot) {
 
 }  // namespace
 
-mu::AnnotHolder mark_words(pdf_page* page, const Rect& rect, std::string_view kind) {
+int mark_words(mu::Document& doc, int page_index, const Rect& rect, std::string_view kind) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     const enum pdf_annot_type type = markup_type(kind);
     const Rect on_page = clamped_to_page(page, rect);
     std::vector<Rect> boxes = words_in_rect(page, on_page);
@@ -44,10 +46,12 @@ mu::AnnotHolder mark_words(pdf_page* page, const Rect& rect, std::string_view ki
     const fz_quad* q = quads.data();
     mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_quad_points(ctx, a, n, q); });
     update(a);
-    return annot;
+    return xref_of(a);
 }
 
-mu::AnnotHolder add_note(pdf_page* page, Point at, std::string_view text) {
+int add_note(mu::Document& doc, int page_index, Point at, std::string_view text) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     const Point point = clamped_to_page(page, at);
     auto annot = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_TEXT); }));
@@ -65,7 +69,7 @@ mu::AnnotHolder add_note(pdf_page* page, Point at, std::string_view text) {
         pdf_set_annot_contents(ctx, a, contents.c_str());
     });
     update(a);
-    return annot;
+    return xref_of(a);
 }
 
 }  // namespace velumo::engine

@@ -122,7 +122,9 @@ Rect shift_rect(const Rect& r, double dx, double dy, const Rect& bounds) {
     return moved;
 }
 
-int move_annot(pdf_page* page, int xref, double dx, double dy) {
+int move_annot(mu::Document& doc, int page_index, int xref, double dx, double dy) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     auto annot = annot_by_xref(page, xref);
     pdf_annot* a = annot.get();
     if (!a)
@@ -153,7 +155,9 @@ int move_annot(pdf_page* page, int xref, double dx, double dy) {
     return xref;
 }
 
-void delete_annot(pdf_page* page, int xref) {
+void delete_annot(mu::Document& doc, int page_index, int xref) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     auto annot = annot_by_xref(page, xref);
     pdf_annot* a = annot.get();
     if (!a)

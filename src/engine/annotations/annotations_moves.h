@@ -1,10 +1,10 @@
 #pragma once
-// Moving and deleting annotations found by page and object number (xref). Page space throughout.
-// Each throws Failure with the user's message and mu::Error when MuPDF fails; run inside the
-// session's mutate.
+// Moving and deleting annotations found by page (counted from 0) and object number (xref). Page
+// space throughout. Each throws Failure with the user's message and mu::Error when MuPDF fails;
+// run inside the session's mutate.
 
 #include "core/geometry.h"
-#include "mupdf/holders.h"
+#include "mupdf/document.h"
 
 namespace velumo::engine {
 
@@ -20,9 +20,9 @@ Rect shift_rect(const Rect& r, double dx, double dy, const Rect& bounds);
 //   font, a stamp keeps its image, and markup, lines and polygons take their points along.
 // Fails with "Nesne bulunamadı." when the page has no such annotation, and with "Türkçe yazı tipi
 // bulunamadı." for a text box when the program font is missing.
-int move_annot(pdf_page* page, int xref, double dx, double dy);
+int move_annot(mu::Document& doc, int page, int xref, double dx, double dy);
 
 // Fails with "Seçili öğe bulunamadı." when the page has no such annotation.
-void delete_annot(pdf_page* page, int xref);
+void delete_annot(mu::Document& doc, int page, int xref);
 
 }  // namespace velumo::engine

@@ -1,12 +1,14 @@
 #include "annotations_redaction.h"
 
 #include "annotations_common.h"
+#include "detail/redaction_scope.h"
 #include "engine/images/images_under.h"
-#include "redaction_scope.h"
 
 namespace velumo::engine {
 
-void redact_rect(pdf_page* page, const Rect& rect) {
+void redact_rect(mu::Document& doc, int page_index, const Rect& rect) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     const fz_rect r = fz_rect_of(clamped_to_page(page, rect));
     check_images_under(page, r);  // their pixels under the area are changed: each is decoded whole
     auto annot = mu::AnnotHolder::adopt(

@@ -12,7 +12,9 @@ std::vector<float> components(const Rgb& color) { return {float(color[0]), float
 
 }  // namespace
 
-mu::AnnotHolder add_rect_annot(pdf_page* page, const Rect& rect) {
+int add_rect_annot(mu::Document& doc, int page_index, const Rect& rect) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     auto annot = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_SQUARE); }));
     pdf_annot* a = annot.get();
@@ -25,13 +27,14 @@ mu::AnnotHolder add_rect_annot(pdf_page* page, const Rect& rect) {
         pdf_set_annot_border_width(ctx, a, float(RECT_WIDTH));
         pdf_update_annot(ctx, a);
     });
-    return annot;
+    return xref_of(a);
 }
 
-mu::AnnotHolder add_ink(pdf_page* page, const std::vector<Point>& points) {
+int add_ink(mu::Document& doc, int page_index, const std::vector<Point>& points) {
     if (points.size() < 2)
         throw Failure("Çizgi çok kısa.");
-    return _ink_annot(page, {points}, components(INK_COLOR), INK_WIDTH);
+    mu::PageHolder page = doc.load_page(page_index);
+    return xref_of(_ink_annot(page.get(), {points}, components(INK_COLOR), INK_WIDTH).get());
 }
 
 mu::AnnotHolder _ink_annot(pdf_page* page, const std::vector<std::vector<Point>>& strokes,

@@ -1,11 +1,12 @@
 #pragma once
-// Rectangles and freehand ink. Page space throughout. Each throws Failure with the user's message
+// Rectangles and freehand ink. Pages count from 0; page space throughout; each returns the object
+// number of the annotation it made. Each throws Failure with the user's message
 // and mu::Error when MuPDF fails; run inside the session's mutate.
 
 #include <vector>
 
 #include "core/geometry.h"
-#include "mupdf/holders.h"
+#include "mupdf/document.h"
 
 namespace velumo::engine {
 
@@ -15,10 +16,10 @@ inline constexpr Rgb INK_COLOR{0.12, 0.27, 0.55};
 inline constexpr double INK_WIDTH = 1.6;
 
 // A Square annotation over rect: stroked in RECT_COLOR at RECT_WIDTH, not filled.
-mu::AnnotHolder add_rect_annot(pdf_page* page, const Rect& rect);
+int add_rect_annot(mu::Document& doc, int page, const Rect& rect);
 
 // An Ink annotation with one stroke through the points in order, in INK_COLOR at INK_WIDTH.
 // Fewer than 2 points fail with "Çizgi çok kısa.".
-mu::AnnotHolder add_ink(pdf_page* page, const std::vector<Point>& points);
+int add_ink(mu::Document& doc, int page, const std::vector<Point>& points);
 
 }  // namespace velumo::engine

@@ -112,7 +112,9 @@ Rect _fitted_rect(const Rect& r, double width, double height) {
     return {x0, y0, x0 + w, y0 + h};
 }
 
-mu::AnnotHolder add_image_stamp(pdf_page* page, const Rect& rect, const mu::Bytes& image) {
+int add_image_stamp(mu::Document& document, int page_index, const Rect& rect, const mu::Bytes& image) {
+    mu::PageHolder held = document.load_page(page_index);
+    pdf_page* page = held.get();
     images::Picture picture = images::Picture::open_bytes(image);
     const Rect fitted = _fitted_rect(clamped_to_page(page, rect), picture.width(), picture.height());
     const double w = fitted.width();
@@ -142,7 +144,7 @@ mu::AnnotHolder add_image_stamp(pdf_page* page, const Rect& rect, const mu::Byte
         pdf_dict_put(ctx, ap, PDF_NAME(N), form.get());
         pdf_set_annot_contents(ctx, a, brand::APP_NAME);
     });
-    return annot;
+    return xref_of(a);
 }
 
 namespace {
@@ -161,10 +163,10 @@ mu::Bytes image_file_bytes(const std::string& path) {
 
 }  // namespace
 
-mu::AnnotHolder place_image(pdf_page* page, const Rect& rect, const ImageSource& source) {
+int place_image(mu::Document& doc, int page, const Rect& rect, const ImageSource& source) {
     if (source.kind == "file")
-        return add_image_stamp(page, rect, image_file_bytes(source.payload));
-    return add_image_stamp(page, rect, mu::Bytes(source.payload.begin(), source.payload.end()));
+        return add_image_stamp(doc, page, rect, image_file_bytes(source.payload));
+    return add_image_stamp(doc, page, rect, mu::Bytes(source.payload.begin(), source.payload.end()));
 }
 
 }  // namespace velumo::engine

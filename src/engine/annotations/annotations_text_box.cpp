@@ -120,8 +120,10 @@ TextBoxStyle stored_text_box_style(pdf_annot* annot) {
     return {decimal(title).value_or(FALLBACK_SIZE), _color_from_text(subject)};
 }
 
-mu::AnnotHolder add_movable_text(pdf_page* page, const Rect& rect, std::string_view text, double size,
-                                 const Rgb& color) {
+int add_movable_text(mu::Document& doc, int page_index, const Rect& rect, std::string_view text, double size,
+                     const Rgb& color) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     require_font();
     auto annot = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_FREE_TEXT); }));
@@ -133,10 +135,13 @@ mu::AnnotHolder add_movable_text(pdf_page* page, const Rect& rect, std::string_v
     });
     set_editing_state(a, text, size, color);
     draw(page, a, text, size, color);
-    return annot;
+    return xref_of(a);
 }
 
-void update_movable_text(pdf_page* page, int xref, std::string_view text, double size, const Rgb& color) {
+void update_movable_text(mu::Document& doc, int page_index, int xref, std::string_view text, double size,
+                         const Rgb& color) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     auto annot = annot_by_xref(page, xref);
     pdf_annot* a = annot.get();
     if (!a || mu::call([&](fz_context* ctx) noexcept { return pdf_annot_type(ctx, a); }) != PDF_ANNOT_FREE_TEXT)

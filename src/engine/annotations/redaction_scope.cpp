@@ -1,4 +1,4 @@
-#include "redaction_scope.h"
+#include "detail/redaction_scope.h"
 
 #include <utility>
 #include <vector>

@@ -139,11 +139,9 @@ void redact_findings(mu::Document& doc, const std::vector<Finding>& findings) {
     std::map<int, std::vector<Rect>> by_page;
     for (const Finding& finding : findings)
         by_page[finding.page].insert(by_page[finding.page].end(), finding.boxes.begin(), finding.boxes.end());
-    for (const auto& [index, boxes] : by_page) {
-        mu::PageHolder page = doc.load_page(index);
+    for (const auto& [index, boxes] : by_page)
         for (const Rect& box : boxes)
-            redact_rect(page.get(), box);
-    }
+            redact_rect(doc, index, box);
 }
 
 }  // namespace velumo::engine

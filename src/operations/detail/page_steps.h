@@ -11,6 +11,9 @@ namespace velumo::ops {
 
 // The place of `annot` on the loaded page `index`. Throws mu::Error when the page does not list it.
 ObjectPlace _place_of(pdf_page* page, int index, pdf_annot* annot);
+// The place of the annotation with object number `xref` on page `index`. Throws mu::Error when the
+// page does not list it.
+ObjectPlace _place_of(const mu::Document& doc, int index, int xref);
 
 // Runs change(page) on page `index` of the document and returns its result.
 template <class F>
