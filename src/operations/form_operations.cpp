@@ -21,36 +21,33 @@ std::string name_or_new(const mu::Document& doc, const std::optional<std::string
 
 ObjectPlace add_text_field(mu::Document& doc, int page, const Rect& rect, const std::optional<std::string>& name) {
     const std::string field = name_or_new(doc, name, "alan");
-    return _made_on_page(doc, page, [&](pdf_page* p) { return engine::add_text_field(p, rect, field); });
+    return _place_of(doc, page, engine::add_text_field(doc, page, rect, field));
 }
 
 ObjectPlace add_checkbox(mu::Document& doc, int page, Point point, const std::optional<std::string>& name) {
     const std::string field = name_or_new(doc, name, "onay");
-    return _made_on_page(doc, page, [&](pdf_page* p) { return engine::add_checkbox(p, point, field); });
+    return _place_of(doc, page, engine::add_checkbox(doc, page, point, field));
 }
 
 ObjectPlace add_radio_group(mu::Document& doc, int page, Point point, const std::optional<std::string>& name,
                             const std::vector<std::string>& options) {
     const std::string field = name_or_new(doc, name, "secim");
-    return _made_on_page(doc, page, [&](pdf_page* p) { return engine::add_radio_group(p, point, field, options); });
+    return _place_of(doc, page, engine::add_radio_group(doc, page, point, field, options));
 }
 
 ObjectPlace add_combo_box(mu::Document& doc, int page, const Rect& rect, const std::optional<std::string>& name,
                           const std::vector<std::string>& options) {
     const std::string field = name_or_new(doc, name, "liste");
-    return _made_on_page(doc, page, [&](pdf_page* p) { return engine::add_combo_box(p, rect, field, options); });
+    return _place_of(doc, page, engine::add_combo_box(doc, page, rect, field, options));
 }
 
 void set_field(mu::Document& doc, int page, int xref, const engine::WidgetValue& value) {
-    _on_page(doc, page, [&](pdf_page* p) { engine::set_widget_value(engine::require_widget(p, xref).get(), value); });
+    engine::set_widget_value(doc, page, xref, value);
 }
 
 void set_field_from_text(mu::Document& doc, int page, int xref, const std::string& text,
                          const std::vector<std::string>& lines) {
-    _on_page(doc, page, [&](pdf_page* p) {
-        auto widget = engine::require_widget(p, xref);
-        engine::set_widget_value(widget.get(), value_from_text(engine::field_of_widget(widget.get()), text, lines));
-    });
+    engine::set_widget_value(doc, page, xref, value_from_text(engine::field_of_widget(doc, page, xref), text, lines));
 }
 
 void set_named_field_from_text(mu::Document& doc, const std::string& name, const std::string& text,
@@ -62,11 +59,9 @@ void set_named_field_from_text(mu::Document& doc, const std::string& name, const
 }
 
 void move_field(mu::Document& doc, int page, int xref, double dx, double dy) {
-    _on_page(doc, page, [&](pdf_page* p) { engine::move_widget(p, xref, dx, dy); });
+    engine::move_widget(doc, page, xref, dx, dy);
 }
 
-void delete_field(mu::Document& doc, int page, int xref) {
-    _on_page(doc, page, [&](pdf_page* p) { engine::delete_widget(p, xref); });
-}
+void delete_field(mu::Document& doc, int page, int xref) { engine::delete_widget(doc, page, xref); }
 
 }  // namespace velumo::ops

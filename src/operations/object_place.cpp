@@ -6,15 +6,6 @@
 
 namespace velumo::ops {
 
-ObjectPlace _place_of(pdf_page* page, int index, pdf_annot* annot) {
-    const int position = mu::call([&](fz_context* ctx) noexcept {
-        return pdf_array_find(ctx, pdf_dict_get(ctx, page->obj, PDF_NAME(Annots)), pdf_annot_obj(ctx, annot));
-    });
-    if (position < 0)
-        throw mu::Error("annotation not listed on its page", 0);
-    return {index, position};
-}
-
 ObjectPlace _place_of(const mu::Document& doc, int index, int xref) {
     pdf_document* d = doc.pdf();
     const int position = mu::call([&](fz_context* ctx) noexcept {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/annotations/annotation_lookup.h"
 #include "engine/forms/form_fields.h"
 #include "engine/forms/forms.h"
 #include "mupdf/guard.h"
@@ -120,8 +119,7 @@ TEST(RadioGroup, ExactlyTheChosenButtonIsOnAndTheValueIsItsName) {
 TEST(RadioGroup, AClickOnAButtonChoosesIt) {
     mu::Document doc = mu::Document::open_file(shared("fixtures-tr/lo-form.pdf"));
     const FormField group = field(form_fields(doc), "uyelik");
-    mu::PageHolder page = doc.load_page(0);
-    set_widget_value(require_widget(page.get(), group.widgets[2].xref).get(), true);
+    set_widget_value(doc, 0, group.widgets[2].xref, true);
     EXPECT_EQ(stored(doc, group).states, (std::vector<std::string>{"Off", "Off", "diger"}));
     EXPECT_EQ(field(form_fields(doc), "uyelik").value, "diger");
 }
@@ -196,12 +194,9 @@ TEST(FieldValues, ListsEditableCombosAndTheFieldsRules) {
 
 TEST(NewChoiceFields, ARadioGroupAndAComboBoxOfTheirOwn) {
     mu::Document doc = test::blank_document(1);
-    {
-        mu::PageHolder page = doc.load_page(0);
-        auto first = add_radio_group(page.get(), {100, 100}, "secim1", {"Evet", "Hayır", "Belki"});
-        EXPECT_EQ(field_of_widget(first.get()).name, "secim1");
-        add_combo_box(page.get(), {100, 200, 240, 222}, "liste1", {"İzmir", "Muğla"});
-    }
+    const int first = add_radio_group(doc, 0, {100, 100}, "secim1", {"Evet", "Hayır", "Belki"});
+    EXPECT_EQ(field_of_widget(doc, 0, first).name, "secim1");
+    add_combo_box(doc, 0, {100, 200, 240, 222}, "liste1", {"İzmir", "Muğla"});
     set(doc, "secim1", std::string("Hayır"));
     set(doc, "liste1", std::string("Muğla"));
     mu::Document saved = test::reopened(doc);
@@ -216,8 +211,7 @@ TEST(NewChoiceFields, ARadioGroupAndAComboBoxOfTheirOwn) {
     EXPECT_DOUBLE_EQ(group.widgets[0].rect.y0, 100);
     EXPECT_GT(group.widgets[1].rect.y0, group.widgets[0].rect.y1);
     // The chosen button shows its option beside it, and keeps that look when moved.
-    mu::PageHolder page = saved.load_page(0);
-    move_widget(page.get(), group.widgets[1].xref, 10, 0);
+    move_widget(saved, 0, group.widgets[1].xref, 10, 0);
     const std::string shown = test::shown_text(saved, 0);
     EXPECT_NE(shown.find("Hayır"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Muğla"), std::string::npos) << shown;
@@ -225,16 +219,15 @@ TEST(NewChoiceFields, ARadioGroupAndAComboBoxOfTheirOwn) {
     EXPECT_EQ(combo.kind, FieldKind::combo);
     EXPECT_EQ(combo.value, "Muğla");
 
-    mu::PageHolder blank = doc.load_page(0);
     const std::pair<std::vector<std::string>, std::string> refused[] = {
         {{"Tek"}, "Seçenek grubu için en az iki seçenek yazın."},
         {{"Bir", "Bir"}, "Seçenekler birbirinden farklı olmalı."},
         {{"Bir", "Off"}, "\"Off\" seçenek adı olarak kullanılamaz."},
     };
     for (const auto& [options, message] : refused)
-        EXPECT_EQ(failure_of([&] { add_radio_group(blank.get(), {10, 10}, "secim2", options); }), message);
+        EXPECT_EQ(failure_of([&] { add_radio_group(doc, 0, {10, 10}, "secim2", options); }), message);
     EXPECT_EQ(failure_of([&] {
-                  add_combo_box(blank.get(), {10, 10, 150, 32}, "liste2", {});
+                  add_combo_box(doc, 0, {10, 10, 150, 32}, "liste2", {});
               }),
               "Liste için en az bir seçenek yazın.");
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "engine/annotations/annotation_lookup.h"
 #include "engine/annotations/annotations_text_box.h"
 #include "engine/compress/compress.h"
 #include "engine/document/page_render.h"
@@ -75,9 +76,8 @@ void write_everywhere(mu::Document& doc) {
     auto page = doc.load_page(0);
     write_lines_on_page(page.get(), ProgramFont::load(), {{"Çamlıköy şubesi açıldı", {72, 100}}}, {12, {0, 0, 0}});
     add_movable_text(doc, 0, {72, 200, 500, 240}, TURKISH, 14, {0, 0, 0});
-    auto field = add_text_field(page.get(), {72, 300, 500, 330}, "alan1");
-    set_widget_value(field.get(), std::string(TURKISH));
-    add_text_field(page.get(), {72, 400, 500, 430}, "alan2");
+    set_widget_value(doc, 0, add_text_field(doc, 0, {72, 300, 500, 330}, "alan1"), std::string(TURKISH));
+    add_text_field(doc, 0, {72, 400, 500, 430}, "alan2");
 }
 
 TEST(SavedFonts, TheProgramFontIsWrittenWithTheGlyphsInUseOnly) {
@@ -133,7 +133,7 @@ TEST(SubsetEmbeddedFonts, KeepsTheGlyphsOfFieldsThatShareAFontWithThePage) {
     const ProgramFont font = ProgramFont::load();
     auto page = doc.load_page(0);
     write_lines_on_page(page.get(), font, {{"Abc", {72, 100}}}, {12, {0, 0, 0}});
-    auto field = add_text_field(page.get(), {72, 300, 500, 330}, "alan1");
+    auto field = widget_by_xref(page.get(), add_text_field(doc, 0, {72, 300, 500, 330}, "alan1"));
     set_widget_value(field.get(), std::string(TURKISH));
     pdf_page* p = page.get();
     mu::call([&](fz_context* ctx) noexcept {

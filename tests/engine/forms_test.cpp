@@ -59,15 +59,11 @@ TEST(UniqueFieldName, CountsUpPastTheNamesOfEveryPage) {
     mu::Document doc = test::blank_document(3);
     EXPECT_EQ(unique_field_name(doc, "alan"), "alan1");
     EXPECT_EQ(unique_field_name(doc, "onay"), "onay1");
-    {
-        auto third = doc.load_page(2);
-        add_text_field(third.get(), {100, 100, 240, 122}, "alan1");
-    }
+    add_text_field(doc, 2, {100, 100, 240, 122}, "alan1");
     EXPECT_EQ(unique_field_name(doc, "alan"), "alan2");
-    auto first = doc.load_page(0);
-    add_text_field(first.get(), {100, 200, 240, 222}, "alan3");
-    add_text_field(first.get(), {100, 300, 240, 322}, "Alan2");  // case counts
-    add_checkbox(first.get(), {300, 300}, "onay1");
+    add_text_field(doc, 0, {100, 200, 240, 222}, "alan3");
+    add_text_field(doc, 0, {100, 300, 240, 322}, "Alan2");  // case counts
+    add_checkbox(doc, 0, {300, 300}, "onay1");
     EXPECT_EQ(unique_field_name(doc, "alan"), "alan2");
     EXPECT_EQ(unique_field_name(doc, "onay"), "onay2");
 }
@@ -76,7 +72,7 @@ TEST(TextField, ShowsItsValueInTheProgramFontEvenAfterFontSubsetting) {
     mu::Document doc = test::make_document({{595, 842, "BT /F1 12 Tf 72 700 Td (Sayfa metni) Tj ET", 0}});
     {
         auto page = doc.load_page(0);
-        auto field = add_text_field(page.get(), {100, 300, 300, 322}, "alan1");
+        auto field = widget_by_xref(page.get(), add_text_field(doc, 0, {100, 300, 300, 322}, "alan1"));
         EXPECT_EQ(mu::call([&](fz_context* ctx) noexcept { return pdf_widget_type(ctx, field.get()); }),
                   PDF_WIDGET_TYPE_TEXT);
         EXPECT_EQ(value_of(field.get()), "");
@@ -127,7 +123,7 @@ TEST(TextField, ShowsItsValueInTheProgramFontEvenAfterFontSubsetting) {
 TEST(TextField, TheEmptyTextClearsIt) {
     mu::Document doc = test::blank_document(1);
     auto page = doc.load_page(0);
-    auto field = add_text_field(page.get(), {100, 300, 300, 322}, "alan1");
+    auto field = widget_by_xref(page.get(), add_text_field(doc, 0, {100, 300, 300, 322}, "alan1"));
     set_widget_value(field.get(), std::string("Şırnak"));
     set_widget_value(field.get(), std::string());
     EXPECT_EQ(value_of(field.get()), "");
@@ -139,7 +135,7 @@ TEST(TextField, EveryWidgetOfTheFieldShowsTheNewValue) {
     pdf_document* d = doc.pdf();
     // One field, "ortak", shown on both pages: a parent with two kid widgets.
     auto first = doc.load_page(0);
-    auto kid = add_text_field(first.get(), {100, 100, 300, 122}, "ortak");
+    auto kid = widget_by_xref(first.get(), add_text_field(doc, 0, {100, 100, 300, 122}, "ortak"));
     mu::call([&](fz_context* ctx) noexcept {
         pdf_obj* widget = pdf_annot_obj(ctx, kid.get());
         pdf_obj* parent = pdf_add_new_dict(ctx, d, 4);
@@ -177,7 +173,7 @@ TEST(TextField, EveryWidgetOfTheFieldShowsTheNewValue) {
 TEST(Checkbox, IsPlacedOnThePageAndChecksWithItsOwnOnState) {
     mu::Document doc = test::make_document({{595, 842, "", 0}, {3, 3, "", 0}});
     auto page = doc.load_page(0);
-    auto box = add_checkbox(page.get(), {590, 100}, "onay1");
+    auto box = widget_by_xref(page.get(), add_checkbox(doc, 0, {590, 100}, "onay1"));
     test::expect_near(annot_rect(box.get()), {581, 100, 595, 114}, 0.01);
     EXPECT_EQ(mu::call([&](fz_context* ctx) noexcept { return pdf_widget_type(ctx, box.get()); }),
               PDF_WIDGET_TYPE_CHECKBOX);
@@ -191,7 +187,7 @@ TEST(Checkbox, IsPlacedOnThePageAndChecksWithItsOwnOnState) {
     EXPECT_EQ(name_entry(box.get(), "AS"), "Off");
 
     // A box whose appearance names its on-state On stores On.
-    auto other = add_checkbox(page.get(), {100, 100}, "onay2");
+    auto other = widget_by_xref(page.get(), add_checkbox(doc, 0, {100, 100}, "onay2"));
     mu::call([&](fz_context* ctx) noexcept {
         for (const char* key : {"AP/N", "AP/D"}) {
             pdf_obj* states = pdf_dict_getp(ctx, pdf_annot_obj(ctx, other.get()), key);
@@ -218,8 +214,7 @@ TEST(Checkbox, IsPlacedOnThePageAndChecksWithItsOwnOnState) {
     });
     EXPECT_EQ(fonts_with_encoding, 0);
 
-    auto tiny = doc.load_page(1);
-    EXPECT_EQ(failure_of([&] { add_checkbox(tiny.get(), {1, 1}, "onay3"); }), "İşaretlenen alan sayfaya sığmıyor.");
+    EXPECT_EQ(failure_of([&] { add_checkbox(doc, 1, {1, 1}, "onay3"); }), "İşaretlenen alan sayfaya sığmıyor.");
 }
 
 // A damaged form whose resources hold no font dictionary gets its check box all the same.
@@ -228,35 +223,32 @@ TEST(Checkbox, AFormWhoseFontsAreNoDictionaryTakesOne) {
         {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /DR << /Font 7 >> >> >>",
          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>"}));
     auto page = doc.load_page(0);
-    auto box = add_checkbox(page.get(), {100, 100}, "onay1");
+    auto box = widget_by_xref(page.get(), add_checkbox(doc, 0, {100, 100}, "onay1"));
     EXPECT_TRUE(widget_by_xref(page.get(), xref_of(box.get())));
 }
 
 TEST(MoveWidget, KeepsTheFieldOnThePageAndItsSize) {
     mu::Document doc = test::blank_document(1);
     auto page = doc.load_page(0);
-    auto field = add_text_field(page.get(), {100, 30, 240, 52}, "alan1");
+    auto field = widget_by_xref(page.get(), add_text_field(doc, 0, {100, 30, 240, 52}, "alan1"));
     set_widget_value(field.get(), CITY);
-    move_widget(page.get(), xref_of(field.get()), 0, -100);
+    move_widget(doc, 0, xref_of(field.get()), 0, -100);
     test::expect_near(annot_rect(field.get()), {100, 0, 240, 22}, 0.01);
-    auto box = add_checkbox(page.get(), {300, 300}, "onay1");
-    move_widget(page.get(), xref_of(box.get()), 400, 0);
+    auto box = widget_by_xref(page.get(), add_checkbox(doc, 0, {300, 300}, "onay1"));
+    move_widget(doc, 0, xref_of(box.get()), 400, 0);
     test::expect_near(annot_rect(box.get()), {581, 300, 595, 314}, 0.01);
 
     mu::Document saved = test::reopened(doc);
     EXPECT_EQ(test::shown_text(saved, 0), CITY + "\n");
     auto reloaded = saved.load_page(0);
     EXPECT_TRUE(widget_at(reloaded.get(), {150, 10}));
-    EXPECT_EQ(failure_of([&] { move_widget(page.get(), 99999, 1, 1); }), "Form alanı bulunamadı.");
+    EXPECT_EQ(failure_of([&] { move_widget(doc, 0, 99999, 1, 1); }), "Form alanı bulunamadı.");
 }
 
 TEST(DeleteWidget, LeavesNeitherPageNorFormListingIt) {
     mu::Document made = test::blank_document(1);
-    {
-        auto page = made.load_page(0);
-        add_text_field(page.get(), {100, 100, 240, 122}, "alan1");
-        add_checkbox(page.get(), {300, 100}, "onay1");
-    }
+    add_text_field(made, 0, {100, 100, 240, 122}, "alan1");
+    add_checkbox(made, 0, {300, 100}, "onay1");
     // Read back from a file, as the editor has it after opening.
     mu::Document doc = test::reopened(made);
     auto page = doc.load_page(0);
@@ -264,35 +256,29 @@ TEST(DeleteWidget, LeavesNeitherPageNorFormListingIt) {
     auto box = widget_at(page.get(), {305, 105});
     ASSERT_TRUE(field && box);
     const int xref = xref_of(field.get());
-    delete_widget(page.get(), xref);
+    delete_widget(doc, 0, xref);
     EXPECT_FALSE(widget_by_xref(page.get(), xref));
     EXPECT_EQ(form_tree(doc), (std::vector<int>{xref_of(box.get())}));
     EXPECT_EQ(unique_field_name(doc, "alan"), "alan1");
-    EXPECT_EQ(failure_of([&] { delete_widget(page.get(), xref); }), "Form alanı bulunamadı.");
+    EXPECT_EQ(failure_of([&] { delete_widget(doc, 0, xref); }), "Form alanı bulunamadı.");
 }
 
 TEST(FormOperations, DamagedFilesChangeWhollyOrNotAtAll) {
     test::expect_page_ops_wholly_or_not({
         {"text field",
          [](mu::Document& doc, int page) {
-             mu::PageHolder held = doc.load_page(page);
-             pdf_page* p = held.get();
-             set_widget_value(add_text_field(p, {50, 50, 190, 72}, "alan1").get(), CITY);
+             set_widget_value(doc, page, add_text_field(doc, page, {50, 50, 190, 72}, "alan1"), CITY);
          }},
         {"checkbox",
          [](mu::Document& doc, int page) {
-             mu::PageHolder held = doc.load_page(page);
-             pdf_page* p = held.get();
-             set_widget_value(add_checkbox(p, {300, 50}, "onay1").get(), true);
+             set_widget_value(doc, page, add_checkbox(doc, page, {300, 50}, "onay1"), true);
          }},
         {"move",
          [](mu::Document& doc, int page) {
-             mu::PageHolder held = doc.load_page(page);
-             pdf_page* p = held.get();
-             move_widget(p, xref_of(add_checkbox(p, {300, 50}, "onay1").get()), 20, 20);
+             move_widget(doc, page, add_checkbox(doc, page, {300, 50}, "onay1"), 20, 20);
          }},
-        {"move gone", [](mu::Document& doc, int page) { move_widget(doc.load_page(page).get(), 999999, 5, 5); }},
-        {"delete gone", [](mu::Document& doc, int page) { delete_widget(doc.load_page(page).get(), 999999); }},
+        {"move gone", [](mu::Document& doc, int page) { move_widget(doc, page, 999999, 5, 5); }},
+        {"delete gone", [](mu::Document& doc, int page) { delete_widget(doc, page, 999999); }},
     });
 }
 

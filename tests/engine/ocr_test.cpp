@@ -272,7 +272,7 @@ mu::Document mixed_document() {
         doc, mu::Document::open_file((test::shared_dir() / "fixtures-tr" / "scan-1sayfa.pdf").string()), 2, "");
     {
         mu::PageHolder first = doc.load_page(0);
-        add_text_field(first.get(), {72, 700, 260, 722}, "ad");
+        add_text_field(doc, 0, {72, 700, 260, 722}, "ad");
         mu::call([&](fz_context* ctx) noexcept {
             fz_drop_link(ctx,
                          pdf_create_link(ctx, first.get(), fz_make_rect(72, 740, 200, 765), "https://example.org"));
@@ -326,8 +326,7 @@ mu::Document word_pages() {
     mu::call([&](fz_context* ctx) noexcept {
         pdf_dict_put_rect(ctx, pdf_lookup_page_obj(ctx, d, 2), PDF_NAME(CropBox), fz_make_rect(50, 60, 410, 200));
     });
-    mu::PageHolder first = doc.load_page(0);
-    add_text_field(first.get(), {220, 100, 350, 130}, "alan");
+    add_text_field(doc, 0, {220, 100, 350, 130}, "alan");
     return test::reopened(doc);
 }
 

@@ -78,8 +78,10 @@ void draw_radio_button(pdf_annot* widget, const std::string& option, int rotatio
 
 }  // namespace
 
-mu::AnnotHolder add_radio_group(pdf_page* page, Point point, std::string_view name,
-                                const std::vector<std::string>& options) {
+int add_radio_group(mu::Document& document, int page_index, Point point, std::string_view name,
+                    const std::vector<std::string>& options) {
+    mu::PageHolder held = document.load_page(page_index);
+    pdf_page* page = held.get();
     check_options(options, 2);
     const ProgramFont font = ProgramFont::load();
     double width = 0;
@@ -101,7 +103,7 @@ mu::AnnotHolder add_radio_group(pdf_page* page, Point point, std::string_view na
         pdf_dict_put_array(ctx, f, PDF_NAME(Kids), int(options.size()));
     });
     const int rotation = page_rotation(page);
-    mu::AnnotHolder first;
+    int first = 0;
     for (std::size_t i = 0; i < options.size(); ++i) {
         const Rect row{group.x0, group.y0 + ROW * double(i), group.x0 + width, group.y0 + ROW * double(i) + BUTTON + 2};
         auto widget = mu::AnnotHolder::adopt(
@@ -122,15 +124,17 @@ mu::AnnotHolder add_radio_group(pdf_page* page, Point point, std::string_view na
         draw_radio_button(w, options[i], rotation);
         mu::call([&](fz_context* ctx) noexcept { pdf_clean_obj(ctx, pdf_annot_obj(ctx, w)); });
         if (i == 0)
-            first = std::move(widget);
+            first = xref_of(w);
     }
     pdf_obj* fields = form_fields(doc);
     mu::call([&](fz_context* ctx) noexcept { pdf_array_push(ctx, fields, f); });
     return first;
 }
 
-mu::AnnotHolder add_combo_box(pdf_page* page, const Rect& rect, std::string_view name,
-                              const std::vector<std::string>& options) {
+int add_combo_box(mu::Document& doc, int page_index, const Rect& rect, std::string_view name,
+                  const std::vector<std::string>& options) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     check_options(options, 1);
     auto widget = _new_field(page, rect.normalized(), name,
                              {PDF_NAME(Ch), _program_font_appearance(page->doc, COMBO_SIZE), BORDER, true});
@@ -143,7 +147,7 @@ mu::AnnotHolder add_combo_box(pdf_page* page, const Rect& rect, std::string_view
             pdf_array_push_text_string(ctx, opt, option.c_str());
     });
     refresh_widget_appearance(w);
-    return widget;
+    return xref_of(w);
 }
 
 }  // namespace velumo::engine

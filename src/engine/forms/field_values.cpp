@@ -367,8 +367,7 @@ void set_field_value(mu::Document& doc, const std::string& name, const WidgetVal
         std::find_if(field->widgets.begin(), field->widgets.end(), [](const FieldWidget& w) { return w.page >= 0; });
     if (on_page == field->widgets.end())
         throw Failure("Form alanı bulunamadı.");
-    mu::PageHolder page = doc.load_page(on_page->page);
-    set_widget_value(require_widget(page.get(), on_page->xref).get(), value);
+    set_widget_value(doc, on_page->page, on_page->xref, value);
 }
 
 }  // namespace velumo::engine

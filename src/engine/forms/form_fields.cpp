@@ -214,6 +214,11 @@ FormField field_of_widget(pdf_annot* widget) {
     return record_of(field, _widgets_of(field), kind_of(field).value_or(FieldKind::text), pages);
 }
 
+FormField field_of_widget(const mu::Document& doc, int page, int xref) {
+    mu::PageHolder held = doc.load_page(page);
+    return field_of_widget(_require_widget(held.get(), xref).get());
+}
+
 std::optional<FormField> field_named(const mu::Document& doc, const std::string& name) {
     for (FormField& field : form_fields(doc))
         if (field.name == name)

@@ -52,6 +52,9 @@ std::vector<FormField> form_fields(const mu::Document& doc);
 // The field that `widget` (a widget annotation on one of the document's pages) shows. Throws
 // mu::Error.
 FormField field_of_widget(pdf_annot* widget);
+// The field the widget xref of page `page` (counted from 0) shows. Fails with "Form alanı
+// bulunamadı." when the page has no such widget.
+FormField field_of_widget(const mu::Document& doc, int page, int xref);
 
 // The field with this full name; nothing when the form has none.
 std::optional<FormField> field_named(const mu::Document& doc, const std::string& name);

@@ -122,7 +122,7 @@ bool remove_from_tree(pdf_obj* list, int xref, int depth, std::unordered_set<int
 
 }  // namespace
 
-mu::AnnotHolder require_widget(pdf_page* page, int xref) {
+mu::AnnotHolder _require_widget(pdf_page* page, int xref) {
     auto widget = widget_by_xref(page, xref);
     if (!widget)
         throw Failure(NO_FIELD);
@@ -158,14 +158,18 @@ std::string unique_field_name(const mu::Document& doc, std::string_view prefix) 
     }
 }
 
-mu::AnnotHolder add_text_field(pdf_page* page, const Rect& rect, std::string_view name) {
+int add_text_field(mu::Document& doc, int page_index, const Rect& rect, std::string_view name) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     auto widget = _new_field(page, rect.normalized(), name,
                              {PDF_NAME(Tx), _program_font_appearance(page->doc, TEXT_SIZE), TEXT_BORDER, true});
     refresh_widget_appearance(widget.get());
-    return widget;
+    return xref_of(widget.get());
 }
 
-mu::AnnotHolder add_checkbox(pdf_page* page, Point point, std::string_view name) {
+int add_checkbox(mu::Document& doc, int page_index, Point point, std::string_view name) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     const Rect rect = place_rect(page, point, point, CHECKBOX_SIZE, CHECKBOX_SIZE);
     _list_symbol_font(page->doc);
     auto widget = _new_field(page, rect, name, {PDF_NAME(Btn), "/ZaDb 0 Tf 0 g", CHECKBOX_BORDER, false});
@@ -176,19 +180,28 @@ mu::AnnotHolder add_checkbox(pdf_page* page, Point point, std::string_view name)
         pdf_dict_put(ctx, obj, PDF_NAME(AS), PDF_NAME(Off));
     });
     refresh_widget_appearance(w);
-    return widget;
+    return xref_of(w);
 }
 
-void move_widget(pdf_page* page, int xref, double dx, double dy) {
-    auto widget = require_widget(page, xref);
+void set_widget_value(mu::Document& doc, int page, int xref, const WidgetValue& value) {
+    mu::PageHolder held = doc.load_page(page);
+    set_widget_value(_require_widget(held.get(), xref).get(), value);
+}
+
+void move_widget(mu::Document& doc, int page_index, int xref, double dx, double dy) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
+    auto widget = _require_widget(page, xref);
     pdf_annot* w = widget.get();
     const fz_rect moved = fz_rect_of(shift_rect(annot_rect(w), dx, dy, page_bounds(page)));
     mu::call([&](fz_context* ctx) noexcept { pdf_set_annot_rect(ctx, w, moved); });
     refresh_widget_appearance(w);
 }
 
-void delete_widget(pdf_page* page, int xref) {
-    auto widget = require_widget(page, xref);
+void delete_widget(mu::Document& doc, int page_index, int xref) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
+    auto widget = _require_widget(page, xref);
     pdf_annot* w = widget.get();
     mu::call([&](fz_context* ctx) noexcept { pdf_delete_annot(ctx, page, w); });
     // MuPDF finds the widget in the form only by the very same object reference; after the file

@@ -24,7 +24,7 @@ void remove_widgets_from_form(mu::Document& doc, int index) {
          w = mu::call([&](fz_context* ctx) noexcept { return pdf_next_widget(ctx, w); }))
         xrefs.push_back(mu::call([&](fz_context* ctx) noexcept { return pdf_to_num(ctx, pdf_annot_obj(ctx, w)); }));
     for (int xref : xrefs)
-        delete_widget(p, xref);
+        delete_widget(doc, index, xref);
 }
 
 // Displayed page space (origin top left, y down) into the page's PDF user space, and the

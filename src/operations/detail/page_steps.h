@@ -1,5 +1,6 @@
 #pragma once
-// The operations' internal steps: loading the page an operation works on.
+// The operations' internal steps: finding where an annotation sits, loading the page an operation
+// works on.
 
 #include <utility>
 
@@ -9,8 +10,6 @@
 
 namespace velumo::ops {
 
-// The place of `annot` on the loaded page `index`. Throws mu::Error when the page does not list it.
-ObjectPlace _place_of(pdf_page* page, int index, pdf_annot* annot);
 // The place of the annotation with object number `xref` on page `index`. Throws mu::Error when the
 // page does not list it.
 ObjectPlace _place_of(const mu::Document& doc, int index, int xref);
@@ -20,14 +19,6 @@ template <class F>
 decltype(auto) _on_page(mu::Document& doc, int index, F&& change) {
     mu::PageHolder page = doc.load_page(index);
     return std::forward<F>(change)(page.get());
-}
-
-// Runs make(page), which returns the annotation it made on page `index`, and returns its place.
-template <class F>
-ObjectPlace _made_on_page(mu::Document& doc, int index, F&& make) {
-    mu::PageHolder page = doc.load_page(index);
-    const mu::AnnotHolder made = std::forward<F>(make)(page.get());
-    return _place_of(page.get(), index, made.get());
 }
 
 }  // namespace velumo::ops

@@ -40,6 +40,9 @@ struct _FieldSpec {
 // form's /Fields.
 mu::AnnotHolder _new_field(pdf_page* page, const Rect& rect, std::string_view name, const _FieldSpec& field);
 
+// The widget xref of the page. Fails with "Form alanı bulunamadı." when there is none.
+mu::AnnotHolder _require_widget(pdf_page* page, int xref);
+
 // Readers that draw check boxes and radio buttons themselves (poppler, when the form asks for new
 // appearances) look the mark's font up in the form's resources: ZapfDingbats as /ZaDb.
 void _list_symbol_font(pdf_document* doc);
