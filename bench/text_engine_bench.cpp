@@ -88,7 +88,7 @@ void on_fresh_copies(benchmark::State& state, Step step) {
             state.SkipWithError("no paragraph at the point");
             break;
         }
-        step(page->get(), *paragraph);
+        step(*doc, page->get(), *paragraph);
         state.PauseTiming();
         page.reset();
         doc.reset();
@@ -98,7 +98,7 @@ void on_fresh_copies(benchmark::State& state, Step step) {
 
 // The same extraction under the rewrite's conditions: once, on a fresh copy.
 void mupdf_structured_text_fresh(benchmark::State& state) {
-    on_fresh_copies(state, [](pdf_page* page, const ParagraphRecord&) {
+    on_fresh_copies(state, [](mu::Document&, pdf_page* page, const ParagraphRecord&) {
         auto text = structured_text(page);
         benchmark::DoNotOptimize(text.get());
     });
@@ -106,8 +106,8 @@ void mupdf_structured_text_fresh(benchmark::State& state) {
 
 // The paragraph replaced with its own text.
 void replace_paragraph(benchmark::State& state) {
-    on_fresh_copies(state, [](pdf_page* page, const ParagraphRecord& paragraph) {
-        auto result = engine::replace_paragraph(page, paragraph, paragraph.text);
+    on_fresh_copies(state, [](mu::Document& doc, pdf_page*, const ParagraphRecord& paragraph) {
+        auto result = engine::replace_paragraph(doc, subject().page, paragraph, paragraph.text);
         benchmark::DoNotOptimize(result);
     });
 }

@@ -3,6 +3,7 @@
 #include "detail/page_steps.h"
 #include "engine/document/protection.h"
 #include "mupdf/error.h"
+#include "mupdf/guard.h"
 
 namespace velumo::ops {
 

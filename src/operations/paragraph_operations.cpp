@@ -1,7 +1,6 @@
 #include "paragraph_operations.h"
 
 #include "core/errors.h"
-#include "detail/page_steps.h"
 #include "engine/text/text_geometry.h"
 
 namespace velumo::ops {
@@ -30,11 +29,11 @@ ParagraphRecord require_paragraph(const mu::Document& doc, int page, Point point
 
 engine::RewriteReport rewrite_paragraph(mu::Document& doc, int page, const ParagraphRecord& paragraph,
                                         std::string_view text) {
-    return _on_page(doc, page, [&](pdf_page* p) { return engine::rewrite_paragraph(p, paragraph, text); });
+    return engine::rewrite_paragraph(doc, page, paragraph, text);
 }
 
 engine::RewriteReport rewrite_paragraph_at(mu::Document& doc, int page, Point point, std::string_view text) {
-    return _on_page(doc, page, [&](pdf_page* p) { return engine::rewrite_paragraph(p, paragraph_on(p, point), text); });
+    return engine::rewrite_paragraph(doc, page, require_paragraph(doc, page, point), text);
 }
 
 }  // namespace velumo::ops

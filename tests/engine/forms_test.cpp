@@ -84,7 +84,7 @@ TEST(TextField, ShowsItsValueInTheProgramFontEvenAfterFontSubsetting) {
         set_widget_value(field.get(), CITY);
         EXPECT_EQ(value_of(field.get()), CITY);
         // Page text and a text box use the page's copy of the program font.
-        write_text(page.get(), {100, 500, 400, 540}, "Sayfa: ğ", 14, {0, 0, 0});
+        write_text(doc, 0, {100, 500, 400, 540}, "Sayfa: ğ", 14, {0, 0, 0});
         add_movable_text(doc, 0, {100, 400, 400, 440}, "Kutu: ğüşıöç", 14, {0, 0, 0});
     }
 

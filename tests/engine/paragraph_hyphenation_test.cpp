@@ -49,7 +49,7 @@ std::vector<std::string> rewritten_lines(const std::vector<std::string>& lines, 
     EXPECT_TRUE(p);
     if (!p)
         return {};
-    rewrite_paragraph(page.get(), *p, text);
+    rewrite_paragraph(doc, 0, *p, text);
     std::vector<std::string> out;
     for (const LineRecord& line : _visual_lines(_text_spans(page.get())))
         out.push_back(line.text);

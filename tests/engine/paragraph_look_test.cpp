@@ -62,7 +62,7 @@ TEST(ParagraphLook, AnUnchangedBoldWordStaysBoldAndNewWordsTakeTheStyleBeforeThe
     auto page = doc.load_page(0);
     const auto p = paragraph_at(page.get(), {80, 139});
     ASSERT_TRUE(p);
-    const RewriteReport report = rewrite_paragraph(page.get(), *p, "Yeni bir kalin kelime burada, ve sonra daha.");
+    const RewriteReport report = rewrite_paragraph(doc, 0, *p, "Yeni bir kalin kelime burada, ve sonra daha.");
     EXPECT_EQ(report.result, RewriteResult::ok);
     // Every word the document's fonts can draw stays in them: nothing was embedded.
     EXPECT_EQ(report.fonts, (std::vector<std::string>{"Helvetica (belgenin kendi yazı tipi)",
@@ -106,7 +106,7 @@ TEST(ParagraphLook, MathPrimesAndARaisedMarkReadBackAsTheyWere) {
     const auto p = paragraph_at(page.get(), {80, 97});
     ASSERT_TRUE(p);
     ASSERT_EQ(p->text, before);
-    EXPECT_EQ(rewrite_paragraph(page.get(), *p, p->text + " Eklendi.").result, RewriteResult::ok);
+    EXPECT_EQ(rewrite_paragraph(doc, 0, *p, p->text + " Eklendi.").result, RewriteResult::ok);
     EXPECT_EQ(test::page_text(doc, 0), before + " Eklendi.");
     const auto after = paragraph_at(page.get(), {80, 97});
     ASSERT_TRUE(after);
@@ -135,7 +135,7 @@ TEST(ParagraphLook, NewWordsAreKernedByTheirFont) {
         }
         const auto p = paragraph_at(page.get(), {80, 97});
         ASSERT_TRUE(p);
-        const RewriteReport report = rewrite_paragraph(page.get(), *p, embedded ? "AVA AAA." : "AVA AAA Ğ.");
+        const RewriteReport report = rewrite_paragraph(doc, 0, *p, embedded ? "AVA AAA." : "AVA AAA Ğ.");
         ASSERT_EQ(report.fonts.size(), 1u);
         std::vector<double> x;
         for (const TextSpan& span : _text_spans(page.get()))
@@ -157,7 +157,7 @@ TEST(ParagraphLook, NewWordsTakeTheProducersKerningOfTheSamePairs) {
     const auto p = paragraph_at(page.get(), {80, 139});
     ASSERT_TRUE(p);
     ASSERT_EQ(p->text, "Bu AV kelimesi.");
-    ASSERT_EQ(rewrite_paragraph(page.get(), *p, "Bu AVA kelimesi.").fonts,
+    ASSERT_EQ(rewrite_paragraph(doc, 0, *p, "Bu AVA kelimesi.").fonts,
               std::vector<std::string>{"Helvetica (belgenin kendi yazı tipi)"});
     std::vector<double> x;
     for (const TextSpan& span : _text_spans(page.get()))
@@ -196,7 +196,7 @@ TEST(ParagraphLook, TextTheEraseCannotReachFailsTheRewrite) {
     const auto p = paragraph_at(page.get(), {80, 139});
     ASSERT_TRUE(p);
     ASSERT_EQ(p->text, "Bir iki uc dort bes alti yedi sekiz dokuz");
-    EXPECT_EQ(test::failure_of([&] { rewrite_paragraph(page.get(), *p, "Yeni metin"); }),
+    EXPECT_EQ(test::failure_of([&] { rewrite_paragraph(doc, 0, *p, "Yeni metin"); }),
               "Metin doğru yazılamadı; değişiklik geri alındı.");
 }
 

@@ -67,7 +67,7 @@ TEST(ReplaceParagraph, SpacingTightensToTheLimitButNotBelowOnePointOhEight) {
     for (const Case& c : cases) {
         mu::Document doc = test::blank_document(1);
         auto page = doc.load_page(0);
-        EXPECT_EQ(replace_paragraph(page.get(), EMPTY_AREA, {72, c.y}, c.text, 10, BLACK, 300, c.leading, c.limit),
+        EXPECT_EQ(replace_paragraph(doc, 0, EMPTY_AREA, {72, c.y}, c.text, 10, BLACK, 300, c.leading, c.limit),
                   c.result)
             << c.what;
         expect_baselines(baselines(page.get()), c.lines, c.what);
@@ -82,14 +82,13 @@ TEST(ReplaceParagraph, WrapsToTheOldWidthAtLeastTwentyFourPoints) {
     ASSERT_LT(at_24.size(), 8u);
     mu::Document doc = test::blank_document(1);
     auto page = doc.load_page(0);
-    replace_paragraph(page.get(), EMPTY_AREA, {72, 100}, text, 10, BLACK, 5, 12, std::nullopt);
+    replace_paragraph(doc, 0, EMPTY_AREA, {72, 100}, text, 10, BLACK, 5, 12, std::nullopt);
     EXPECT_EQ(baselines(page.get()).size(), at_24.size());
 
     // A word wider than the column stands alone, unbroken.
     mu::Document other = test::blank_document(1);
     auto long_word = other.load_page(0);
-    replace_paragraph(long_word.get(), EMPTY_AREA, {72, 100}, "a çokçokçokuzunbirkelime b", 10, BLACK, 40, 12,
-                      std::nullopt);
+    replace_paragraph(other, 0, EMPTY_AREA, {72, 100}, "a çokçokçokuzunbirkelime b", 10, BLACK, 40, 12, std::nullopt);
     EXPECT_EQ(page_text(long_word.get()), "a\nçokçokçokuzunbirkelime\nb\n");
 }
 
@@ -102,14 +101,14 @@ TEST(ReplaceParagraph, ReplacesTheOldTextAndAnEmptyTextJustRemovesIt) {
     auto paragraph = paragraph_at(page.get(), {80, 139});
     ASSERT_TRUE(paragraph);
     ASSERT_EQ(paragraph->text, "Eski paragraf birinci ikinci satir");
-    EXPECT_EQ(replace_paragraph(page.get(), *paragraph, "Yeni İĞDIR ışık"), RewriteResult::ok);
+    EXPECT_EQ(replace_paragraph(doc, 0, *paragraph, "Yeni İĞDIR ışık"), RewriteResult::ok);
     EXPECT_EQ(page_text(page.get()), "Yeni İĞDIR ışık\nSonraki paragraf\n");
     auto rewritten = paragraph_at(page.get(), {80, 139});
     ASSERT_TRUE(rewritten);
     EXPECT_NEAR(rewritten->origin.y, paragraph->origin.y, 0.01);
     EXPECT_NEAR(rewritten->size, 11, 0.01);
 
-    EXPECT_EQ(replace_paragraph(page.get(), *rewritten, " \n\t"), RewriteResult::ok);
+    EXPECT_EQ(replace_paragraph(doc, 0, *rewritten, " \n\t"), RewriteResult::ok);
     EXPECT_EQ(page_text(page.get()), "Sonraki paragraf\n");
 }
 
@@ -180,17 +179,17 @@ TEST(ReplaceLineAndSpan, WriteOneLineWithoutItsBreaks) {
     auto page = doc.load_page(0);
     auto old = line_at(page.get(), {80, 139});
     ASSERT_TRUE(old);
-    replace_line(page.get(), old->bbox, old->origin, "bir\niki\r\n", 10, BLACK);
+    replace_line(doc, 0, old->bbox, old->origin, "bir\niki\r\n", 10, BLACK);
     EXPECT_EQ(page_text(page.get()), "biriki\n");
 
-    replace_span(page.get(), {72, 300, 200, 312}, "  yeni", 10, {1, 0, 0});
+    replace_span(doc, 0, {72, 300, 200, 312}, "  yeni", 10, {1, 0, 0});
     auto span = span_at(page.get(), {85, 308});
     ASSERT_TRUE(span);
     EXPECT_EQ(span->text, "  yeni");
     EXPECT_NEAR(span->origin.y, 312 - 2.2, 0.01);
     EXPECT_EQ(span->color, 0xFF0000u);
 
-    replace_line(page.get(), {60, 120, 300, 160}, {72, 142}, "\n", 10, BLACK);
+    replace_line(doc, 0, {60, 120, 300, 160}, {72, 142}, "\n", 10, BLACK);
     EXPECT_EQ(page_text(page.get()), "  yeni\n");
 }
 
@@ -199,19 +198,19 @@ TEST(WriteText, FillsTheBoxOrATallerOneOrFailsWithoutWriting) {
     mu::Document doc = test::blank_document(1);
     auto page = doc.load_page(0);
 
-    write_text(page.get(), {100, 100, 300, 200}, "Kutuya sığan metin", 12, BLACK);
+    write_text(doc, 0, {100, 100, 300, 200}, "Kutuya sığan metin", 12, BLACK);
     expect_baselines(baselines(page.get()), {100 + font.ascender() * 12}, "fits");
 
     // Two lines in a box one line high: the taller box (twice as high) takes them.
     const double line_height = (font.ascender() - font.descender()) * 12;
-    write_text(page.get(), {100, 400, 300, 400 + line_height}, "birinci\nikinci", 12, BLACK);
+    write_text(doc, 0, {100, 400, 300, 400 + line_height}, "birinci\nikinci", 12, BLACK);
     expect_baselines(baselines(page.get()),
                      {100 + font.ascender() * 12, 400 + font.ascender() * 12, 400 + font.ascender() * 12 + line_height},
                      "taller");
 
     const auto before = test::bytes_of(doc);
     try {
-        write_text(page.get(), {100, 600, 300, 610}, "bir\niki\nüç\ndört\nbeş\naltı\nyedi", 12, BLACK);
+        write_text(doc, 0, {100, 600, 300, 610}, "bir\niki\nüç\ndört\nbeş\naltı\nyedi", 12, BLACK);
         FAIL() << "seven lines do not fit into 36 pt";
     } catch (const Failure& e) {
         EXPECT_STREQ(e.what(), "Yazı seçilen alana sığmadı. Alanı büyütün veya puntoyu düşürün.");

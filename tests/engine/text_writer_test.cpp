@@ -226,7 +226,7 @@ TEST(TextWriter, GeneratedContentHasNoDecimalCommasUnderATurkishLocale) {
     const bool comma = std::strtod("1,5", nullptr) == 1.5;
     mu::Document doc = test::make_document({{595.5, 842.25, "BT /F1 11 Tf 72 700 Td (Eski metin) Tj ET", 90}});
     auto page = doc.load_page(0);
-    const RewriteResult result = replace_paragraph(page.get(), {70, 130, 200, 146}, {72.5, 100.25}, TURKISH, 10.5,
+    const RewriteResult result = replace_paragraph(doc, 0, {70, 130, 200, 146}, {72.5, 100.25}, TURKISH, 10.5,
                                                    {0.25, 0.5, 0.75}, 200.5, 12.75, 300.5);
     // The stamps: a turned watermark and header and footer lines on a turned page of fractional size.
     apply_watermark(doc, TURKISH, 54, 35);

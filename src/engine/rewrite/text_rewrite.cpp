@@ -83,9 +83,11 @@ void _write_on_baseline(pdf_page* page, const ProgramFont& font, Point origin, s
                         Affine::rotation_about(origin, direction));
 }
 
-RewriteResult replace_paragraph(pdf_page* page, const Rect& bbox, Point origin, std::string_view text, double size,
-                                const Rgb& color, double width, double leading, std::optional<double> limit,
-                                int direction) {
+RewriteResult replace_paragraph(mu::Document& doc, int page_index, const Rect& bbox, Point origin,
+                                std::string_view text, double size, const Rgb& color, double width, double leading,
+                                std::optional<double> limit, int direction) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     _erase_text(page, bbox, size, direction);
     const std::string body = trimmed(text);
     if (body.empty())
@@ -121,7 +123,9 @@ RewriteResult replace_paragraph(pdf_page* page, const Rect& bbox, Point origin, 
     return s.squeezed ? RewriteResult::squeezed : RewriteResult::ok;
 }
 
-RewriteReport rewrite_paragraph(pdf_page* page, const ParagraphRecord& p, std::string_view text) {
+RewriteReport rewrite_paragraph(mu::Document& doc, int page_index, const ParagraphRecord& p, std::string_view text) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     check_erased(p, _erase_text(page, p.bbox, p.size, p.direction));
     RewriteReport report;
     if (trimmed(text).empty())
@@ -185,12 +189,14 @@ RewriteReport rewrite_paragraph(pdf_page* page, const ParagraphRecord& p, std::s
     return report;
 }
 
-RewriteResult replace_paragraph(pdf_page* page, const ParagraphRecord& p, std::string_view text) {
-    return rewrite_paragraph(page, p, text).result;
+RewriteResult replace_paragraph(mu::Document& doc, int page, const ParagraphRecord& p, std::string_view text) {
+    return rewrite_paragraph(doc, page, p, text).result;
 }
 
-void replace_line(pdf_page* page, const Rect& bbox, Point origin, std::string_view text, double size, const Rgb& color,
-                  int direction) {
+void replace_line(mu::Document& doc, int page_index, const Rect& bbox, Point origin, std::string_view text, double size,
+                  const Rgb& color, int direction) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     _erase_text(page, bbox, size, direction);
     const std::string line = without_line_breaks(text);
     if (is_blank_text(line))
@@ -198,14 +204,17 @@ void replace_line(pdf_page* page, const Rect& bbox, Point origin, std::string_vi
     _write_on_baseline(page, ProgramFont::load(), origin, line, size, color, direction);
 }
 
-void replace_span(pdf_page* page, const Rect& bbox, std::string_view text, double size, const Rgb& color,
+void replace_span(mu::Document& doc, int page, const Rect& bbox, std::string_view text, double size, const Rgb& color,
                   int direction) {
     const TextFrame frame{direction};
     const Rect f = frame.to_frame(bbox.normalized());
-    replace_line(page, bbox, frame.to_page(Point{f.x0, f.y1 - 0.22 * size}), text, size, color, direction);
+    replace_line(doc, page, bbox, frame.to_page(Point{f.x0, f.y1 - 0.22 * size}), text, size, color, direction);
 }
 
-void write_text(pdf_page* page, const Rect& rect, std::string_view text, double size, const Rgb& color) {
+void write_text(mu::Document& doc, int page_index, const Rect& rect, std::string_view text, double size,
+                const Rgb& color) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     const ProgramFont font = ProgramFont::load();
     const Rect bounds = page_bounds(page);
     const Rect box = rect.normalized().intersected(bounds);
