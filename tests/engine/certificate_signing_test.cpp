@@ -337,7 +337,7 @@ TEST(SignaturePlacement, TheBoxKeepsClearOfThePageContentAsLowAsItCan) {
     for (const Case& c : cases) {
         mu::Document doc = test::make_document({c.page});
         auto page = doc.load_page(0);
-        const Rect box = free_signature_box(page.get());
+        const Rect box = free_signature_box(doc, 0);
         EXPECT_EQ(box, c.expected) << c.what;
         for (const PageWord& word : page_words(page.get()))
             EXPECT_FALSE(overlaps(word.bbox, box)) << c.what << ": " << word.text;

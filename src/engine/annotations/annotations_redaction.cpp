@@ -10,7 +10,7 @@ void redact_rect(mu::Document& doc, int page_index, const Rect& rect) {
     mu::PageHolder held = doc.load_page(page_index);
     pdf_page* page = held.get();
     const fz_rect r = fz_rect_of(clamped_to_page(page, rect));
-    check_images_under(page, r);  // their pixels under the area are changed: each is decoded whole
+    check_images_under(doc, page_index, r);  // their pixels under the area are changed: each is decoded whole
     auto annot = mu::AnnotHolder::adopt(
         mu::call([&](fz_context* ctx) noexcept { return pdf_create_annot(ctx, page, PDF_ANNOT_REDACT); }));
     pdf_annot* a = annot.get();

@@ -1,4 +1,4 @@
-#include "export_pictures.h"
+#include "detail/export_pictures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <map>
 
+#include "detail/export_pictures.h"
 #include "engine/base/unicode_text.h"
 #include "engine/text/glyph_letters.h"
 #include "engine/text/reading_order.h"
 #include "engine/text/text_frame.h"
-#include "export_pictures.h"
 
 namespace velumo::engine {
 

@@ -29,9 +29,9 @@ void append_word(PageText& out, const PageWord& word) {
 
 }  // namespace
 
-PageText page_text(pdf_page* page) {
+PageText page_text(const mu::Document& doc, int page) {
     PageText out;
-    for (const PageWord& word : page_words(page)) {
+    for (const PageWord& word : page_words(doc.load_page(page).get())) {
         if (!out.text.empty()) {
             out.text.push_back(U' ');
             out.boxes.push_back({});

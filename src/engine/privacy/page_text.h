@@ -2,13 +2,13 @@
 // A page's words as one run of text, so that what a line end or a group separator splits is
 // found whole: the words in extraction order joined by single spaces (line ends too), each code
 // point with its box. Letters that a producer drew as a letter and a spacing accent are composed.
-// Page space.
+// Pages count from 0; page space.
 
 #include <string>
 #include <vector>
 
 #include "core/geometry.h"
-#include "mupdf/holders.h"
+#include "mupdf/document.h"
 #include "personal_data.h"
 
 namespace velumo::engine {
@@ -19,7 +19,7 @@ struct PageText {
     std::vector<int> lines;   // the extracted line of each code point
 };
 
-PageText page_text(pdf_page* page);
+PageText page_text(const mu::Document& doc, int page);
 
 // The range's characters, line by line: per line the union of its boxes.
 std::vector<Rect> range_boxes(const PageText& page, TextRange range);

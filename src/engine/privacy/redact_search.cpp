@@ -119,8 +119,7 @@ std::vector<Finding> find_redactable(const mu::Document& doc, const RedactQuery&
     const int count = doc.page_count();
     for (int index = 0; index < count; ++index) {
         try {
-            mu::PageHolder page = doc.load_page(index);
-            const PageText text = page_text(page.get());
+            const PageText text = page_text(doc, index);
             for (const TextRange& range : page_hits(text, query, needles)) {
                 Finding finding{index, range_boxes(text, range), range_text(text, range), range_context(text, range)};
                 if (!finding.boxes.empty())

@@ -114,7 +114,7 @@ mu::Bytes sign_pdf_bytes(const mu::Bytes& pdf, const mu::Bytes& pfx, const std::
         throw Failure("İmzalanacak sayfa belgede yok.");
     mu::PageHolder page = doc.load_page(page_index);
     const std::string name = free_field_name(doc.pdf(), signature_field_name(page_index));
-    mu::AnnotHolder widget = create_signature_field(page.get(), name, box ? *box : free_signature_box(page.get()));
+    mu::AnnotHolder widget = create_signature_field(page.get(), name, box ? *box : free_signature_box(doc, page_index));
 
     const std::int64_t now = std::time(nullptr);
     // Drawn first: anything changed after signing would go into a revision of its own, outside

@@ -20,7 +20,9 @@ Rect box_at(double x, double bottom) { return {x, bottom - SIGNATURE_BOX_HEIGHT,
 
 Rect usual_signature_box(const Rect& page) { return box_at(page.x0 + 72, page.y1 - 42); }
 
-Rect free_signature_box(pdf_page* page) {
+Rect free_signature_box(const mu::Document& doc, int page_index) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     const Rect bounds = page_bounds(page);
     const Rect usual = usual_signature_box(bounds);
     std::vector<Rect> taken;

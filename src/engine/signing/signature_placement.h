@@ -1,9 +1,10 @@
 #pragma once
 // Where a certificate signature's visible box goes when the user gave no place: not over what the
-// page shows. Page space (points, origin top-left of the displayed page, y down).
+// page shows. Pages count from 0; page space (points, origin top-left of the displayed page, y
+// down).
 
 #include "core/geometry.h"
-#include "mupdf/holders.h"
+#include "mupdf/document.h"
 
 namespace velumo::engine {
 
@@ -17,6 +18,6 @@ Rect usual_signature_box(const Rect& page);
 // margin, else the same places a row further up each time; free means at least 6 points from the
 // page's text, pictures, paths and annotations, and within the page less 24 points. The usual
 // place when nothing is free. Throws mu::Error when MuPDF cannot read the page.
-Rect free_signature_box(pdf_page* page);
+Rect free_signature_box(const mu::Document& doc, int page);
 
 }  // namespace velumo::engine

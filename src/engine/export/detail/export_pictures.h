@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "docx_writer.h"
+#include "engine/export/docx_writer.h"
 #include "mupdf/holders.h"
 
 namespace velumo::engine {
