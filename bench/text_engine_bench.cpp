@@ -66,8 +66,7 @@ void mupdf_structured_text(benchmark::State& state) {
 void paragraph_at(benchmark::State& state) {
     mu::Document doc = mu::Document::open_bytes(subject_bytes());
     for (auto _ : state) {
-        auto page = doc.load_page(subject().page);
-        auto paragraph = engine::paragraph_at(page.get(), subject().at);
+        auto paragraph = engine::paragraph_at(doc, subject().page, subject().at);
         if (!paragraph)
             state.SkipWithError("no paragraph at the point");
         benchmark::DoNotOptimize(paragraph);
@@ -82,7 +81,7 @@ void on_fresh_copies(benchmark::State& state, Step step) {
         state.PauseTiming();
         std::optional<mu::Document> doc = mu::Document::open_bytes(subject_bytes());
         std::optional<mu::PageHolder> page = doc->load_page(subject().page);
-        const auto paragraph = engine::paragraph_at(page->get(), subject().at);
+        const auto paragraph = engine::paragraph_at(*doc, subject().page, subject().at);
         state.ResumeTiming();
         if (!paragraph) {
             state.SkipWithError("no paragraph at the point");

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const Point middle{(line.bbox.x0 + line.bbox.x1) / 2, (line.bbox.y0 + line.bbox.y1) / 2};
                 engine::paragraph_in_lines(lines, middle, bounds);
             }
-            engine::words_in_rect(page.get(), bounds);
-            engine::vector_text_at(page.get(), {(bounds.x0 + bounds.x1) / 2, (bounds.y0 + bounds.y1) / 2});
+            engine::words_in_rect(*doc, index, bounds);
+            engine::vector_text_at(*doc, index, {(bounds.x0 + bounds.x1) / 2, (bounds.y0 + bounds.y1) / 2});
         } catch (const mu::Error&) {
         }
     }

@@ -30,8 +30,7 @@ std::optional<engine::TextBoxStyle> text_box_style(const mu::Document& doc, int 
 }
 
 std::vector<engine::PageWord> words(const mu::Document& doc, int page, const std::optional<Rect>& within) {
-    mu::PageHolder p = doc.load_page(page);
-    return within ? engine::words_overlapping(p.get(), *within) : engine::page_words(p.get());
+    return within ? engine::words_overlapping(doc, page, *within) : engine::page_words(doc, page);
 }
 
 }  // namespace velumo::ops

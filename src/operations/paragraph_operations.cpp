@@ -5,26 +5,16 @@
 
 namespace velumo::ops {
 
-namespace {
-
-ParagraphRecord paragraph_on(pdf_page* page, Point point) {
-    if (auto paragraph = engine::paragraph_at(page, point))
-        return *paragraph;
-    throw Failure(engine::vector_text_at(page, point) ? kVectorDrawnText : kNoEditableText);
-}
-
-}  // namespace
-
 std::optional<ParagraphRecord> paragraph_at(const mu::Document& doc, int page, Point point) {
-    return engine::paragraph_at(doc.load_page(page).get(), point);
+    return engine::paragraph_at(doc, page, point);
 }
 
-bool vector_text_at(const mu::Document& doc, int page, Point point) {
-    return engine::vector_text_at(doc.load_page(page).get(), point);
-}
+bool vector_text_at(const mu::Document& doc, int page, Point point) { return engine::vector_text_at(doc, page, point); }
 
 ParagraphRecord require_paragraph(const mu::Document& doc, int page, Point point) {
-    return paragraph_on(doc.load_page(page).get(), point);
+    if (auto paragraph = engine::paragraph_at(doc, page, point))
+        return *paragraph;
+    throw Failure(engine::vector_text_at(doc, page, point) ? kVectorDrawnText : kNoEditableText);
 }
 
 engine::RewriteReport rewrite_paragraph(mu::Document& doc, int page, const ParagraphRecord& paragraph,

@@ -135,8 +135,8 @@ TEST(RedactCommand, RemovesCoveredTextPixelsAndDrawingsOfARealReport) {
         return r.x0 >= area.x0 && r.x1 <= area.x1 && r.y0 >= area.y0 && r.y1 <= area.y1 && r.area() < 0.9 * area.area();
     };
     auto crossing = [&](const Rect& r) { return r.overlaps(area) && !inside(r) && r.width() > 300; };
-    const auto old_paths = engine::vector_path_boxes(before_doc.load_page(0).get());
-    const auto new_paths = engine::vector_path_boxes(after_doc.load_page(0).get());
+    const auto old_paths = engine::vector_path_boxes(before_doc, 0);
+    const auto new_paths = engine::vector_path_boxes(after_doc, 0);
     EXPECT_GT(count(old_paths, inside), 0);
     EXPECT_EQ(count(new_paths, inside), 0);
     EXPECT_GT(count(old_paths, crossing), 0);

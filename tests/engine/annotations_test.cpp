@@ -143,7 +143,7 @@ TEST(MarkWords, MarksEveryWholeWordOnEveryLineInOneAnnotation) {
     mu::Document doc = two_lines();
     auto page = doc.load_page(0);
     const Rect across{100, 140, 130, 158};  // touches words of both lines, none wholly
-    const std::vector<Rect> words = words_in_rect(page.get(), across);
+    const std::vector<Rect> words = words_in_rect(doc, 0, across);
     ASSERT_GE(words.size(), 2u);
     EXPECT_NE(words.front().y0, words.back().y0);
 
@@ -489,14 +489,14 @@ TEST(Redaction, RemovesTextAndCoveredDrawingsUnderItsOwnAreaOnly) {
         pdf_set_annot_rect(ctx, a, fz_make_rect(290, 130, 340, 150));
         return a;
     }));
-    ASSERT_EQ(vector_path_boxes(page.get()).size(), 2u);
+    ASSERT_EQ(vector_path_boxes(doc, 0).size(), 2u);
 
     redact_rect(doc, 0, {90, 120, 160, 300});
     const std::string text = test::page_text(doc, 0);
     EXPECT_EQ(text.find("Gizli"), std::string::npos);
     EXPECT_NE(text.find("Bekleyen"), std::string::npos);
     EXPECT_NE(text.find("Acik"), std::string::npos);
-    const std::vector<Rect> paths = vector_path_boxes(page.get());
+    const std::vector<Rect> paths = vector_path_boxes(doc, 0);
     bool square = false, line = false;
     for (const Rect& r : paths) {
         square = square || (r.x0 >= 109 && r.x1 <= 131 && r.y0 >= 221 && r.y1 <= 243);

@@ -339,7 +339,7 @@ TEST(SignaturePlacement, TheBoxKeepsClearOfThePageContentAsLowAsItCan) {
         auto page = doc.load_page(0);
         const Rect box = free_signature_box(doc, 0);
         EXPECT_EQ(box, c.expected) << c.what;
-        for (const PageWord& word : page_words(page.get()))
+        for (const PageWord& word : page_words(doc, 0))
             EXPECT_FALSE(overlaps(word.bbox, box)) << c.what << ": " << word.text;
     }
 }

@@ -112,7 +112,7 @@ TEST(SavedFonts, AUsersOwnFontsAreWrittenAsTheyWere) {
     const std::map<int, EmbeddedFont> original = embedded_fonts(session.doc());
     session.mutate([](mu::Document& doc) {
         auto page = doc.load_page(0);
-        replace_paragraph(doc, 0, *paragraph_at(page.get(), {200, 240}), "Şubat ayında İğdır şubesi açıldı.");
+        replace_paragraph(doc, 0, *paragraph_at(doc, 0, {200, 240}), "Şubat ayında İğdır şubesi açıldı.");
     });
     const mu::Bytes saved = saved_bytes(session);
     EXPECT_LE(saved.size(), 150'000u);

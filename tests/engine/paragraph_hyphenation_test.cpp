@@ -45,7 +45,7 @@ std::vector<std::string> rewritten_lines(const std::vector<std::string>& lines, 
     for (std::size_t i = 0; i < lines.size(); ++i)
         placed.push_back({lines[i], {72, 100 + 13.0 * static_cast<double>(i)}});
     write_lines_on_page(page.get(), font, placed, {10, {0, 0, 0}});
-    const auto p = paragraph_at(page.get(), {80, 97});
+    const auto p = paragraph_at(doc, 0, {80, 97});
     EXPECT_TRUE(p);
     if (!p)
         return {};

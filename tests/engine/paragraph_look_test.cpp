@@ -37,7 +37,7 @@ TEST(ParagraphLook, TheRecordKnowsFontsRunsWordsAndAlignment) {
         "BT /F1 11 Tf 72 700 Td (Bir ) Tj /F2 11 Tf (kalin) Tj /F1 11 Tf ( kelime burada ve) Tj ET "
         "BT /F1 11 Tf 72 686 Td (sonraki satirda biter.) Tj ET");
     auto page = doc.load_page(0);
-    const auto p = paragraph_at(page.get(), {80, 139});
+    const auto p = paragraph_at(doc, 0, {80, 139});
     ASSERT_TRUE(p);
     ASSERT_EQ(p->fonts.size(), 2u);
     EXPECT_EQ(p->fonts[0].name, "Helvetica");
@@ -60,14 +60,14 @@ TEST(ParagraphLook, AnUnchangedBoldWordStaysBoldAndNewWordsTakeTheStyleBeforeThe
     mu::Document doc =
         with_bold_font("BT /F1 11 Tf 72 700 Td (Bir ) Tj /F2 11 Tf (kalin) Tj /F1 11 Tf ( kelime burada.) Tj ET");
     auto page = doc.load_page(0);
-    const auto p = paragraph_at(page.get(), {80, 139});
+    const auto p = paragraph_at(doc, 0, {80, 139});
     ASSERT_TRUE(p);
     const RewriteReport report = rewrite_paragraph(doc, 0, *p, "Yeni bir kalin kelime burada, ve sonra daha.");
     EXPECT_EQ(report.result, RewriteResult::ok);
     // Every word the document's fonts can draw stays in them: nothing was embedded.
     EXPECT_EQ(report.fonts, (std::vector<std::string>{"Helvetica (belgenin kendi yazı tipi)",
                                                       "Helvetica-Bold (belgenin kendi yazı tipi)"}));
-    const auto after = paragraph_at(page.get(), {80, 139});
+    const auto after = paragraph_at(doc, 0, {80, 139});
     ASSERT_TRUE(after);
     EXPECT_EQ(after->text, "Yeni bir kalin kelime burada, ve sonra daha.");
     for (const ParagraphWord& w : after->words) {
@@ -103,12 +103,12 @@ TEST(ParagraphLook, MathPrimesAndARaisedMarkReadBackAsTheyWere) {
     const std::string before = test::page_text(doc, 0);
     ASSERT_EQ(before, "Boy 5\u2033 ve x\u223Cy, \U0001D456 indis dipnot\u00B3 burada.");
 
-    const auto p = paragraph_at(page.get(), {80, 97});
+    const auto p = paragraph_at(doc, 0, {80, 97});
     ASSERT_TRUE(p);
     ASSERT_EQ(p->text, before);
     EXPECT_EQ(rewrite_paragraph(doc, 0, *p, p->text + " Eklendi.").result, RewriteResult::ok);
     EXPECT_EQ(test::page_text(doc, 0), before + " Eklendi.");
-    const auto after = paragraph_at(page.get(), {80, 97});
+    const auto after = paragraph_at(doc, 0, {80, 97});
     ASSERT_TRUE(after);
     bool raised = false;
     for (const TextRun& run : after->runs)
@@ -133,7 +133,7 @@ TEST(ParagraphLook, NewWordsAreKernedByTheirFont) {
                 line.glyphs.push_back({0, own->code(c), 11, {0, 0, 0}, 0, 0});
             write_glyph_lines_on_page(page.get(), {font_resource_name(page.get(), own->object(), "A")}, {line});
         }
-        const auto p = paragraph_at(page.get(), {80, 97});
+        const auto p = paragraph_at(doc, 0, {80, 97});
         ASSERT_TRUE(p);
         const RewriteReport report = rewrite_paragraph(doc, 0, *p, embedded ? "AVA AAA." : "AVA AAA Ğ.");
         ASSERT_EQ(report.fonts.size(), 1u);
@@ -154,7 +154,7 @@ TEST(ParagraphLook, NewWordsAreKernedByTheirFont) {
 TEST(ParagraphLook, NewWordsTakeTheProducersKerningOfTheSamePairs) {
     mu::Document doc = test::make_document({{595, 842, "BT /F1 11 Tf 72 700 Td [(Bu A) 80 (V kelimesi.)] TJ ET", 0}});
     auto page = doc.load_page(0);
-    const auto p = paragraph_at(page.get(), {80, 139});
+    const auto p = paragraph_at(doc, 0, {80, 139});
     ASSERT_TRUE(p);
     ASSERT_EQ(p->text, "Bu AV kelimesi.");
     ASSERT_EQ(rewrite_paragraph(doc, 0, *p, "Bu AVA kelimesi.").fonts,
@@ -193,7 +193,7 @@ TEST(ParagraphLook, TextTheEraseCannotReachFailsTheRewrite) {
         pdf_dict_putp_drop(ctx, resources, "Pattern/P1", pattern);
     });
     auto page = doc.load_page(0);
-    const auto p = paragraph_at(page.get(), {80, 139});
+    const auto p = paragraph_at(doc, 0, {80, 139});
     ASSERT_TRUE(p);
     ASSERT_EQ(p->text, "Bir iki uc dort bes alti yedi sekiz dokuz");
     EXPECT_EQ(test::failure_of([&] { rewrite_paragraph(doc, 0, *p, "Yeni metin"); }),

@@ -134,7 +134,7 @@ TEST(Watermark, CentredOnTheDisplayedPageAtItsAngle) {
         apply_watermark(doc, "GİZLİ ŞİRKET İÇİ", 40, c.angle);
         auto page = doc.load_page(0);
         const Rect bounds = page_bounds(page.get());
-        auto words = page_words(page.get());
+        auto words = page_words(doc, 0);
         ASSERT_EQ(words.size(), 3u) << c.rotate << " " << c.angle;
         EXPECT_EQ(words[0].text + " " + words[1].text + " " + words[2].text, "GİZLİ ŞİRKET İÇİ");
         const Rect& first = words[0].chars.front();

@@ -267,11 +267,11 @@ TEST(ParagraphInLines, SidewaysTextIsGroupedAlongItsOwnDirection) {
 TEST(TextGeometry, HyphenatedWordsAndBulletsOfARealReportReadWhole) {
     auto doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr/lo-rapor.pdf").string());
     auto first = doc.load_page(0);
-    auto hyphenated = paragraph_at(first.get(), {200, 264});
+    auto hyphenated = paragraph_at(doc, 0, {200, 264});
     ASSERT_TRUE(hyphenated);
     EXPECT_NE(hyphenated->text.find("gönüllü öğrencilerin"), std::string::npos) << hyphenated->text;
     auto second = doc.load_page(1);
-    auto bullet = paragraph_at(second.get(), {150, 311});
+    auto bullet = paragraph_at(doc, 1, {150, 311});
     ASSERT_TRUE(bullet);
     EXPECT_EQ(bullet->text.rfind("• O", 0), 0u) << bullet->text;
 }
@@ -280,27 +280,27 @@ TEST(TextGeometry, PageQueriesReadTheExtractedText) {
     mu::Document doc =
         test::make_document({{595, 842, "BT /F1 12 Tf 72 700 Td (Merhaba dunya) Tj 0 -14 Td (ikinci satir) Tj ET", 0}});
     auto page = doc.load_page(0);
-    auto p = paragraph_at(page.get(), {80, 138});
+    auto p = paragraph_at(doc, 0, {80, 138});
     ASSERT_TRUE(p);
     EXPECT_EQ(p->text, "Merhaba dunya ikinci satir");
     EXPECT_NEAR(p->origin.y, 142, 0.01);
     EXPECT_NEAR(p->leading, 14, 0.01);
     EXPECT_EQ(p->direction, 0);
-    EXPECT_FALSE(paragraph_at(page.get(), {80, 400}));
+    EXPECT_FALSE(paragraph_at(doc, 0, {80, 400}));
 
-    auto l = line_at(page.get(), {80, 152});
+    auto l = line_at(doc, 0, {80, 152});
     ASSERT_TRUE(l);
     EXPECT_EQ(l->text, "ikinci satir");
-    auto s = span_at(page.get(), {80, 138});
+    auto s = span_at(doc, 0, {80, 138});
     ASSERT_TRUE(s);
     EXPECT_EQ(s->text, "Merhaba dunya");
     EXPECT_EQ(span_color(*s), (Rgb{0, 0, 0}));
 
-    auto words = words_in_rect(page.get(), {60, 130, 100, 140});
+    auto words = words_in_rect(doc, 0, {60, 130, 100, 140});
     ASSERT_EQ(words.size(), 1u);  // "Merhaba" only
     EXPECT_NEAR(words[0].x0, 72, 0.01);
-    EXPECT_TRUE(words_in_rect(page.get(), {0, 0, words[0].x0, 842}).empty());  // touching is not overlapping
-    EXPECT_EQ(words_overlapping(page.get(), {0, 0, 595, 842}).size(), 4u);
+    EXPECT_TRUE(words_in_rect(doc, 0, {0, 0, words[0].x0, 842}).empty());  // touching is not overlapping
+    EXPECT_EQ(words_overlapping(doc, 0, {0, 0, 595, 842}).size(), 4u);
 }
 
 TEST(TextGeometry, SpanColourSplitsTheChannels) {
@@ -319,13 +319,13 @@ TEST(VectorText, FourPathsUnderThePointAreOutlinedText) {
     for (int paths : {3, 4}) {
         auto doc = page_with(paths);
         auto page = doc.load_page(0);
-        EXPECT_EQ(vector_text_at(page.get(), {105, 137}), paths == 4) << paths;
-        EXPECT_FALSE(vector_text_at(page.get(), {300, 400}));
+        EXPECT_EQ(vector_text_at(doc, 0, {105, 137}), paths == 4) << paths;
+        EXPECT_FALSE(vector_text_at(doc, 0, {300, 400}));
     }
     for (const char* file : {"fixtures-tr/vektor-lo-rapor-s1.pdf", "corpus/fonts/outlined-text-tr-inkscape.pdf"}) {
         auto doc = mu::Document::open_file((test::shared_dir() / file).string());
         auto page = doc.load_page(0);
-        EXPECT_FALSE(paragraph_at(page.get(), {200, 175})) << file;
+        EXPECT_FALSE(paragraph_at(doc, 0, {200, 175})) << file;
     }
     struct Probe {
         const char* file;
@@ -341,7 +341,7 @@ TEST(VectorText, FourPathsUnderThePointAreOutlinedText) {
     for (const Probe& p : probes) {
         auto doc = mu::Document::open_file((test::shared_dir() / p.file).string());
         auto page = doc.load_page(0);
-        EXPECT_EQ(vector_text_at(page.get(), p.at), p.outlines) << p.file << " " << p.at.x;
+        EXPECT_EQ(vector_text_at(doc, 0, p.at), p.outlines) << p.file << " " << p.at.x;
     }
 }
 

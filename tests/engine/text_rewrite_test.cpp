@@ -98,12 +98,12 @@ TEST(ReplaceParagraph, ReplacesTheOldTextAndAnEmptyTextJustRemovesIt) {
                                              "(ikinci satir) Tj 0 -40 Td (Sonraki paragraf) Tj ET",
                                              0}});
     auto page = doc.load_page(0);
-    auto paragraph = paragraph_at(page.get(), {80, 139});
+    auto paragraph = paragraph_at(doc, 0, {80, 139});
     ASSERT_TRUE(paragraph);
     ASSERT_EQ(paragraph->text, "Eski paragraf birinci ikinci satir");
     EXPECT_EQ(replace_paragraph(doc, 0, *paragraph, "Yeni İĞDIR ışık"), RewriteResult::ok);
     EXPECT_EQ(page_text(page.get()), "Yeni İĞDIR ışık\nSonraki paragraf\n");
-    auto rewritten = paragraph_at(page.get(), {80, 139});
+    auto rewritten = paragraph_at(doc, 0, {80, 139});
     ASSERT_TRUE(rewritten);
     EXPECT_NEAR(rewritten->origin.y, paragraph->origin.y, 0.01);
     EXPECT_NEAR(rewritten->size, 11, 0.01);
@@ -121,7 +121,7 @@ TEST(EraseText, RemovesOnlyTextAndSparesDrawingsTextBoxesLinksAndPendingRedactio
                                              0}});
     auto page = doc.load_page(0);
     auto word = [&](const char* text) {
-        for (const PageWord& w : page_words(page.get()))
+        for (const PageWord& w : page_words(doc, 0))
             if (w.text == text)
                 return w.bbox;
         return Rect{};
@@ -145,13 +145,13 @@ TEST(EraseText, RemovesOnlyTextAndSparesDrawingsTextBoxesLinksAndPendingRedactio
                                  fz_make_rect(float(target.x0), float(target.y0), float(target.x1), float(target.y1)),
                                  "https://example.org"));
     });
-    const std::size_t drawings = vector_path_boxes(page.get()).size();
+    const std::size_t drawings = vector_path_boxes(doc, 0).size();
 
     // The area stops half a point short of the neighbour; the padding (0.15 x 11) reaches into
     // its first letter, which goes too.
     _erase_text(page.get(), {target.x0, target.y0, neighbour.x0 - 0.5, target.y1}, 11);
     EXPECT_EQ(page_text(page.get()), "om\nUzak\n");
-    EXPECT_EQ(vector_path_boxes(page.get()).size(), drawings);
+    EXPECT_EQ(vector_path_boxes(doc, 0).size(), drawings);
     auto subtypes = mu::call([&](fz_context* ctx) noexcept {
         struct Found {
             int free_text, links, redactions;
@@ -177,13 +177,13 @@ TEST(EraseText, RemovesOnlyTextAndSparesDrawingsTextBoxesLinksAndPendingRedactio
 TEST(ReplaceLineAndSpan, WriteOneLineWithoutItsBreaks) {
     mu::Document doc = test::make_document({{595, 842, "BT /F1 10 Tf 72 700 Td (Eski satir) Tj ET", 0}});
     auto page = doc.load_page(0);
-    auto old = line_at(page.get(), {80, 139});
+    auto old = line_at(doc, 0, {80, 139});
     ASSERT_TRUE(old);
     replace_line(doc, 0, old->bbox, old->origin, "bir\niki\r\n", 10, BLACK);
     EXPECT_EQ(page_text(page.get()), "biriki\n");
 
     replace_span(doc, 0, {72, 300, 200, 312}, "  yeni", 10, {1, 0, 0});
-    auto span = span_at(page.get(), {85, 308});
+    auto span = span_at(doc, 0, {85, 308});
     ASSERT_TRUE(span);
     EXPECT_EQ(span->text, "  yeni");
     EXPECT_NEAR(span->origin.y, 312 - 2.2, 0.01);

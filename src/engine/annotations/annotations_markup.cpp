@@ -32,7 +32,7 @@ int mark_words(mu::Document& doc, int page_index, const Rect& rect, std::string_
     pdf_page* page = held.get();
     const enum pdf_annot_type type = markup_type(kind);
     const Rect on_page = clamped_to_page(page, rect);
-    std::vector<Rect> boxes = words_in_rect(page, on_page);
+    std::vector<Rect> boxes = words_in_rect(doc, page_index, on_page);
     if (boxes.empty())
         boxes.push_back(on_page);
     std::vector<fz_quad> quads;

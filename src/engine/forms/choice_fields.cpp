@@ -89,7 +89,7 @@ int add_radio_group(mu::Document& document, int page_index, Point point, std::st
         width = std::max(width, BUTTON + GAP + font.advance(option, LABEL_SIZE) + 2);
     const double height = ROW * double(options.size() - 1) + BUTTON + 2;
     // The whole group fits on the page, pushed back from its edges like a check box.
-    const Rect group = place_rect(page, point, point, width, height);
+    const Rect group = place_rect(page_bounds(page), point, point, width, height);
     pdf_document* doc = page->doc;
     const std::string field_name(name);
     auto field =

@@ -170,7 +170,7 @@ int add_text_field(mu::Document& doc, int page_index, const Rect& rect, std::str
 int add_checkbox(mu::Document& doc, int page_index, Point point, std::string_view name) {
     mu::PageHolder held = doc.load_page(page_index);
     pdf_page* page = held.get();
-    const Rect rect = place_rect(page, point, point, CHECKBOX_SIZE, CHECKBOX_SIZE);
+    const Rect rect = place_rect(page_bounds(page), point, point, CHECKBOX_SIZE, CHECKBOX_SIZE);
     _list_symbol_font(page->doc);
     auto widget = _new_field(page, rect, name, {PDF_NAME(Btn), "/ZaDb 0 Tf 0 g", CHECKBOX_BORDER, false});
     pdf_annot* w = widget.get();

@@ -31,7 +31,7 @@ void append_word(PageText& out, const PageWord& word) {
 
 PageText page_text(const mu::Document& doc, int page) {
     PageText out;
-    for (const PageWord& word : page_words(doc.load_page(page).get())) {
+    for (const PageWord& word : page_words(doc, page)) {
         if (!out.text.empty()) {
             out.text.push_back(U' ');
             out.boxes.push_back({});

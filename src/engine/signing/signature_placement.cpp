@@ -21,13 +21,11 @@ Rect box_at(double x, double bottom) { return {x, bottom - SIGNATURE_BOX_HEIGHT,
 Rect usual_signature_box(const Rect& page) { return box_at(page.x0 + 72, page.y1 - 42); }
 
 Rect free_signature_box(const mu::Document& doc, int page_index) {
-    mu::PageHolder held = doc.load_page(page_index);
-    pdf_page* page = held.get();
-    const Rect bounds = page_bounds(page);
+    const Rect bounds = page_bounds(doc, page_index);
     const Rect usual = usual_signature_box(bounds);
     std::vector<Rect> taken;
     const double page_area = bounds.width() * bounds.height();
-    for (const Rect& box : content_boxes(page)) {
+    for (const Rect& box : content_boxes(doc, page_index)) {
         // A page-sized background is no content to keep clear of.
         if (box.width() * box.height() < 0.5 * page_area)
             taken.push_back({box.x0 - CLEARANCE, box.y0 - CLEARANCE, box.x1 + CLEARANCE, box.y1 + CLEARANCE});

@@ -118,8 +118,7 @@ std::vector<SearchHit> hits_on_page(const mu::Document& doc, int index, const st
     std::vector<SearchHit> found;
     PageHits hits(index, found);
     try {
-        mu::PageHolder page = doc.load_page(index);
-        const ExtractedText text(page.get());
+        const ExtractedText text(doc, index);
         exact_pass(text, needle, hits);
         word_pass(text, tokens, hits);
     } catch (const mu::Error&) {

@@ -214,9 +214,10 @@ std::vector<DrawnLine> lines_drawn_by(pdf_page* page, std::string_view operators
     return lines;
 }
 
-ExtractedText::ExtractedText(pdf_page* page) : text_(extract(page, TEXT_FLAGS)) {}
+ExtractedText::ExtractedText(const mu::Document& doc, int page)
+    : text_(extract(doc.load_page(page).get(), TEXT_FLAGS)) {}
 
-std::vector<PageWord> page_words(pdf_page* page) { return ExtractedText(page).words(); }
+std::vector<PageWord> page_words(const mu::Document& doc, int page) { return ExtractedText(doc, page).words(); }
 
 std::vector<PageWord> ExtractedText::words() const {
     std::vector<PageWord> words;
@@ -247,8 +248,8 @@ std::vector<PageWord> ExtractedText::words() const {
     return words;
 }
 
-std::vector<Rect> vector_path_boxes(pdf_page* page) {
-    auto text = extract(page, FZ_STEXT_COLLECT_VECTORS);
+std::vector<Rect> vector_path_boxes(const mu::Document& doc, int page) {
+    auto text = extract(doc.load_page(page).get(), FZ_STEXT_COLLECT_VECTORS);
     std::vector<Rect> boxes;
     for (const fz_stext_block* block = text.get()->first_block; block; block = block->next)
         if (block->type == FZ_STEXT_BLOCK_VECTOR)
@@ -256,8 +257,8 @@ std::vector<Rect> vector_path_boxes(pdf_page* page) {
     return boxes;
 }
 
-std::vector<Rect> content_boxes(pdf_page* page) {
-    auto text = extract(page, FZ_STEXT_PRESERVE_IMAGES | FZ_STEXT_COLLECT_VECTORS);
+std::vector<Rect> content_boxes(const mu::Document& doc, int page) {
+    auto text = extract(doc.load_page(page).get(), FZ_STEXT_PRESERVE_IMAGES | FZ_STEXT_COLLECT_VECTORS);
     std::vector<Rect> boxes;
     for (const fz_stext_block* block = text.get()->first_block; block; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT) {

@@ -1,6 +1,7 @@
 #pragma once
-// What MuPDF's structured text extraction finds on one page, copied into plain records in page
-// space (points, origin top-left of the displayed page, y down). Every call extracts afresh.
+// What MuPDF's structured text extraction finds on one page (counted from 0), copied into plain
+// records in page space (points, origin top-left of the displayed page, y down). Every call
+// extracts afresh.
 // All functions throw mu::Error when MuPDF cannot read the page.
 
 #include <cstdint>
@@ -48,7 +49,7 @@ struct PageWord {
 // One extraction of a page's text (white space kept), for more than one reading of it.
 class ExtractedText {
 public:
-    explicit ExtractedText(pdf_page* page);
+    ExtractedText(const mu::Document& doc, int page);
     fz_stext_page* get() const noexcept { return text_.get(); }
     std::vector<PageWord> words() const;
 
@@ -56,7 +57,7 @@ private:
     mu::STextPageHolder text_;
 };
 
-std::vector<PageWord> page_words(pdf_page* page);
+std::vector<PageWord> page_words(const mu::Document& doc, int page);
 
 // A line of text as MuPDF's extraction gives it, characters and white space as they read.
 struct DrawnLine {
@@ -69,9 +70,9 @@ struct DrawnLine {
 // resources, as readers extract them; in page space. Only the operators are read, not the page.
 std::vector<DrawnLine> lines_drawn_by(pdf_page* page, std::string_view operators);
 // Bounding boxes of the page's filled and stroked paths, as MuPDF's extraction reports them.
-std::vector<Rect> vector_path_boxes(pdf_page* page);
+std::vector<Rect> vector_path_boxes(const mu::Document& doc, int page);
 // Where the page shows anything: its text lines, pictures and paths (annotations included).
-std::vector<Rect> content_boxes(pdf_page* page);
+std::vector<Rect> content_boxes(const mu::Document& doc, int page);
 // The displayed page's rectangle in page space (crop box, rotation applied).
 Rect page_bounds(pdf_page* page);
 Rect page_bounds(const mu::Document& doc, int page_index);

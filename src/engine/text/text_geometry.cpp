@@ -128,16 +128,16 @@ bool _baselines_follow(const LineRecord& a, const LineRecord& b) {
     return 0.55 * s <= d && d <= 1.85 * s;
 }
 
-std::optional<LineRecord> line_at(pdf_page* page, Point point) {
-    auto lines = _visual_lines(_text_spans(page));
+std::optional<LineRecord> line_at(const mu::Document& doc, int page, Point point) {
+    auto lines = _visual_lines(_text_spans(doc.load_page(page).get()));
     auto i = detail::smallest_containing(lines, point, [](const LineRecord& l) { return l.bbox; });
     if (!i)
         return std::nullopt;
     return lines[*i];
 }
 
-std::optional<TextSpan> span_at(pdf_page* page, Point point) {
-    auto spans = _text_spans(page);
+std::optional<TextSpan> span_at(const mu::Document& doc, int page, Point point) {
+    auto spans = _text_spans(doc.load_page(page).get());
     std::erase_if(spans, [](const TextSpan& s) { return is_blank_text(s.text); });
     auto i = detail::smallest_containing(spans, point, [](const TextSpan& s) { return s.bbox; });
     if (!i)
@@ -145,11 +145,11 @@ std::optional<TextSpan> span_at(pdf_page* page, Point point) {
     return spans[*i];
 }
 
-bool vector_text_at(pdf_page* page, Point point) {
+bool vector_text_at(const mu::Document& doc, int page, Point point) {
     const Rect probe{point.x - 8, point.y - 8, point.x + 8, point.y + 8};
     std::vector<Rect> boxes;
     try {
-        boxes = vector_path_boxes(page);
+        boxes = vector_path_boxes(doc, page);
     } catch (const std::exception&) {
         return false;  // unreadable drawings only mean "no outlined text found"
     }
@@ -160,16 +160,16 @@ bool vector_text_at(pdf_page* page, Point point) {
     return false;
 }
 
-std::vector<PageWord> words_overlapping(pdf_page* page, const Rect& rect) {
+std::vector<PageWord> words_overlapping(const mu::Document& doc, int page, const Rect& rect) {
     const Rect area = rect.normalized();
-    auto words = page_words(page);
+    auto words = page_words(doc, page);
     std::erase_if(words, [&](const PageWord& w) { return !w.bbox.overlaps(area); });
     return words;
 }
 
-std::vector<Rect> words_in_rect(pdf_page* page, const Rect& rect) {
+std::vector<Rect> words_in_rect(const mu::Document& doc, int page, const Rect& rect) {
     std::vector<Rect> boxes;
-    for (const PageWord& word : words_overlapping(page, rect))
+    for (const PageWord& word : words_overlapping(doc, page, rect))
         boxes.push_back(word.bbox);
     return boxes;
 }
@@ -193,10 +193,6 @@ Rect place_rect(const Rect& bounds, Point p1, Point p2, double min_width, double
     if (r.is_empty() || r.width() < 4 || r.height() < 4)
         throw Failure("İşaretlenen alan sayfaya sığmıyor.");
     return r;
-}
-
-Rect place_rect(pdf_page* page, Point p1, Point p2, double min_width, double min_height) {
-    return place_rect(page_bounds(page), p1, p2, min_width, min_height);
 }
 
 Rgb span_color(const TextSpan& span) {

@@ -1,7 +1,7 @@
 #pragma once
 // The read-only text layer: visual lines and paragraphs built from a page's spans, and what lies
-// under a point. Coordinates are page space (points, origin top-left of the displayed page, y
-// down). Nothing is cached: every query extracts the page afresh. Queries on a page throw
+// under a point. Pages count from 0; coordinates are page space (points, origin top-left of the
+// displayed page, y down). Nothing is cached: every query extracts the page afresh. Queries on a page throw
 // mu::Error only when MuPDF cannot read the page; finding nothing is an empty result.
 
 #include <optional>
@@ -26,20 +26,19 @@ struct LineRecord {
     std::vector<TextSpan> spans;  // its spans, left to right (in page space)
 };
 
-std::optional<ParagraphRecord> paragraph_at(pdf_page* page, Point point);
-std::optional<LineRecord> line_at(pdf_page* page, Point point);
+std::optional<ParagraphRecord> paragraph_at(const mu::Document& doc, int page, Point point);
+std::optional<LineRecord> line_at(const mu::Document& doc, int page, Point point);
 // The smallest non-blank span containing the point.
-std::optional<TextSpan> span_at(pdf_page* page, Point point);
+std::optional<TextSpan> span_at(const mu::Document& doc, int page, Point point);
 // True when four or more drawn paths reach into the 16 x 16 pt square around the point: text drawn
 // as outlines. False also when the drawings cannot be read.
-bool vector_text_at(pdf_page* page, Point point);
+bool vector_text_at(const mu::Document& doc, int page, Point point);
 // Boxes of the words overlapping the rectangle, in extraction order.
-std::vector<Rect> words_in_rect(pdf_page* page, const Rect& rect);
+std::vector<Rect> words_in_rect(const mu::Document& doc, int page, const Rect& rect);
 // The words themselves, with their text.
-std::vector<PageWord> words_overlapping(pdf_page* page, const Rect& rect);
-// The rectangle spanned by two points, grown to the minimum size and moved onto the page.
-// Throws Failure("İşaretlenen alan sayfaya sığmıyor.") when less than 4 x 4 pt of it fits.
-Rect place_rect(pdf_page* page, Point p1, Point p2, double min_width, double min_height);
+std::vector<PageWord> words_overlapping(const mu::Document& doc, int page, const Rect& rect);
+// The rectangle spanned by two points, grown to the minimum size and moved onto the page of those
+// bounds. Throws Failure("İşaretlenen alan sayfaya sığmıyor.") when less than 4 x 4 pt of it fits.
 Rect place_rect(const Rect& bounds, Point p1, Point p2, double min_width, double min_height);
 Rgb span_color(const TextSpan& span);
 

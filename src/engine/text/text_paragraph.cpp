@@ -299,7 +299,9 @@ std::optional<ParagraphRecord> paragraph_in_lines(const std::vector<LineRecord>&
     return std::move(found->record);
 }
 
-std::optional<ParagraphRecord> paragraph_at(pdf_page* page, Point point) {
+std::optional<ParagraphRecord> paragraph_at(const mu::Document& doc, int page_index, Point point) {
+    mu::PageHolder held = doc.load_page(page_index);
+    pdf_page* page = held.get();
     auto found = find_paragraph(_visual_lines(_text_spans(page)), point, page_bounds(page));
     if (!found)
         return std::nullopt;
