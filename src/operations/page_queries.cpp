@@ -1,32 +1,22 @@
 #include "page_queries.h"
 
-#include "engine/annotations/annotation_lookup.h"
 #include "engine/text/text_geometry.h"
 
 namespace velumo::ops {
 
 std::optional<engine::AnnotInfo> annot_at(const mu::Document& doc, int page, Point point) {
-    mu::PageHolder p = doc.load_page(page);
-    auto annot = engine::annot_at(p.get(), point);
-    if (!annot)
-        return std::nullopt;
-    return engine::annot_info(annot.get());
+    return engine::annot_info_at(doc, page, point);
 }
 
 std::optional<WidgetFacts> widget_at(const mu::Document& doc, int page, Point point) {
-    mu::PageHolder p = doc.load_page(page);
-    auto widget = engine::widget_at(p.get(), point);
+    const std::optional<engine::WidgetInfo> widget = engine::widget_info_at(doc, page, point);
     if (!widget)
         return std::nullopt;
-    return WidgetFacts{engine::widget_info(widget.get()), engine::field_of_widget(widget.get())};
+    return WidgetFacts{*widget, engine::field_of_widget(doc, page, widget->xref)};
 }
 
 std::optional<engine::TextBoxStyle> text_box_style(const mu::Document& doc, int page, int xref) {
-    mu::PageHolder p = doc.load_page(page);
-    auto annot = engine::annot_by_xref(p.get(), xref);
-    if (!annot)
-        return std::nullopt;
-    return engine::stored_text_box_style(annot.get());
+    return engine::stored_text_box_style(doc, page, xref);
 }
 
 std::vector<engine::PageWord> words(const mu::Document& doc, int page, const std::optional<Rect>& within) {

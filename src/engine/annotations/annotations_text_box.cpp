@@ -120,6 +120,12 @@ TextBoxStyle stored_text_box_style(pdf_annot* annot) {
     return {decimal(title).value_or(FALLBACK_SIZE), _color_from_text(subject)};
 }
 
+std::optional<TextBoxStyle> stored_text_box_style(const mu::Document& doc, int page, int xref) {
+    return _read_found(
+        doc, page, [&](pdf_page* p) { return annot_by_xref(p, xref); },
+        [](pdf_annot* annot) { return stored_text_box_style(annot); });
+}
+
 int add_movable_text(mu::Document& doc, int page_index, const Rect& rect, std::string_view text, double size,
                      const Rgb& color) {
     mu::PageHolder held = doc.load_page(page_index);

@@ -8,6 +8,7 @@
 // Each throws Failure with the user's message ("Türkçe yazı tipi bulunamadı." when the program
 // font is missing) and mu::Error when MuPDF fails; run inside the session's mutate.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,7 @@ struct TextBoxStyle {
     Rgb color{0, 0, 0};
 };
 TextBoxStyle stored_text_box_style(pdf_annot* annot);
+// The same for the annotation xref of page `page`; nothing when the page has no such annotation.
+std::optional<TextBoxStyle> stored_text_box_style(const mu::Document& doc, int page, int xref);
 
 }  // namespace velumo::engine

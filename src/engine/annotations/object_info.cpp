@@ -1,6 +1,8 @@
 #include "object_info.h"
 
+#include "annotation_lookup.h"
 #include "annotations_common.h"
+#include "detail/annotation_steps.h"
 #include "mupdf/guard.h"
 
 namespace velumo::engine {
@@ -30,6 +32,16 @@ WidgetInfo widget_info(pdf_annot* widget) {
     info.is_checkbox =
         mu::call([&](fz_context* ctx) noexcept { return pdf_widget_type(ctx, widget) == PDF_WIDGET_TYPE_CHECKBOX; });
     return info;
+}
+
+std::optional<AnnotInfo> annot_info_at(const mu::Document& doc, int page, Point point) {
+    return _read_found(
+        doc, page, [&](pdf_page* p) { return annot_at(p, point); }, annot_info);
+}
+
+std::optional<WidgetInfo> widget_info_at(const mu::Document& doc, int page, Point point) {
+    return _read_found(
+        doc, page, [&](pdf_page* p) { return widget_at(p, point); }, widget_info);
 }
 
 }  // namespace velumo::engine

@@ -1,9 +1,11 @@
 #pragma once
 // What the selection box shows of an annotation or a form field: plain values read once.
 
+#include <optional>
 #include <string>
 
 #include "core/geometry.h"
+#include "mupdf/document.h"
 #include "mupdf/holders.h"
 
 namespace velumo::engine {
@@ -26,5 +28,10 @@ struct WidgetInfo {
 // Both throw mu::Error when MuPDF cannot read the object.
 AnnotInfo annot_info(pdf_annot* annot);
 WidgetInfo widget_info(pdf_annot* widget);
+
+// The topmost annotation (widgets excluded) or form-field widget holding the point on page `page`
+// (counted from 0), as annot_at and widget_at find it; nothing when none does. Throw mu::Error.
+std::optional<AnnotInfo> annot_info_at(const mu::Document& doc, int page, Point point);
+std::optional<WidgetInfo> widget_info_at(const mu::Document& doc, int page, Point point);
 
 }  // namespace velumo::engine

@@ -1,14 +1,30 @@
 #pragma once
 // The annotation layer's internal steps, shared by its files; no other folder uses them.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/geometry.h"
+#include "mupdf/document.h"
 #include "mupdf/holders.h"
 
 namespace velumo::engine {
+
+// What read(annotation) gives for the annotation find(page) finds on page `index`, read while the
+// page is loaded; nothing when find finds none.
+template <class Find, class Read>
+auto _read_found(const mu::Document& doc, int index, Find&& find, Read&& read)
+    -> std::optional<std::invoke_result_t<Read, pdf_annot*>> {
+    mu::PageHolder page = doc.load_page(index);
+    const mu::AnnotHolder found = std::forward<Find>(find)(page.get());
+    if (!found)
+        return std::nullopt;
+    return std::forward<Read>(read)(found.get());
+}
 
 // Sets the rectangle through MuPDF; where MuPDF adjusts it by more than 1.5 pt in width or
 // height, writes /Rect itself, in PDF user space with two decimals.
