@@ -336,7 +336,6 @@ TEST(SignaturePlacement, TheBoxKeepsClearOfThePageContentAsLowAsItCan) {
     };
     for (const Case& c : cases) {
         mu::Document doc = test::make_document({c.page});
-        auto page = doc.load_page(0);
         const Rect box = free_signature_box(doc, 0);
         EXPECT_EQ(box, c.expected) << c.what;
         for (const PageWord& word : page_words(doc, 0))

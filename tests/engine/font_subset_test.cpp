@@ -111,7 +111,6 @@ TEST(SavedFonts, AUsersOwnFontsAreWrittenAsTheyWere) {
     session.adopt(mu::Document::open_file(file), file, "");
     const std::map<int, EmbeddedFont> original = embedded_fonts(session.doc());
     session.mutate([](mu::Document& doc) {
-        auto page = doc.load_page(0);
         replace_paragraph(doc, 0, *paragraph_at(doc, 0, {200, 240}), "Şubat ayında İğdır şubesi açıldı.");
     });
     const mu::Bytes saved = saved_bytes(session);

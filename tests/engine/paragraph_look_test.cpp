@@ -36,7 +36,6 @@ TEST(ParagraphLook, TheRecordKnowsFontsRunsWordsAndAlignment) {
     mu::Document doc = with_bold_font(
         "BT /F1 11 Tf 72 700 Td (Bir ) Tj /F2 11 Tf (kalin) Tj /F1 11 Tf ( kelime burada ve) Tj ET "
         "BT /F1 11 Tf 72 686 Td (sonraki satirda biter.) Tj ET");
-    auto page = doc.load_page(0);
     const auto p = paragraph_at(doc, 0, {80, 139});
     ASSERT_TRUE(p);
     ASSERT_EQ(p->fonts.size(), 2u);
@@ -59,7 +58,6 @@ TEST(ParagraphLook, TheRecordKnowsFontsRunsWordsAndAlignment) {
 TEST(ParagraphLook, AnUnchangedBoldWordStaysBoldAndNewWordsTakeTheStyleBeforeThem) {
     mu::Document doc =
         with_bold_font("BT /F1 11 Tf 72 700 Td (Bir ) Tj /F2 11 Tf (kalin) Tj /F1 11 Tf ( kelime burada.) Tj ET");
-    auto page = doc.load_page(0);
     const auto p = paragraph_at(doc, 0, {80, 139});
     ASSERT_TRUE(p);
     const RewriteReport report = rewrite_paragraph(doc, 0, *p, "Yeni bir kalin kelime burada, ve sonra daha.");
@@ -192,7 +190,6 @@ TEST(ParagraphLook, TextTheEraseCannotReachFailsTheRewrite) {
         pdf_dict_put(ctx, pattern, PDF_NAME(Resources), resources);
         pdf_dict_putp_drop(ctx, resources, "Pattern/P1", pattern);
     });
-    auto page = doc.load_page(0);
     const auto p = paragraph_at(doc, 0, {80, 139});
     ASSERT_TRUE(p);
     ASSERT_EQ(p->text, "Bir iki uc dort bes alti yedi sekiz dokuz");

@@ -266,11 +266,9 @@ TEST(ParagraphInLines, SidewaysTextIsGroupedAlongItsOwnDirection) {
 
 TEST(TextGeometry, HyphenatedWordsAndBulletsOfARealReportReadWhole) {
     auto doc = mu::Document::open_file((test::shared_dir() / "fixtures-tr/lo-rapor.pdf").string());
-    auto first = doc.load_page(0);
     auto hyphenated = paragraph_at(doc, 0, {200, 264});
     ASSERT_TRUE(hyphenated);
     EXPECT_NE(hyphenated->text.find("gönüllü öğrencilerin"), std::string::npos) << hyphenated->text;
-    auto second = doc.load_page(1);
     auto bullet = paragraph_at(doc, 1, {150, 311});
     ASSERT_TRUE(bullet);
     EXPECT_EQ(bullet->text.rfind("• O", 0), 0u) << bullet->text;
@@ -279,7 +277,6 @@ TEST(TextGeometry, HyphenatedWordsAndBulletsOfARealReportReadWhole) {
 TEST(TextGeometry, PageQueriesReadTheExtractedText) {
     mu::Document doc =
         test::make_document({{595, 842, "BT /F1 12 Tf 72 700 Td (Merhaba dunya) Tj 0 -14 Td (ikinci satir) Tj ET", 0}});
-    auto page = doc.load_page(0);
     auto p = paragraph_at(doc, 0, {80, 138});
     ASSERT_TRUE(p);
     EXPECT_EQ(p->text, "Merhaba dunya ikinci satir");
@@ -318,13 +315,11 @@ TEST(VectorText, FourPathsUnderThePointAreOutlinedText) {
     };
     for (int paths : {3, 4}) {
         auto doc = page_with(paths);
-        auto page = doc.load_page(0);
         EXPECT_EQ(vector_text_at(doc, 0, {105, 137}), paths == 4) << paths;
         EXPECT_FALSE(vector_text_at(doc, 0, {300, 400}));
     }
     for (const char* file : {"fixtures-tr/vektor-lo-rapor-s1.pdf", "corpus/fonts/outlined-text-tr-inkscape.pdf"}) {
         auto doc = mu::Document::open_file((test::shared_dir() / file).string());
-        auto page = doc.load_page(0);
         EXPECT_FALSE(paragraph_at(doc, 0, {200, 175})) << file;
     }
     struct Probe {
@@ -340,7 +335,6 @@ TEST(VectorText, FourPathsUnderThePointAreOutlinedText) {
     };
     for (const Probe& p : probes) {
         auto doc = mu::Document::open_file((test::shared_dir() / p.file).string());
-        auto page = doc.load_page(0);
         EXPECT_EQ(vector_text_at(doc, 0, p.at), p.outlines) << p.file << " " << p.at.x;
     }
 }
