@@ -8,8 +8,11 @@ root=$(dirname "$here")
 kind=${1:-release}
 case "$kind" in
   release)  flags=(-DCMAKE_BUILD_TYPE=Release) ;;
-  # The engine and its foundation under AddressSanitizer and UndefinedBehaviorSanitizer.
-  sanitize) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUMO_ENGINE_ONLY=ON -DVELUMO_SANITIZE=address,undefined) ;;
+  # The engine and its foundation under AddressSanitizer and UndefinedBehaviorSanitizer; -O1 with
+  # line tables only builds in half the time of -O2 -g, and the reports still name file and line.
+  sanitize) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+                   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DVELUMO_ENGINE_ONLY=ON
+                   -DVELUMO_SANITIZE=address,undefined) ;;
   *) echo "usage: scripts/build.sh release|sanitize" >&2; exit 2 ;;
 esac
 
