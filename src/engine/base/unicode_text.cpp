@@ -183,4 +183,34 @@ std::string nfc(std::string_view text) {
     return out;
 }
 
+std::vector<std::u32string> hard_lines(const std::u32string& text) {
+    std::vector<std::u32string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\r' || text[i] == U'\n') {
+            if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n')
+                ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    return lines;
+}
+
+std::vector<std::u32string> words_of(const std::u32string& line) {
+    std::vector<std::u32string> words;
+    std::u32string word;
+    for (char32_t c : line) {
+        if (!is_blank(c)) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
 }  // namespace velumo::engine

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velumo::engine {
 
@@ -17,6 +18,9 @@ int code_point_count(std::string_view text);
 std::u32string code_points(std::string_view text);
 void append_utf8(std::string& out, char32_t c);
 std::string utf8_of(std::u32string_view text);
+// The lines between line breaks (CR, LF or CR LF), and a line's words between blanks.
+std::vector<std::u32string> hard_lines(const std::u32string& text);
+std::vector<std::u32string> words_of(const std::u32string& line);
 // Turkish letters that some producers draw as a base letter with an accent glyph after it
 // (s + spacing cedilla, g + spacing breve, I + spacing dot; or the combining forms) made whole.
 std::string compose_spacing_accents(std::string_view text);

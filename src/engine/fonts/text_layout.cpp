@@ -6,37 +6,6 @@ namespace velumo::engine {
 
 namespace {
 
-std::vector<std::u32string> hard_lines(std::string_view text) {
-    std::vector<std::u32string> lines(1);
-    const std::u32string all = code_points(text);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (all[i] == U'\r' || all[i] == U'\n') {
-            if (all[i] == U'\r' && i + 1 < all.size() && all[i + 1] == U'\n')
-                ++i;
-            lines.emplace_back();
-        } else {
-            lines.back() += all[i];
-        }
-    }
-    return lines;
-}
-
-std::vector<std::u32string> words_of(const std::u32string& line) {
-    std::vector<std::u32string> words;
-    std::u32string word;
-    for (char32_t c : line) {
-        if (!is_blank(c)) {
-            word += c;
-        } else if (!word.empty()) {
-            words.push_back(std::move(word));
-            word.clear();
-        }
-    }
-    if (!word.empty())
-        words.push_back(std::move(word));
-    return words;
-}
-
 std::string utf8(const std::u32string& text) {
     std::string out;
     for (char32_t c : text)
@@ -50,7 +19,7 @@ std::vector<std::string> wrap(const ProgramFont& font, std::string_view text, do
                               bool break_words) {
     std::vector<std::string> out;
     const double space = font.advance(U' ', 1);
-    for (const std::u32string& hard : hard_lines(text)) {
+    for (const std::u32string& hard : hard_lines(code_points(text))) {
         const auto words = words_of(hard);
         if (words.empty()) {
             out.emplace_back();

@@ -10,36 +10,6 @@ namespace velumo::engine {
 
 namespace {
 
-std::vector<std::u32string> hard_lines(const std::u32string& all) {
-    std::vector<std::u32string> lines(1);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (all[i] == U'\r' || all[i] == U'\n') {
-            if (all[i] == U'\r' && i + 1 < all.size() && all[i + 1] == U'\n')
-                ++i;
-            lines.emplace_back();
-        } else {
-            lines.back() += all[i];
-        }
-    }
-    return lines;
-}
-
-std::vector<std::u32string> words_of(const std::u32string& line) {
-    std::vector<std::u32string> words;
-    std::u32string word;
-    for (char32_t c : line) {
-        if (!is_blank(c)) {
-            word += c;
-        } else if (!word.empty()) {
-            words.push_back(std::move(word));
-            word.clear();
-        }
-    }
-    if (!word.empty())
-        words.push_back(std::move(word));
-    return words;
-}
-
 // Pairs (old, new) of the longest common subsequence of the two word lists. The words an edit
 // left alone at either end pair off directly; only the words between are compared each with each.
 std::vector<int> common_words(const std::vector<std::u32string>& old_words, const std::vector<NewWord>& words) {
